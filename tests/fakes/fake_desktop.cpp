@@ -10,7 +10,10 @@ namespace spotwright::testing {
 
 WindowHandle FakeDesktop::AddTopLevel(std::u16string window_class, std::u16string text) {
   const WindowHandle handle = next_handle_++;
-  windows_[handle] = FakeWindow{std::move(window_class), std::move(text)};
+  FakeWindow window;
+  window.window_class = std::move(window_class);
+  window.text = std::move(text);
+  windows_[handle] = window;
   top_level_.push_back(handle);
   return handle;
 }
@@ -18,7 +21,9 @@ WindowHandle FakeDesktop::AddTopLevel(std::u16string window_class, std::u16strin
 WindowHandle FakeDesktop::AddChild(WindowHandle parent, std::u16string window_class,
                                    std::u16string text) {
   const WindowHandle handle = next_handle_++;
-  FakeWindow window{std::move(window_class), std::move(text)};
+  FakeWindow window;
+  window.window_class = std::move(window_class);
+  window.text = std::move(text);
   window.parent = parent;
   window.process_id = windows_.at(parent).process_id;
   windows_[handle] = window;

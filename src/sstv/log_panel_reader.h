@@ -1,0 +1,16 @@
+// Once a second: copy the frequency, report and callsign of the SSTV program's "Log" group
+// into the main window, and close the main window when the SSTV program has gone.
+#pragma once
+
+#include "app/form.h"
+#include "app/program_state.h"
+#include "desktop/desktop.h"
+
+namespace spotwright {
+
+inline constexpr char16_t kSstvWindowClass[] = u"TMmsstv";
+
+// The poll timer's handler (TimerTimer).
+void ReadLogPanel(Desktop& desktop, Form& form, ProgramState& state);
+
+}  // namespace spotwright
