@@ -1,0 +1,223 @@
+#include "desktop/desktop_win.h"
+
+#include <windows.h>
+#include <shellapi.h>
+#include <tlhelp32.h>
+
+#include <vector>
+
+#include "app/user_error.h"
+#include "desktop/handles_win.h"
+#include "desktop/system_error_win.h"
+#include "desktop/wide_text_win.h"
+
+namespace spotwright {
+
+namespace {
+
+HWND ToHwnd(WindowHandle window) { return reinterpret_cast<HWND>(window); }
+WindowHandle FromHwnd(HWND window) { return reinterpret_cast<WindowHandle>(window); }
+HMENU ToHmenu(MenuHandle menu) { return reinterpret_cast<HMENU>(menu); }
+HANDLE ToHandle(ProcessHandle process) { return reinterpret_cast<HANDLE>(process); }
+
+std::u16string ClassOf(HWND window) {
+  wchar_t name[257] = {};
+  const int length = GetClassNameW(window, name, 256);
+  return FromWide(std::wstring_view(name, length > 0 ? length : 0));
+}
+
+// The text the system keeps for a window, read without sending it a message (so a hung program
+// cannot hold the search).
+std::u16string StoredTextOf(HWND window) {
+  std::vector<wchar_t> text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 2);
+  const int length = GetWindowTextW(window, text.data(), static_cast<int>(text.size()));
+  return FromWide(std::wstring_view(text.data(), length > 0 ? length : 0));
+}
+
+}  // namespace
+
+WindowHandle Win32Desktop::FindTopLevel(std::u16string_view window_class) {
+  return FromHwnd(FindWindowW(Wide(window_class).c_str(), nullptr));
+}
+
+// Walks the children in order and compares classes, rather than FindWindowExW: Wine's
+// FindWindowExW skips a match that follows a child of another class, and the walk has the
+// documented semantics on Windows and Wine alike.
+WindowHandle Win32Desktop::FindChild(WindowHandle parent, WindowHandle after,
+                                     std::u16string_view window_class,
+                                     std::optional<std::u16string_view> title) {
+  if (parent == 0 || !IsWindow(ToHwnd(parent))) return 0;
+  HWND child = after == 0 ? GetWindow(ToHwnd(parent), GW_CHILD)
+                          : GetWindow(ToHwnd(after), GW_HWNDNEXT);
+  if (after != 0 && GetParent(ToHwnd(after)) != ToHwnd(parent)) return 0;
+  for (; child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+    if (ClassOf(child) != window_class) continue;
+    if (title && StoredTextOf(child) != *title) continue;
+    return FromHwnd(child);
+  }
+  return 0;
+}
+
+std::optional<std::u16string> Win32Desktop::ReadText(WindowHandle window) {
+  if (window == 0) return std::u16string();
+  wchar_t buffer[kTextReadBuffer + 1] = {};
+  DWORD_PTR copied = 0;
+  SetLastError(ERROR_SUCCESS);
+  const LRESULT answered =
+      SendMessageTimeoutW(ToHwnd(window), WM_GETTEXT, kTextReadBuffer,
+                          reinterpret_cast<LPARAM>(buffer), SMTO_ABORTIFHUNG | SMTO_NORMAL,
+                          kReadTimeoutMs, &copied);
+  if (answered == 0) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_TIMEOUT) return std::nullopt;
+    return std::u16string();  // the window has gone: reads as empty
+  }
+  buffer[kTextReadBuffer] = L'\0';
+  return FromWide(std::wstring_view(buffer));
+}
+
+std::intptr_t Win32Desktop::Send(WindowHandle window, std::uint32_t message,
+                                 std::uintptr_t wparam, std::intptr_t lparam) {
+  if (window == 0) return 0;
+  DWORD_PTR result = 0;
+  SendMessageTimeoutW(ToHwnd(window), message, wparam, lparam, SMTO_ABORTIFHUNG | SMTO_NORMAL,
+                      kSendTimeoutMs, &result);
+  return static_cast<std::intptr_t>(result);
+}
+
+void Win32Desktop::Post(WindowHandle window, std::uint32_t message, std::uintptr_t wparam,
+                        std::intptr_t lparam) {
+  if (window == 0) return;
+  PostMessageW(ToHwnd(window), message, wparam, lparam);
+}
+
+MenuHandle Win32Desktop::GetMenu(WindowHandle window) {
+  if (window == 0) return 0;
+  return reinterpret_cast<MenuHandle>(::GetMenu(ToHwnd(window)));
+}
+
+MenuHandle Win32Desktop::GetSubMenu(MenuHandle menu, int position) {
+  if (menu == 0) return 0;
+  return reinterpret_cast<MenuHandle>(::GetSubMenu(ToHmenu(menu), position));
+}
+
+std::uint32_t Win32Desktop::GetMenuItemId(MenuHandle menu, int position) {
+  if (menu == 0) return kMenuStateMissing;
+  return static_cast<std::uint32_t>(::GetMenuItemID(ToHmenu(menu), position));
+}
+
+std::uint32_t Win32Desktop::GetMenuState(MenuHandle menu, int position) {
+  if (menu == 0) return kMenuStateMissing;
+  return static_cast<std::uint32_t>(::GetMenuState(ToHmenu(menu), position, MF_BYPOSITION));
+}
+
+bool Win32Desktop::IsVisible(WindowHandle window) {
+  return window != 0 && IsWindowVisible(ToHwnd(window)) != FALSE;
+}
+
+std::uint32_t Win32Desktop::GetWindowProcessId(WindowHandle window) {
+  DWORD process_id = 0;
+  if (window != 0) GetWindowThreadProcessId(ToHwnd(window), &process_id);
+  return process_id;
+}
+
+ProcessHandle Win32Desktop::OpenProcessForMemory(std::uint32_t process_id) {
+  if (process_id == 0) return 0;
+  return reinterpret_cast<ProcessHandle>(
+      OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ, FALSE, process_id));
+}
+
+RemoteAddress Win32Desktop::AllocateRemote(ProcessHandle process, std::size_t bytes) {
+  if (process == 0) return 0;
+  return reinterpret_cast<RemoteAddress>(
+      VirtualAllocEx(ToHandle(process), nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+}
+
+bool Win32Desktop::ReadRemote(ProcessHandle process, RemoteAddress address, void* into,
+                              std::size_t bytes) {
+  if (process == 0 || address == 0) return false;
+  SIZE_T read = 0;
+  return ReadProcessMemory(ToHandle(process), reinterpret_cast<LPCVOID>(address), into, bytes,
+                           &read) != FALSE &&
+         read == bytes;
+}
+
+void Win32Desktop::FreeRemote(ProcessHandle process, RemoteAddress address) {
+  if (process == 0 || address == 0) return;
+  VirtualFreeEx(ToHandle(process), reinterpret_cast<LPVOID>(address), 0, MEM_RELEASE);
+}
+
+void Win32Desktop::CloseProcess(ProcessHandle process) {
+  if (process != 0) CloseHandle(ToHandle(process));
+}
+
+std::uint32_t Win32Desktop::FindProcessByExeName(std::u16string_view exe_name) {
+  FileHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  if (!snapshot) return 0;
+  PROCESSENTRY32W entry = {};
+  entry.dwSize = sizeof(entry);  // 556 bytes in a 32-bit build, 568 in a 64-bit one
+  for (BOOL more = Process32FirstW(snapshot.get(), &entry); more;
+       more = Process32NextW(snapshot.get(), &entry)) {
+    const std::size_t length = wcsnlen(entry.szExeFile, MAX_PATH);
+    if (FromWide(std::wstring_view(entry.szExeFile, length)) == exe_name) {
+      return entry.th32ProcessID;
+    }
+  }
+  return 0;
+}
+
+bool Win32Desktop::FileExists(std::u16string_view path) {
+  if (path.empty()) return false;
+  const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+void Win32Desktop::ShellOpen(std::u16string_view address) {
+  ShellExecuteW(nullptr, nullptr, Wide(address).c_str(), nullptr, nullptr, SW_SHOW);
+}
+
+void Win32Desktop::ShellExecuteOpen(std::u16string_view file, std::u16string_view parameters,
+                                    std::u16string_view directory) {
+  const std::wstring wide_file = Wide(file);
+  const std::wstring wide_parameters = Wide(parameters);
+  const std::wstring wide_directory = Wide(directory);
+  SHELLEXECUTEINFOW info = {};
+  info.cbSize = sizeof(info);
+  info.fMask = SEE_MASK_UNICODE;
+  info.lpVerb = L"open";
+  info.lpFile = wide_file.c_str();
+  info.lpParameters = wide_parameters.empty() ? nullptr : wide_parameters.c_str();
+  info.lpDirectory = wide_directory.empty() ? nullptr : wide_directory.c_str();
+  info.nShow = SW_SHOWNORMAL;
+  if (!ShellExecuteExW(&info)) throw UserError(SystemErrorText(GetLastError()));
+}
+
+std::uint32_t Win32Desktop::TickCount() { return GetTickCount(); }
+
+std::optional<std::u16string> Win32Desktop::ReadUserRegistryString(std::u16string_view key,
+                                                                   std::u16string_view value) {
+  HKEY raw = nullptr;
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, Wide(key).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                      KEY_QUERY_VALUE, nullptr, &raw, nullptr) != ERROR_SUCCESS) {
+    return std::nullopt;
+  }
+  RegistryKey opened(raw);
+  const std::wstring name = Wide(value);
+  DWORD type = 0;
+  DWORD bytes = 0;
+  if (RegQueryValueExW(opened.get(), name.c_str(), nullptr, &type, nullptr, &bytes) !=
+          ERROR_SUCCESS ||
+      (type != REG_SZ && type != REG_EXPAND_SZ)) {
+    return std::u16string();
+  }
+  std::vector<wchar_t> data(bytes / sizeof(wchar_t) + 1, L'\0');
+  DWORD size = static_cast<DWORD>((data.size() - 1) * sizeof(wchar_t));
+  if (RegQueryValueExW(opened.get(), name.c_str(), nullptr, &type,
+                       reinterpret_cast<BYTE*>(data.data()), &size) != ERROR_SUCCESS) {
+    return std::u16string();
+  }
+  data.back() = L'\0';
+  return FromWide(std::wstring_view(data.data()));
+}
+
+}  // namespace spotwright

@@ -1,0 +1,45 @@
+// The desktop operations on the real Win32 API.
+#pragma once
+
+#include "desktop/desktop.h"
+
+namespace spotwright {
+
+class Win32Desktop : public Desktop {
+ public:
+  // How long a text read may wait for a window that does not answer.
+  static constexpr unsigned kReadTimeoutMs = 500;
+  // How long a sent click or command may wait for a program that does not answer.
+  static constexpr unsigned kSendTimeoutMs = 2000;
+
+  WindowHandle FindTopLevel(std::u16string_view window_class) override;
+  WindowHandle FindChild(WindowHandle parent, WindowHandle after, std::u16string_view window_class,
+                         std::optional<std::u16string_view> title) override;
+  std::optional<std::u16string> ReadText(WindowHandle window) override;
+  std::intptr_t Send(WindowHandle window, std::uint32_t message, std::uintptr_t wparam,
+                     std::intptr_t lparam) override;
+  void Post(WindowHandle window, std::uint32_t message, std::uintptr_t wparam,
+            std::intptr_t lparam) override;
+  MenuHandle GetMenu(WindowHandle window) override;
+  MenuHandle GetSubMenu(MenuHandle menu, int position) override;
+  std::uint32_t GetMenuItemId(MenuHandle menu, int position) override;
+  std::uint32_t GetMenuState(MenuHandle menu, int position) override;
+  bool IsVisible(WindowHandle window) override;
+  std::uint32_t GetWindowProcessId(WindowHandle window) override;
+  ProcessHandle OpenProcessForMemory(std::uint32_t process_id) override;
+  RemoteAddress AllocateRemote(ProcessHandle process, std::size_t bytes) override;
+  bool ReadRemote(ProcessHandle process, RemoteAddress address, void* into,
+                  std::size_t bytes) override;
+  void FreeRemote(ProcessHandle process, RemoteAddress address) override;
+  void CloseProcess(ProcessHandle process) override;
+  std::uint32_t FindProcessByExeName(std::u16string_view exe_name) override;
+  bool FileExists(std::u16string_view path) override;
+  void ShellOpen(std::u16string_view address) override;
+  void ShellExecuteOpen(std::u16string_view file, std::u16string_view parameters,
+                        std::u16string_view directory) override;
+  std::uint32_t TickCount() override;
+  std::optional<std::u16string> ReadUserRegistryString(std::u16string_view key,
+                                                       std::u16string_view value) override;
+};
+
+}  // namespace spotwright
