@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs every test: native unit tests (with sanitizers), the 32-bit
+# build (compile only) and the Windows tests under Wine on a virtual display.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+scripts/build.sh native win64 win32
+
+echo "== native tests"
+ctest --preset native
+
+echo "== Windows tests under Wine"
+source scripts/wine_env.sh
+if [ "${CI:-}" = "true" ]; then
+  export WINEPREFIX="$(mktemp -d)/wine"  # a fresh prefix per CI run
+fi
+spotwright_prepare_wine
+spotwright_start_xvfb
+trap 'wineserver -k >/dev/null 2>&1 || true; spotwright_stop_xvfb' EXIT
+wineserver -p >/dev/null 2>&1 || true
+ctest --preset win64

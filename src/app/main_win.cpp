@@ -1,0 +1,36 @@
+// Spotwright's entry: the number format, common controls, the main window and the loop.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <clocale>
+
+#include "app/main_window_win.h"
+#include "app/text.h"
+#include "app/user_error.h"
+#include "desktop/wide_text_win.h"
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show_command) {
+  // Every number text uses "." as decimal separator and no thousands separator, whatever the
+  // user's locale says.
+  std::setlocale(LC_NUMERIC, "C");
+
+  INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
+  InitCommonControlsEx(&controls);
+
+  spotwright::MainWindow window;
+  try {
+    window.Create(instance);
+  } catch (const spotwright::UserError& error) {
+    MessageBoxW(nullptr, spotwright::Wide(spotwright::FromUtf8(error.what())).c_str(),
+                L"Spotwright", MB_OK | MB_ICONERROR);
+    return 1;
+  }
+  window.Show(show_command);
+
+  MSG message;
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  return static_cast<int>(message.wParam);
+}

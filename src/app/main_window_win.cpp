@@ -1,0 +1,503 @@
+#include "app/main_window_win.h"
+
+#include <commctrl.h>
+#include <commdlg.h>
+
+#include <vector>
+
+#include "app/text.h"
+#include "app/user_error.h"
+#include "app/wait_clock.h"
+#include "desktop/wide_text_win.h"
+#include "sstv/log_panel_reader.h"
+
+namespace spotwright {
+
+namespace {
+
+constexpr UINT kShowSequenceMessage = WM_APP + 1;
+constexpr UINT_PTR kPollTimerId = 1;
+constexpr UINT_PTR kSendSpotTimerId = 2;
+
+// The gradient behind the controls: silver at the top to grey at the bottom.
+constexpr COLORREF kGradientTop = RGB(0xC0, 0xC0, 0xC0);
+constexpr COLORREF kGradientBottom = RGB(0x80, 0x80, 0x80);
+
+int Scale(int value, UINT dpi) { return MulDiv(value, static_cast<int>(dpi), 96); }
+
+UINT DpiOf(HWND window) {
+  const UINT dpi = window ? GetDpiForWindow(window) : 0;
+  return dpi ? dpi : 96;
+}
+
+void PaintGradient(HWND window, HDC dc) {
+  RECT client;
+  GetClientRect(window, &client);
+  TRIVERTEX vertices[2] = {
+      {client.left, client.top, static_cast<COLOR16>(GetRValue(kGradientTop) << 8),
+       static_cast<COLOR16>(GetGValue(kGradientTop) << 8),
+       static_cast<COLOR16>(GetBValue(kGradientTop) << 8), 0},
+      {client.right, client.bottom, static_cast<COLOR16>(GetRValue(kGradientBottom) << 8),
+       static_cast<COLOR16>(GetGValue(kGradientBottom) << 8),
+       static_cast<COLOR16>(GetBValue(kGradientBottom) << 8), 0}};
+  GRADIENT_RECT rect = {0, 1};
+  GradientFill(dc, vertices, 2, &rect, 1, GRADIENT_FILL_RECT_V);
+}
+
+std::u16string WindowText(HWND window) {
+  std::vector<wchar_t> text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1);
+  const int length = GetWindowTextW(window, text.data(), static_cast<int>(text.size()));
+  return FromWide(std::wstring_view(text.data(), length > 0 ? length : 0));
+}
+
+}  // namespace
+
+// The parts of the program the handlers call into, owned by the window for the whole run.
+class MainWindowServices {
+ public:
+};
+
+MainWindow::MainWindow() = default;
+MainWindow::~MainWindow() = default;
+
+void MainWindow::Create(HINSTANCE instance) {
+  instance_ = instance;
+
+  WNDCLASSEXW panel_class = {};
+  panel_class.cbSize = sizeof(panel_class);
+  panel_class.lpfnWndProc = PanelProc;
+  panel_class.hInstance = instance;
+  panel_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  panel_class.lpszClassName = reinterpret_cast<const wchar_t*>(kPanelClass.data());
+  RegisterClassExW(&panel_class);
+
+  WNDCLASSEXW window_class = {};
+  window_class.cbSize = sizeof(window_class);
+  window_class.lpfnWndProc = WindowProc;
+  window_class.hInstance = instance;
+  window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  window_class.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
+  window_class.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON,
+                                                       GetSystemMetrics(SM_CXSMICON),
+                                                       GetSystemMetrics(SM_CYSMICON), 0));
+  window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  window_class.lpszClassName = reinterpret_cast<const wchar_t*>(kWindowClass.data());
+  if (!RegisterClassExW(&window_class)) throw UserError("Cannot register the main window class.");
+
+  // Fixed single border, system menu only: no minimise or maximise button.
+  constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+  RECT frame = {0, 0, kClientWidth, kClientHeight};
+  AdjustWindowRectEx(&frame, kStyle, FALSE, 0);
+  hwnd_ = CreateWindowExW(0, window_class.lpszClassName,
+                          reinterpret_cast<const wchar_t*>(kWindowCaption.data()), kStyle,
+                          CW_USEDEFAULT, CW_USEDEFAULT, frame.right - frame.left,
+                          frame.bottom - frame.top, nullptr, nullptr, instance, this);
+  if (!hwnd_) throw UserError("Cannot create the main window.");
+  Dispatch(Handler::FormCreate, [this] { FormCreate(); });
+}
+
+void MainWindow::Show(int show_command) {
+  // The stored settings are put back before the show sequence runs.
+  Dispatch(Handler::SettingsRestore, [this] {
+    settings_restored_ = true;
+  });
+  ShowWindow(hwnd_, show_command);
+  UpdateWindow(hwnd_);
+  // The show sequence waits with messages; it starts from the loop so the window paints first.
+  PostMessageW(hwnd_, kShowSequenceMessage, 0, 0);
+}
+
+LRESULT CALLBACK MainWindow::WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_NCCREATE) {
+    auto* self = static_cast<MainWindow*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
+    self->hwnd_ = hwnd;
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+  }
+  auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (self == nullptr) return DefWindowProcW(hwnd, message, wparam, lparam);
+  return self->HandleMessage(message, wparam, lparam);
+}
+
+// The gradient panel: paints itself and passes its children's notifications to the window.
+LRESULT CALLBACK MainWindow::PanelProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_ERASEBKGND:
+      PaintGradient(hwnd, reinterpret_cast<HDC>(wparam));
+      return 1;
+    case WM_PRINTCLIENT:
+      PaintGradient(hwnd, reinterpret_cast<HDC>(wparam));
+      return 0;
+    case WM_PAINT: {
+      PAINTSTRUCT paint;
+      BeginPaint(hwnd, &paint);
+      EndPaint(hwnd, &paint);
+      return 0;
+    }
+    case WM_COMMAND:
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
+      return SendMessageW(GetParent(hwnd), message, wparam, lparam);
+    default:
+      return DefWindowProcW(hwnd, message, wparam, lparam);
+  }
+}
+
+LRESULT MainWindow::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_CREATE:
+      dpi_ = DpiOf(hwnd_);
+      CreateControls();
+      return 0;
+    case WM_COMMAND:
+      OnCommand(LOWORD(wparam), HIWORD(wparam));
+      return 0;
+    case WM_CTLCOLORSTATIC: {
+      // Labels and check boxes show the gradient through.
+      auto* dc = reinterpret_cast<HDC>(wparam);
+      SetBkMode(dc, TRANSPARENT);
+      SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+      return reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
+    }
+    case WM_TIMER:
+      OnTimer(wparam);
+      return 0;
+    case kShowSequenceMessage:
+      Dispatch(Handler::FormShow, [this] { FormShow(); });
+      return 0;
+    case WM_DPICHANGED: {
+      LayoutForDpi(HIWORD(wparam));
+      const RECT* suggested = reinterpret_cast<const RECT*>(lparam);
+      SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top,
+                   suggested->right - suggested->left, suggested->bottom - suggested->top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+      return 0;
+    }
+    case WM_CLOSE:
+      OnClose();
+      return 0;
+    case WM_DESTROY:
+      destroyed_ = true;
+      KillTimer(hwnd_, kPollTimerId);
+      KillTimer(hwnd_, kSendSpotTimerId);
+      PostQuitMessage(0);
+      return 0;
+    default:
+      return DefWindowProcW(hwnd_, message, wparam, lparam);
+  }
+}
+
+void MainWindow::CreateControls() {
+  panel_ = CreateWindowExW(0, reinterpret_cast<const wchar_t*>(kPanelClass.data()), L"RzPanel1",
+                           WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, hwnd_, nullptr,
+                           instance_, nullptr);
+  for (const ControlSpec& spec : kFormControls) {
+    const wchar_t* system_class = L"STATIC";
+    DWORD style = WS_CHILD | WS_VISIBLE;  // no control is a tab stop
+    DWORD ex_style = 0;
+    switch (spec.kind) {
+      case ControlKind::Label:
+        style |= SS_LEFT | SS_NOPREFIX;
+        break;
+      case ControlKind::Edit:
+        system_class = L"EDIT";
+        style |= ES_AUTOHSCROLL | (spec.station_field ? ES_CENTER | ES_UPPERCASE : ES_LEFT);
+        ex_style = WS_EX_CLIENTEDGE;
+        break;
+      case ControlKind::Button:
+        system_class = L"BUTTON";
+        style |= BS_PUSHBUTTON;
+        break;
+      case ControlKind::CheckBox:
+        system_class = L"BUTTON";
+        style |= BS_AUTOCHECKBOX;
+        break;
+    }
+    HWND control = CreateWindowExW(ex_style, system_class, Wide(spec.caption).c_str(), style, 0, 0,
+                                   0, 0, panel_, reinterpret_cast<HMENU>(
+                                       static_cast<INT_PTR>(spec.id)),
+                                   instance_, nullptr);
+    controls_[spec.id] = control;
+  }
+  LayoutForDpi(dpi_);
+}
+
+void MainWindow::LayoutForDpi(UINT dpi) {
+  dpi_ = dpi;
+  NONCLIENTMETRICSW metrics = {};
+  metrics.cbSize = sizeof(metrics);
+  SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0, dpi);
+  LOGFONTW face = metrics.lfMessageFont;
+  face.lfHeight = -Scale(11, dpi);  // 8 points at 96 DPI
+  wcscpy_s(face.lfFaceName, L"Tahoma");
+  font_.reset(CreateFontIndirectW(&face));
+  face.lfWeight = FW_BOLD;
+  bold_font_.reset(CreateFontIndirectW(&face));
+
+  SetWindowPos(panel_, nullptr, 0, 0, Scale(kClientWidth, dpi), Scale(kClientHeight, dpi),
+               SWP_NOZORDER | SWP_NOACTIVATE);
+  HDC dc = GetDC(panel_);
+  for (const ControlSpec& spec : kFormControls) {
+    HWND control = Control(spec.id);
+    HGDIOBJ font = spec.station_field ? bold_font_.get() : font_.get();
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    int width = Scale(spec.width, dpi);
+    int height = Scale(spec.height, dpi);
+    if (spec.kind == ControlKind::Label) {
+      // Labels size themselves to their caption.
+      HGDIOBJ old = SelectObject(dc, font);
+      SIZE extent = {};
+      const std::wstring caption = Wide(WindowText(control));
+      GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &extent);
+      SelectObject(dc, old);
+      width = extent.cx + Scale(2, dpi);
+      height = extent.cy;
+    }
+    SetWindowPos(control, nullptr, Scale(spec.left, dpi), Scale(spec.top, dpi), width, height,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  ReleaseDC(panel_, dc);
+
+  RECT frame = {0, 0, Scale(kClientWidth, dpi), Scale(kClientHeight, dpi)};
+  AdjustWindowRectExForDpi(&frame, static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_STYLE)), FALSE,
+                           0, dpi);
+  SetWindowPos(hwnd_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+HWND MainWindow::Control(ControlId id) const { return controls_.at(id); }
+
+ControlId MainWindow::EditControl(Edit edit) {
+  switch (edit) {
+    case Edit::MyCall: return ControlId::edMyCall;
+    case Edit::MyGrid: return ControlId::edMyGrid;
+    case Edit::Callsign: return ControlId::edCallsign;
+    case Edit::Rst: return ControlId::edRST;
+    case Edit::Freq: return ControlId::edFreq;
+    case Edit::MmsstvPath: return ControlId::edMMSSTVVPath;
+  }
+  return ControlId::edMMSSTVVPath;
+}
+
+ControlId MainWindow::CheckBoxControl(CheckBox box) {
+  switch (box) {
+    case CheckBox::PskReporter: return ControlId::cbPSKReporter;
+    case CheckBox::DxSummit: return ControlId::cbDXSummit;
+    case CheckBox::Omnirig: return ControlId::cbOmnirig;
+  }
+  return ControlId::cbOmnirig;
+}
+
+UINT_PTR MainWindow::TimerId(Timer timer) {
+  return timer == Timer::Poll ? kPollTimerId : kSendSpotTimerId;
+}
+
+// ---- Dispatch and the error box -------------------------------------------------------------
+
+void MainWindow::Dispatch(Handler handler, const std::function<void()>& body) {
+  try {
+    body();
+  } catch (const UserError& error) {
+    error_boxes_open_.insert(handler);
+    ShowError(error.what());
+    error_boxes_open_.erase(handler);
+  } catch (const std::exception& error) {
+    error_boxes_open_.insert(handler);
+    ShowError(error.what());
+    error_boxes_open_.erase(handler);
+  }
+}
+
+void MainWindow::ShowError(const std::string& message_utf8) {
+  const std::wstring text = Wide(FromUtf8(message_utf8));
+  MessageBoxW(destroyed_ ? nullptr : hwnd_, text.c_str(), L"Spotwright", MB_OK | MB_ICONERROR);
+}
+
+// ---- Messages to handlers -------------------------------------------------------------------
+
+void MainWindow::OnCommand(int control_id, int notification) {
+  switch (static_cast<ControlId>(control_id)) {
+    case ControlId::edCallsign:
+      if (notification == EN_CHANGE) {
+        Dispatch(Handler::edCallsignChange, [this] { edCallsignChange(); });
+      }
+      break;
+    case ControlId::Button1:
+      if (notification == BN_CLICKED) Dispatch(Handler::Button1Click, [this] { Button1Click(); });
+      break;
+    case ControlId::cbOmnirig:
+      if (notification == BN_CLICKED) {
+        Dispatch(Handler::cbOmnirigClick, [this] { cbOmnirigClick(); });
+      }
+      break;
+    case ControlId::btMMSSTVPath:
+      if (notification == BN_CLICKED) {
+        Dispatch(Handler::btMMSSTVPathClick, [this] { btMMSSTVPathClick(); });
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void MainWindow::OnTimer(UINT_PTR timer_id) {
+  if (destroyed_) return;
+  if (timer_id == kPollTimerId) {
+    Dispatch(Handler::TimerTimer, [this] { TimerTimer(); });
+  } else if (timer_id == kSendSpotTimerId) {
+    // A retry does not open a second error box on top of one still open.
+    if (error_boxes_open_.count(Handler::SendSpotTimerTimer) != 0) return;
+    Dispatch(Handler::SendSpotTimerTimer, [this] { SendSpotTimerTimer(); });
+  }
+}
+
+void MainWindow::OnClose() {
+  // A close request while a close is running is ignored: the close steps run once.
+  if (closing_) return;
+  closing_ = true;
+  if (settings_restored_) Dispatch(Handler::SettingsSave, [this] {});
+  Dispatch(Handler::FormClose, [this] { FormClose(); });
+  DestroyWindow(hwnd_);
+}
+
+// ---- Form -----------------------------------------------------------------------------------
+
+std::u16string MainWindow::EditText(Edit edit) const { return WindowText(Control(EditControl(edit))); }
+
+void MainWindow::SetEditText(Edit edit, std::u16string_view text) {
+  const std::u16string held = AsHeld(edit, text);
+  HWND control = Control(EditControl(edit));
+  if (held == WindowText(control)) return;  // the same text raises no change event
+  SetWindowTextW(control, Wide(held).c_str());
+}
+
+std::u16string MainWindow::AsHeld(Edit edit, std::u16string_view text) const {
+  if (edit == Edit::MmsstvPath || text.empty()) return std::u16string(text);
+  std::wstring upper = Wide(text);
+  CharUpperBuffW(upper.data(), static_cast<DWORD>(upper.size()));
+  return FromWide(upper);
+}
+
+bool MainWindow::IsChecked(CheckBox box) const {
+  return SendMessageW(Control(CheckBoxControl(box)), BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+void MainWindow::SetChecked(CheckBox box, bool checked) {
+  SendMessageW(Control(CheckBoxControl(box)), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED,
+               0);
+}
+
+void MainWindow::SetSpotCountText(std::u16string_view text) {
+  SetWindowTextW(Control(ControlId::lbSpots), Wide(text).c_str());
+  RepaintLabel(ControlId::lbSpots);
+}
+
+// A transparent label leaves its old text behind; repaint the panel beneath it, sized anew.
+void MainWindow::RepaintLabel(ControlId id) {
+  HWND label = Control(id);
+  RECT before;
+  GetWindowRect(label, &before);
+  MapWindowPoints(nullptr, panel_, reinterpret_cast<POINT*>(&before), 2);
+  HDC dc = GetDC(label);
+  HGDIOBJ old = SelectObject(dc, font_.get());
+  const std::wstring caption = Wide(WindowText(label));
+  SIZE extent = {};
+  GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &extent);
+  SelectObject(dc, old);
+  ReleaseDC(label, dc);
+  SetWindowPos(label, nullptr, 0, 0, extent.cx + Scale(2, dpi_), extent.cy,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  InvalidateRect(panel_, &before, TRUE);
+  InvalidateRect(label, nullptr, TRUE);
+}
+
+bool MainWindow::IsTimerEnabled(Timer timer) const {
+  const auto it = timers_enabled_.find(timer);
+  return it != timers_enabled_.end() && it->second;
+}
+
+void MainWindow::EnableTimer(Timer timer, bool enabled) {
+  if (IsTimerEnabled(timer) == enabled || destroyed_) return;  // no restart of a running timer
+  timers_enabled_[timer] = enabled;
+  if (enabled) {
+    SetTimer(hwnd_, TimerId(timer),
+             timer == Timer::Poll ? kPollIntervalMs : kSendSpotIntervalMs, nullptr);
+  } else {
+    KillTimer(hwnd_, TimerId(timer));
+  }
+}
+
+void MainWindow::RequestClose() {
+  if (!destroyed_) PostMessageW(hwnd_, WM_CLOSE, 0, 0);
+}
+
+// Processes messages until `ms` have passed. Blocks while nothing arrives instead of spinning;
+// a quit message is put back for the main loop and ends the wait.
+void MainWindow::WaitWithMessages(std::uint32_t ms) {
+  const std::uint32_t start = GetTickCount();
+  for (;;) {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      if (message.message == WM_QUIT) {
+        PostQuitMessage(static_cast<int>(message.wParam));
+        return;
+      }
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+    const std::uint32_t now = GetTickCount();
+    if (WaitIsOver(start, now, ms)) return;
+    MsgWaitForMultipleObjectsEx(0, nullptr, WaitRemaining(start, now, ms), QS_ALLINPUT,
+                                MWMO_INPUTAVAILABLE);
+  }
+}
+
+void MainWindow::ShowWarning(std::u16string_view text) {
+  MessageBoxW(hwnd_, Wide(text).c_str(), L"Spotwright", MB_OK | MB_ICONWARNING);
+}
+
+std::optional<std::u16string> MainWindow::RunOpenDialog() {
+  std::vector<wchar_t> path(32768, L'\0');
+  OPENFILENAMEW dialog = {};
+  dialog.lStructSize = sizeof(dialog);
+  dialog.hwndOwner = hwnd_;
+  dialog.lpstrFile = path.data();
+  dialog.nMaxFile = static_cast<DWORD>(path.size());
+  dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_NOCHANGEDIR;
+  if (!GetOpenFileNameW(&dialog)) return std::nullopt;
+  return FromWide(path.data());
+}
+
+// ---- Handlers -------------------------------------------------------------------------------
+
+void MainWindow::FormCreate() {
+  state_.SpotCount = 0;
+}
+
+void MainWindow::FormShow() {
+  WaitWithMessages(1000);
+  if (destroyed_ || closing_) return;
+  WaitWithMessages(2000);
+  if (destroyed_ || closing_) return;
+  WaitWithMessages(1000);
+  if (destroyed_ || closing_) return;
+  if (desktop_.FindTopLevel(kSstvWindowClass) != 0) {
+    EnableTimer(Timer::Poll, true);
+  }
+}
+
+void MainWindow::FormClose() {}
+
+void MainWindow::TimerTimer() { ReadLogPanel(desktop_, *this, state_); }
+
+void MainWindow::SendSpotTimerTimer() {}
+
+void MainWindow::edCallsignChange() {}
+
+void MainWindow::Button1Click() {}
+
+void MainWindow::cbOmnirigClick() {}
+
+void MainWindow::btMMSSTVPathClick() {}
+
+}  // namespace spotwright
