@@ -1,0 +1,29 @@
+// The DX Summit spot request over WinHTTP, each on a worker thread so the window keeps
+// answering while a slow or silent host makes the request wait (up to 90 s).
+#pragma once
+
+#include <chrono>
+
+#include "spots/background_requests.h"
+#include "spots/dx_summit_client.h"
+
+namespace spotwright {
+
+class WinHttpDxSummitClient : public DxSummitClient {
+ public:
+  // How long requests still going at the end may hold up the program's exit.
+  static constexpr std::chrono::milliseconds kGraceAtClose{3000};
+
+  WinHttpDxSummitClient() = default;
+  // Waits at most kGraceAtClose for requests in flight, then abandons them.
+  ~WinHttpDxSummitClient() override;
+
+  void SendSpot(const HttpAddress& address) override;
+  // Waits until no request is in flight or the time is up; true when none is.
+  bool WaitForRequests(std::chrono::milliseconds longest) { return requests_.WaitForAll(longest); }
+
+ private:
+  BackgroundRequests requests_;
+};
+
+}  // namespace spotwright

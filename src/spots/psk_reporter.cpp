@@ -1,0 +1,51 @@
+#include "spots/psk_reporter.h"
+
+#include <initializer_list>
+
+namespace spotwright {
+
+namespace {
+
+std::u16string BuildRecord(std::initializer_list<std::u16string_view> fields) {
+  std::u16string record;
+  for (std::u16string_view field : fields) {
+    record += field;
+    record += u'\0';
+  }
+  record += u'\0';
+  return record;
+}
+
+}  // namespace
+
+std::u16string BuildLocalRecord(std::u16string_view call, std::u16string_view grid,
+                                std::u16string_view program_id,
+                                std::u16string_view program_version) {
+  return BuildRecord({u"STATION_CALLSIGN", call, u"MY_GRIDSQUARE", grid, u"PROGRAMID", program_id,
+                      u"PROGRAMVERSION", program_version});
+}
+
+std::u16string BuildRemoteRecord(std::u16string_view call, std::u16string_view mode,
+                                 std::u16string_view frequency_hertz) {
+  return BuildRecord({u"CALL", call, u"MODE", mode, u"FREQ", frequency_hertz});
+}
+
+bool PskReporter::ReporterStart(std::u16string_view host, std::u16string_view port) {
+  reporter_ready_ = library_.Initialize(host, port) == 0;
+  return reporter_ready_;
+}
+
+void PskReporter::SetLocalInformation(std::u16string_view call, std::u16string_view grid,
+                                      std::u16string_view program_id,
+                                      std::u16string_view program_version) {
+  local_information_ = BuildLocalRecord(call, grid, program_id, program_version);
+}
+
+void PskReporter::SendSeenCallsign(std::u16string_view call, std::u16string_view mode,
+                                   std::u16string_view frequency_hertz, std::uint32_t flags) {
+  const std::u16string remote = BuildRemoteRecord(call, mode, frequency_hertz);
+  last_reporter_result_ =
+      static_cast<std::int32_t>(library_.SeenCallsign(remote, local_information_, flags));
+}
+
+}  // namespace spotwright

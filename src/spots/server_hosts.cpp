@@ -1,0 +1,74 @@
+#include "spots/server_hosts.h"
+
+#include <optional>
+#include <string>
+
+#include "app/text.h"
+
+namespace spotwright {
+
+namespace {
+
+std::optional<std::uint16_t> ParsePort(std::u16string_view text) {
+  if (text.empty() || text.size() > 5) return std::nullopt;
+  std::uint32_t port = 0;
+  for (char16_t c : text) {
+    if (c < u'0' || c > u'9') return std::nullopt;
+    port = port * 10 + static_cast<std::uint32_t>(c - u'0');
+  }
+  if (port == 0 || port > 65535) return std::nullopt;
+  return static_cast<std::uint16_t>(port);
+}
+
+}  // namespace
+
+HostAndPort ParseHostAndPort(std::u16string_view value, const HostAndPort& fallback) {
+  const std::u16string text = Trim(value);
+  std::u16string_view host = text;
+  std::u16string_view port;
+  if (!text.empty() && text.front() == u'[') {
+    // "[v6]" or "[v6]:port"
+    const std::size_t close = text.find(u']');
+    if (close != std::u16string::npos) {
+      host = std::u16string_view(text).substr(1, close - 1);
+      const std::u16string_view rest = std::u16string_view(text).substr(close + 1);
+      if (!rest.empty() && rest.front() == u':') port = rest.substr(1);
+    }
+  } else if (const std::size_t colon = text.find(u':');
+             colon != std::u16string::npos && text.find(u':', colon + 1) == std::u16string::npos) {
+    // One colon: "host:port". More than one: a bare IPv6 address, which cannot carry a port.
+    host = std::u16string_view(text).substr(0, colon);
+    port = std::u16string_view(text).substr(colon + 1);
+  }
+
+  HostAndPort server = fallback;
+  if (!host.empty()) server.host = host;
+  if (const auto number = ParsePort(port)) server.port = *number;
+  return server;
+}
+
+std::u16string AuthorityText(const HostAndPort& server, std::uint16_t usual_port) {
+  std::u16string authority = server.host.find(u':') == std::u16string::npos
+                                 ? server.host
+                                 : u"[" + server.host + u"]";
+  if (server.port != usual_port) authority += u":" + Ascii(std::to_string(server.port));
+  return authority;
+}
+
+ServerHosts ReadServerHosts(ProfileFile& profile) {
+  const ServerHosts defaults;
+  constexpr std::u16string_view kSection = u"Servers";
+  ServerHosts hosts;
+  hosts.report = ParseHostAndPort(profile.ReadString(kSection, u"ReportHost", u""), defaults.report);
+  hosts.web = ParseHostAndPort(profile.ReadString(kSection, u"WebHost", u""), defaults.web);
+  hosts.dx_summit =
+      ParseHostAndPort(profile.ReadString(kSection, u"DXSummitHost", u""), defaults.dx_summit);
+  return hosts;
+}
+
+void UseReportServer(const ServerHosts& hosts, ProgramState& state) {
+  state.ServerHost = hosts.report.host;
+  state.ServerPort = Ascii(std::to_string(hosts.report.port));
+}
+
+}  // namespace spotwright

@@ -1,0 +1,42 @@
+// The three hosts the program talks to, read once at start-up from the settings file's
+// [Servers] section (the program never writes it). A value is "host" or "host:port"; an IPv6
+// address takes brackets when it carries a port ("[::1]:8080").
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "app/profile.h"
+#include "app/program_state.h"
+
+namespace spotwright {
+
+inline constexpr std::uint16_t kReportPort = 4739;  // IPFIX
+inline constexpr std::uint16_t kHttpPort = 80;
+
+struct HostAndPort {
+  std::u16string host;  // IPv6 addresses without brackets
+  std::uint16_t port = 0;
+};
+
+struct ServerHosts {
+  HostAndPort report{u"report.pskreporter.info", kReportPort};
+  HostAndPort web{u"pskreporter.info", kHttpPort};
+  HostAndPort dx_summit{u"www.dxsummit.fi", kHttpPort};
+};
+
+// One setting's value (trimmed). A blank value or host gives `fallback`'s host; a missing,
+// empty or unusable port (not 1..65535 in decimal) gives `fallback`'s port.
+HostAndPort ParseHostAndPort(std::u16string_view value, const HostAndPort& fallback);
+
+// "host" or "host:port" as an address's authority; the port only when it is not `usual_port`.
+std::u16string AuthorityText(const HostAndPort& server, std::uint16_t usual_port);
+
+// Keys "ReportHost", "WebHost" and "DXSummitHost" of [Servers].
+ServerHosts ReadServerHosts(ProfileFile& profile);
+
+// ServerHost and ServerPort of the program state: the report collector's.
+void UseReportServer(const ServerHosts& hosts, ProgramState& state);
+
+}  // namespace spotwright

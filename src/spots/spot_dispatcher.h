@@ -1,0 +1,31 @@
+// When a spot goes out and to where: fifteen seconds after edCallsign changes, the station in
+// the fields is reported to the ticked destinations and counted.
+#pragma once
+
+#include "app/form.h"
+#include "app/program_state.h"
+#include "desktop/desktop.h"
+#include "spots/dx_summit_client.h"
+#include "spots/psk_reporter.h"
+#include "spots/server_hosts.h"
+
+namespace spotwright {
+
+inline constexpr char16_t kProgramId[] = u"Spotwright";
+inline constexpr char16_t kProgramVersion[] = u"1.0.0.6";
+inline constexpr char16_t kSpotMode[] = u"SSTV";
+
+// edCallsignChange: arms the send timer. An armed timer keeps its time, so the 15 s run from
+// the first change since the last spot.
+void ArmSpotTimer(Form& form);
+
+// SendSpotTimerTimer: sends the spot for the present fields and disarms the timer. A callsign
+// shorter than 3 characters only disarms. A frequency that is not a number throws UserError
+// before anything is sent; the timer then stays armed and the attempt repeats.
+void SendSpot(Form& form, ProgramState& state, PskReporter& reporter, DxSummitClient& dx_summit,
+              const ServerHosts& hosts);
+
+// Button1Click: opens the PSK Reporter map page of the present edMyCall.
+void OpenMapPage(const Form& form, Desktop& desktop, const ServerHosts& hosts);
+
+}  // namespace spotwright

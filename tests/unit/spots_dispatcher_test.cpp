@@ -1,0 +1,299 @@
+#include "spots/spot_dispatcher.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "app/text.h"
+#include "app/user_error.h"
+#include "fake_desktop.h"
+#include "fake_form.h"
+#include "spots_fakes.h"
+
+namespace spotwright {
+namespace {
+
+using testing::FakeDesktop;
+using testing::FakeEvent;
+using testing::FakeForm;
+using testing::LibraryCall;
+using testing::RecordingDxSummit;
+using testing::RecordingLibrary;
+
+// The main window around the dispatcher, with a clock: a callsign change raises the change
+// event (ArmSpotTimer), and the send timer fires every 15 s from the moment it was armed.
+class SpotWindow {
+ public:
+  SpotWindow() {
+    form.SetEditText(Edit::MyCall, u"DL1ABC");
+    form.SetEditText(Edit::MyGrid, u"JO31");
+    form.SetEditText(Edit::Freq, u"14.230");
+    form.SetChecked(CheckBox::PskReporter, true);
+    form.SetChecked(CheckBox::DxSummit, true);
+    hosts.dx_summit = {u"dx.test", 8080};
+    hosts.web = {u"web.test", 80};
+  }
+
+  // What the poll tick does with a callsign read from the SSTV program.
+  void ShowCallsign(std::u16string_view callsign) {
+    const int changes = form.callsign_changes;
+    form.SetEditText(Edit::Callsign, callsign);
+    if (form.callsign_changes != changes) {
+      ArmSpotTimer(form);
+      NoteArming();
+    }
+  }
+
+  // Lets the clock run to `until_ms`, firing the send timer when due.
+  void RunUntil(int until_ms) {
+    while (armed_at_ && *armed_at_ + kSendSpotIntervalMs * (fired_ + 1) <= static_cast<unsigned>(until_ms)) {
+      now_ms_ = static_cast<int>(*armed_at_ + kSendSpotIntervalMs * (fired_ + 1));
+      ++fired_;
+      try {
+        SendSpot(form, state, reporter, dx_summit, hosts);
+      } catch (const UserError& error) {
+        errors.emplace_back(error.what());
+      }
+      if (!form.IsTimerEnabled(Timer::SendSpot)) armed_at_.reset();
+    }
+    now_ms_ = until_ms;
+  }
+
+  FakeForm form;
+  ProgramState state;
+  RecordingLibrary library;
+  PskReporter reporter{library};
+  RecordingDxSummit dx_summit;
+  ServerHosts hosts;
+  std::vector<std::string> errors;
+
+ private:
+  void NoteArming() {
+    if (!armed_at_ && form.IsTimerEnabled(Timer::SendSpot)) {
+      armed_at_ = static_cast<unsigned>(now_ms_);
+      fired_ = 0;
+    }
+  }
+
+  int now_ms_ = 0;
+  std::optional<unsigned> armed_at_;
+  int fired_ = 0;
+};
+
+std::u16string RemoteCall(const LibraryCall& call) {
+  // "CALL", NUL, the call, NUL, ...
+  const std::size_t start = call.first.find(u'\0') + 1;
+  return call.first.substr(start, call.first.find(u'\0', start) - start);
+}
+
+TEST(SpotDispatcherTest, ACallsignChangeArmsTheTimerAndASecondChangeDoesNotRestartIt) {
+  SpotWindow window;
+  window.ShowCallsign(u"F4XYZ");
+  EXPECT_TRUE(window.form.IsTimerEnabled(Timer::SendSpot));
+
+  window.RunUntil(10000);
+  window.ShowCallsign(u"G0ABC");
+  window.RunUntil(14999);
+  EXPECT_TRUE(window.library.SeenCallsigns().empty());
+
+  window.RunUntil(15000);
+  ASSERT_EQ(window.library.SeenCallsigns().size(), 1u);
+  EXPECT_EQ(RemoteCall(window.library.SeenCallsigns()[0]), u"G0ABC");
+  ASSERT_EQ(window.dx_summit.sent.size(), 1u);
+  EXPECT_EQ(window.state.SpotCount, 1);
+  EXPECT_EQ(window.form.spot_count_text, u"1");
+  EXPECT_FALSE(window.form.IsTimerEnabled(Timer::SendSpot));
+}
+
+TEST(SpotDispatcherTest, TheSameCallsignStayingGivesNoFurtherSpots) {
+  SpotWindow window;
+  window.ShowCallsign(u"F4XYZ");
+  for (int second = 1; second <= 120; ++second) {
+    window.RunUntil(second * 1000);
+    window.ShowCallsign(u"F4XYZ");
+  }
+  EXPECT_EQ(window.library.SeenCallsigns().size(), 1u);
+  EXPECT_EQ(window.dx_summit.sent.size(), 1u);
+  EXPECT_EQ(window.form.spot_count_text, u"1");
+
+  window.ShowCallsign(u"G0ABC");
+  window.RunUntil(200000);
+  EXPECT_EQ(window.form.spot_count_text, u"2");
+}
+
+TEST(SpotDispatcherTest, ASpotReportsRecordsThenTicklesThenSendsTheRequest) {
+  SpotWindow window;
+  window.form.SetEditText(Edit::Freq, u" 14.230 ");
+  window.ShowCallsign(u"F4XYZ");
+  window.RunUntil(15000);
+
+  const std::u16string local = BuildLocalRecord(u"DL1ABC", u"JO31", u"Spotwright", u"1.0.0.6");
+  EXPECT_EQ(window.library.calls,
+            (std::vector<LibraryCall>{
+                {"SeenCallsign", BuildRemoteRecord(u"F4XYZ", u"SSTV", u"14230000"), local, 1},
+                {"Tickle"}}));
+  EXPECT_EQ(window.dx_summit.sent,
+            (std::vector<HttpAddress>{{u"dx.test", 8080,
+                                       u"/SendSpot.aspx?callSign=DL1ABC&dxCallSign=F4XYZ"
+                                       u"&frequency=14230&info=SSTV"}}));
+  EXPECT_DOUBLE_EQ(static_cast<double>(window.state.FrequencyValue), 14230.0);
+}
+
+TEST(SpotDispatcherTest, FrequencyGoesInHertzToPskReporterAndKilohertzToDxSummit) {
+  struct Case {
+    const char16_t* megahertz;
+    const char16_t* hertz;
+    const char16_t* query_frequency;
+  };
+  const Case cases[] = {
+      {u"14.230", u"14230000", u"&frequency=14230&"},
+      {u"14.2305", u"14230500", u"&frequency=14230.5&"},
+      {u"7.0385", u"7038500", u"&frequency=7038.5&"},
+  };
+  for (const auto& c : cases) {
+    SpotWindow window;
+    window.form.SetEditText(Edit::Freq, c.megahertz);
+    window.ShowCallsign(u"F4XYZ");
+    window.RunUntil(15000);
+    ASSERT_EQ(window.library.SeenCallsigns().size(), 1u);
+    EXPECT_EQ(window.library.SeenCallsigns()[0].first, BuildRemoteRecord(u"F4XYZ", u"SSTV", c.hertz));
+    ASSERT_EQ(window.dx_summit.sent.size(), 1u);
+    EXPECT_NE(window.dx_summit.sent[0].path_and_query.find(c.query_frequency), std::u16string::npos)
+        << ToUtf8(c.megahertz);
+  }
+}
+
+TEST(SpotDispatcherTest, EachDestinationGoesOnlyWhenTicked) {
+  struct Case {
+    bool psk_reporter;
+    bool dx_summit;
+  };
+  for (const Case c : {Case{false, false}, Case{true, false}, Case{false, true}}) {
+    SpotWindow window;
+    window.form.SetChecked(CheckBox::PskReporter, c.psk_reporter);
+    window.form.SetChecked(CheckBox::DxSummit, c.dx_summit);
+    window.ShowCallsign(u"F4XYZ");
+    window.RunUntil(15000);
+    EXPECT_EQ(window.library.calls.size(), c.psk_reporter ? 2u : 0u);
+    EXPECT_EQ(window.dx_summit.sent.size(), c.dx_summit ? 1u : 0u);
+    // The count rises all the same.
+    EXPECT_EQ(window.form.spot_count_text, u"1");
+    EXPECT_FALSE(window.form.IsTimerEnabled(Timer::SendSpot));
+    // Only DX Summit turns hertz into kilohertz.
+    EXPECT_DOUBLE_EQ(static_cast<double>(window.state.FrequencyValue), c.dx_summit ? 14230.0 : 14230000.0);
+  }
+}
+
+TEST(SpotDispatcherTest, WithoutAGridTheReportCarriesTheLocalRecordLastSet) {
+  SpotWindow window;
+  window.form.SetEditText(Edit::MyGrid, u"");
+  window.ShowCallsign(u"F4XYZ");
+  window.RunUntil(15000);
+  ASSERT_EQ(window.library.SeenCallsigns().size(), 1u);
+  EXPECT_EQ(window.library.SeenCallsigns()[0].second, u"");  // never set: none
+
+  window.form.SetEditText(Edit::MyGrid, u"JO31");
+  window.ShowCallsign(u"G0ABC");
+  window.RunUntil(30000);
+  window.form.SetEditText(Edit::MyGrid, u"");
+  window.form.SetEditText(Edit::MyCall, u"DL9ZZZ");
+  window.ShowCallsign(u"K1ABC");
+  window.RunUntil(45000);
+
+  const auto seen = window.library.SeenCallsigns();
+  ASSERT_EQ(seen.size(), 3u);
+  const std::u16string set = BuildLocalRecord(u"DL1ABC", u"JO31", u"Spotwright", u"1.0.0.6");
+  EXPECT_EQ(seen[1].second, set);
+  EXPECT_EQ(seen[2].second, set);
+  EXPECT_EQ(RemoteCall(seen[2]), u"K1ABC");
+  EXPECT_EQ(window.form.spot_count_text, u"3");
+}
+
+TEST(SpotDispatcherTest, LocalRecordTakesTrimmedFields) {
+  SpotWindow window;
+  window.form.SetEditText(Edit::MyCall, u" DL1ABC ");
+  window.form.SetEditText(Edit::MyGrid, u"JO31  ");
+  window.ShowCallsign(u"F4XYZ ");
+  window.RunUntil(15000);
+  EXPECT_EQ(window.reporter.LocalInformation(),
+            BuildLocalRecord(u"DL1ABC", u"JO31", u"Spotwright", u"1.0.0.6"));
+  EXPECT_EQ(RemoteCall(window.library.SeenCallsigns()[0]), u"F4XYZ");
+  EXPECT_EQ(window.dx_summit.sent[0].path_and_query,
+            u"/SendSpot.aspx?callSign=DL1ABC&dxCallSign=F4XYZ&frequency=14230&info=SSTV");
+}
+
+TEST(SpotDispatcherTest, AShortOrEmptyCallsignDisarmsWithoutSendingOrCounting) {
+  for (const char16_t* callsign : {u"AB", u"A", u""}) {
+    SpotWindow window;
+    window.form.SetEditText(Edit::Freq, u"not a number");  // never read
+    window.ShowCallsign(u"F4XYZ");
+    window.ShowCallsign(callsign);
+    window.RunUntil(60000);
+    EXPECT_TRUE(window.library.calls.empty());
+    EXPECT_TRUE(window.dx_summit.sent.empty());
+    EXPECT_TRUE(window.errors.empty());
+    EXPECT_EQ(window.state.SpotCount, 0);
+    EXPECT_EQ(window.form.spot_count_text, u"0");
+    EXPECT_FALSE(window.form.IsTimerEnabled(Timer::SendSpot));
+  }
+}
+
+TEST(SpotDispatcherTest, ABadFrequencyThrowsSendsNothingAndRetriesEvery15Seconds) {
+  SpotWindow window;
+  window.form.SetEditText(Edit::Freq, u" 14,230 ");
+  window.ShowCallsign(u"F4XYZ");
+  window.RunUntil(45000);
+  EXPECT_EQ(window.errors, std::vector<std::string>(3, "'14,230' is not a valid floating point value"));
+  EXPECT_TRUE(window.library.calls.empty());
+  EXPECT_TRUE(window.dx_summit.sent.empty());
+  EXPECT_EQ(window.state.SpotCount, 0);
+  EXPECT_EQ(window.form.spot_count_text, u"0");
+  EXPECT_TRUE(window.form.IsTimerEnabled(Timer::SendSpot));
+
+  window.form.SetEditText(Edit::Freq, u"14.230");
+  window.RunUntil(60000);
+  EXPECT_EQ(window.errors.size(), 3u);
+  EXPECT_EQ(window.library.SeenCallsigns().size(), 1u);
+  EXPECT_EQ(window.form.spot_count_text, u"1");
+  EXPECT_FALSE(window.form.IsTimerEnabled(Timer::SendSpot));
+}
+
+TEST(SpotDispatcherTest, AnEmptyFrequencyIsABadFrequency) {
+  FakeForm form;
+  form.SetEditText(Edit::Callsign, u"F4XYZ");
+  ProgramState state;
+  RecordingLibrary library;
+  PskReporter reporter(library);
+  RecordingDxSummit dx_summit;
+  try {
+    SendSpot(form, state, reporter, dx_summit, ServerHosts{});
+    FAIL() << "an empty frequency was accepted";
+  } catch (const UserError& error) {
+    EXPECT_STREQ(error.what(), "'' is not a valid floating point value");
+  }
+  EXPECT_TRUE(form.IsTimerEnabled(Timer::SendSpot));
+}
+
+TEST(SpotDispatcherTest, TheMapButtonOpensThePageOfThePresentCallEachTimeItIsPressed) {
+  FakeDesktop desktop;
+  FakeForm form;
+  ServerHosts hosts;
+  form.SetEditText(Edit::MyCall, u" DL1ABC ");
+  OpenMapPage(form, desktop, hosts);
+  OpenMapPage(form, desktop, hosts);
+  form.SetEditText(Edit::MyCall, u"");
+  hosts.web = {u"127.0.0.1", 8000};
+  OpenMapPage(form, desktop, hosts);
+
+  const auto open = [](const char16_t* address) {
+    return FakeEvent{FakeEvent::Kind::ShellOpen, 0, 0, 0, 0, address};
+  };
+  EXPECT_EQ(desktop.events, (std::vector<FakeEvent>{
+                                open(u"http://pskreporter.info/pskmapn.html?DL1ABC"),
+                                open(u"http://pskreporter.info/pskmapn.html?DL1ABC"),
+                                open(u"http://127.0.0.1:8000/pskmapn.html?")}));
+}
+
+}  // namespace
+}  // namespace spotwright

@@ -1,0 +1,58 @@
+// Recording stand-ins for the PSK Reporter library and the DX Summit client.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "spots/dx_summit_client.h"
+#include "spots/psk_reporter.h"
+
+namespace spotwright::testing {
+
+struct LibraryCall {
+  LibraryCall(std::string function, std::u16string first = {}, std::u16string second = {},
+              std::uint32_t flags = 0)
+      : function(std::move(function)), first(std::move(first)), second(std::move(second)),
+        flags(flags) {}
+  std::string function;  // "Initialize", "SeenCallsign", "Tickle", "Uninitialize"
+  std::u16string first;   // host or remote record
+  std::u16string second;  // port or local record
+  std::uint32_t flags;
+  bool operator==(const LibraryCall&) const = default;
+};
+
+class RecordingLibrary : public PskReporterLibrary {
+ public:
+  std::uint32_t Initialize(std::u16string_view host, std::u16string_view port) override {
+    calls.push_back({"Initialize", std::u16string(host), std::u16string(port)});
+    return answer;
+  }
+  std::uint32_t SeenCallsign(std::u16string_view remote, std::u16string_view local,
+                             std::uint32_t flags) override {
+    calls.push_back({"SeenCallsign", std::u16string(remote), std::u16string(local), flags});
+    return answer;
+  }
+  void Tickle() override { calls.push_back({"Tickle"}); }
+  void Uninitialize() override { calls.push_back({"Uninitialize"}); }
+
+  std::vector<LibraryCall> SeenCallsigns() const {
+    std::vector<LibraryCall> seen;
+    for (const auto& call : calls) {
+      if (call.function == "SeenCallsign") seen.push_back(call);
+    }
+    return seen;
+  }
+
+  std::uint32_t answer = 0;
+  std::vector<LibraryCall> calls;
+};
+
+class RecordingDxSummit : public DxSummitClient {
+ public:
+  void SendSpot(const HttpAddress& address) override { sent.push_back(address); }
+  std::vector<HttpAddress> sent;
+};
+
+}  // namespace spotwright::testing
