@@ -1,0 +1,21 @@
+// Turns the program's records into the stations of a report. Fields with unknown names are
+// ignored; a field whose value is not usable is left out; a record missing what a report needs
+// gives nothing.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "core/station.h"
+
+namespace spotwright::psk {
+
+// From the local record: STATION_CALLSIGN (required, a callsign), MY_GRIDSQUARE (kept only when it
+// is a locator), PROGRAMID and PROGRAMVERSION (joined with a space as the decoder software).
+std::optional<Receiver> ReceiverFromRecord(std::u16string_view record);
+
+// From the remote record: CALL (required, a callsign), MODE (required, printable), FREQ (hertz;
+// left out when not a frequency). The information source and time are the caller's.
+std::optional<HeardStation> HeardStationFromRecord(std::u16string_view record);
+
+}  // namespace spotwright::psk

@@ -1,0 +1,82 @@
+#include "core/reporter_library.h"
+
+#include <random>
+
+#include "core/record.h"
+#include "core/report_records.h"
+#include "core/station_values.h"
+#include "core/utf8.h"
+
+namespace spotwright::psk {
+namespace {
+
+bool IsPort(const std::string& text) {
+  if (text.empty() || text.size() > 5) return false;
+  unsigned value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + static_cast<unsigned>(c - '0');
+  }
+  return value >= 1 && value <= 65535;
+}
+
+// A new observation domain for every start, so the collector tells runs apart.
+std::uint32_t RandomObservationDomain() {
+  std::random_device random;
+  return static_cast<std::uint32_t>(random());
+}
+
+}  // namespace
+
+ReporterLibrary::ReporterLibrary(TransportFactory make_transport) : make_transport_(std::move(make_transport)) {}
+
+Status ReporterLibrary::Initialize(const std::optional<std::u16string>& host,
+                                   const std::optional<std::u16string>& port) {
+  const std::lock_guard lock(mutex_);
+  if (thread_) return Status::kAlreadyStarted;
+  if (!host) return Status::kBadHost;
+  if (!port) return Status::kBadPort;
+  const std::string host_text = host->empty() ? kDefaultHost : Utf16ToUtf8(*host);
+  const std::string port_text = port->empty() ? kDefaultPort : Utf16ToUtf8(*port);
+  if (!IsPort(port_text)) return Status::kBadPort;
+  last_receiver_.reset();
+  thread_ = std::make_unique<ReportingThread>(make_transport_(), host_text, port_text, RandomObservationDomain());
+  return Status::kOk;
+}
+
+Status ReporterLibrary::SeenCallsign(const std::optional<std::u16string>& remote,
+                                     const std::optional<std::u16string>& local, std::uint32_t flags) {
+  const std::lock_guard lock(mutex_);
+  if (!thread_) return Status::kNotStarted;
+  if (!local) return Status::kBadLocalRecord;
+  if (!SplitRecord(*local).empty()) {
+    std::optional<Receiver> receiver = ReceiverFromRecord(*local);
+    if (!receiver) return Status::kBadLocalRecord;
+    last_receiver_ = std::move(receiver);
+  }
+  if (!remote) return Status::kBadRemoteRecord;
+  std::optional<HeardStation> station = HeardStationFromRecord(*remote);
+  if (!station) return Status::kBadRemoteRecord;
+  const std::optional<std::uint8_t> source = InformationSourceFromFlags(flags);
+  if (!source) return Status::kBadFlags;
+  if (!last_receiver_) return Status::kNoLocalRecord;
+  station->information_source = *source;
+  return thread_->Add(*last_receiver_, std::move(*station)) ? Status::kOk : Status::kRepeated;
+}
+
+Status ReporterLibrary::Tickle() {
+  const std::lock_guard lock(mutex_);
+  if (!thread_) return Status::kNotStarted;
+  thread_->Wake();
+  return Status::kOk;
+}
+
+Status ReporterLibrary::Uninitialize() {
+  const std::lock_guard lock(mutex_);
+  if (!thread_) return Status::kNotStarted;
+  thread_->Stop(kStopBudget);
+  thread_.reset();
+  return Status::kOk;
+}
+
+}  // namespace spotwright::psk

@@ -1,0 +1,27 @@
+// Checks of single values before they go out: junk is never sent as a callsign or locator.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace spotwright::psk {
+
+// A callsign of 3 to 32 ASCII letters, digits and '/', with at least one letter and one digit,
+// returned in upper case (the whole string, prefixes and suffixes kept).
+std::optional<std::string> NormalizeCallsign(std::string_view text);
+
+// A Maidenhead locator of 4, 6, 8 or 10 characters, returned as "FN42hn", or nothing.
+std::optional<std::string> NormalizeLocator(std::string_view text);
+
+// Hertz written as decimal digits with an optional fraction ("14230000", "14230500.5"), rounded to
+// the nearest hertz. Zero, signs, blanks, exponents and anything above 10^12 Hz are not frequencies.
+std::optional<std::uint64_t> ParseFrequencyHz(std::string_view text);
+
+// The informationSource byte for the caller's flags: the source from the low bits (1 automatic,
+// 2 log, 3 manual; anything else is refused) plus the 0x80 test bit. The tentative bit 0x40 has
+// no counterpart in the report and is not sent.
+std::optional<std::uint8_t> InformationSourceFromFlags(std::uint32_t flags);
+
+}  // namespace spotwright::psk
