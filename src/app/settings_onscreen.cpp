@@ -1,0 +1,55 @@
+#include "app/settings_onscreen.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+namespace spotwright {
+
+namespace {
+
+bool Overlaps(const ScreenRect& a, const ScreenRect& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// Gap between two ranges on one axis; 0 when they touch or overlap.
+std::int64_t Gap(int a_low, int a_high, int b_low, int b_high) {
+  if (a_high <= b_low) return std::int64_t{b_low} - a_high;
+  if (b_high <= a_low) return std::int64_t{a_low} - b_high;
+  return 0;
+}
+
+// Squared distance between the nearest points of two rectangles (floating point: the gaps of
+// 32-bit coordinates squared do not fit in 64 bits).
+double DistanceSquared(const ScreenRect& a, const ScreenRect& b) {
+  const auto dx = static_cast<double>(Gap(a.left, a.right, b.left, b.right));
+  const auto dy = static_cast<double>(Gap(a.top, a.bottom, b.top, b.bottom));
+  return dx * dx + dy * dy;
+}
+
+// The start of a span of `length` moved into [low, high); the low end wins when it does not fit.
+int ClampSpan(int start, int length, int low, int high) {
+  return std::max(low, std::min(start, high - length));
+}
+
+}  // namespace
+
+ScreenRect KeepOnMonitors(const ScreenRect& rect, const std::vector<Monitor>& monitors) {
+  if (monitors.empty()) return rect;
+  const Monitor* nearest = nullptr;
+  double nearest_distance = std::numeric_limits<double>::infinity();
+  for (const Monitor& monitor : monitors) {
+    if (Overlaps(rect, monitor.bounds)) return rect;
+    const double distance = DistanceSquared(rect, monitor.bounds);
+    if (distance < nearest_distance) {
+      nearest_distance = distance;
+      nearest = &monitor;
+    }
+  }
+  const ScreenRect& work = nearest->work_area;
+  const int left = ClampSpan(rect.left, rect.Width(), work.left, work.right);
+  const int top = ClampSpan(rect.top, rect.Height(), work.top, work.bottom);
+  return ScreenRect{left, top, left + rect.Width(), top + rect.Height()};
+}
+
+}  // namespace spotwright

@@ -1,0 +1,16 @@
+// Keeps a restored window where the operator can see it.
+#pragma once
+
+#include <vector>
+
+#include "app/window_placement.h"
+
+namespace spotwright {
+
+// `rect` unchanged when it overlaps any of the monitors; otherwise (its monitor has since been
+// removed) the rectangle moved, same size, into the work area of the nearest monitor, its
+// top-left corner kept inside when it is larger than the work area. Unchanged when there are no
+// monitors at all.
+ScreenRect KeepOnMonitors(const ScreenRect& rect, const std::vector<Monitor>& monitors);
+
+}  // namespace spotwright
