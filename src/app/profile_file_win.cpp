@@ -1,0 +1,186 @@
+#include "app/profile_file_win.h"
+
+#include <windows.h>
+
+#include <vector>
+
+#include "desktop/handles_win.h"
+#include "desktop/wide_text_win.h"
+
+namespace spotwright {
+
+namespace {
+
+// The default handed to the profile functions to tell an absent key from any stored value
+// (a noncharacter, which no typed value holds).
+constexpr wchar_t kAbsent[] = L"\xFDD0";
+// The longest value read; a longer one is cut there (far beyond anything the program writes).
+constexpr DWORD kLongestValue = 1u << 24;
+
+constexpr unsigned char kUtf16LeMark[] = {0xFF, 0xFE};
+constexpr unsigned char kUtf16BeMark[] = {0xFE, 0xFF};
+constexpr unsigned char kUtf8Mark[] = {0xEF, 0xBB, 0xBF};
+
+template <std::size_t N>
+bool StartsWith(const std::vector<char>& bytes, const unsigned char (&mark)[N]) {
+  if (bytes.size() < N) return false;
+  for (std::size_t i = 0; i < N; ++i) {
+    if (static_cast<unsigned char>(bytes[i]) != mark[i]) return false;
+  }
+  return true;
+}
+
+std::wstring Decode(const char* bytes, std::size_t count, UINT code_page) {
+  if (count == 0) return {};
+  const int length = MultiByteToWideChar(code_page, 0, bytes, static_cast<int>(count), nullptr, 0);
+  std::wstring text(static_cast<std::size_t>(length > 0 ? length : 0), L'\0');
+  if (length > 0) {
+    MultiByteToWideChar(code_page, 0, bytes, static_cast<int>(count), text.data(), length);
+  }
+  return text;
+}
+
+// The file's text, whatever encoding the profile functions would read it in.
+std::wstring TextOf(const std::vector<char>& bytes) {
+  if (StartsWith(bytes, kUtf16LeMark) || StartsWith(bytes, kUtf16BeMark)) {
+    const bool big_endian = StartsWith(bytes, kUtf16BeMark);
+    std::wstring text;
+    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
+      const auto first = static_cast<unsigned char>(bytes[i]);
+      const auto second = static_cast<unsigned char>(bytes[i + 1]);
+      text += static_cast<wchar_t>(big_endian ? (first << 8 | second) : (second << 8 | first));
+    }
+    return text;
+  }
+  if (StartsWith(bytes, kUtf8Mark)) return Decode(bytes.data() + 3, bytes.size() - 3, CP_UTF8);
+  return Decode(bytes.data(), bytes.size(), CP_ACP);
+}
+
+// The whole file into `bytes`; false when it exists but can not be read. A missing file reads
+// as empty.
+bool ReadWholeFile(const std::wstring& path, std::vector<char>& bytes) {
+  bytes.clear();
+  FileHandle file(CreateFileW(path.c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) {
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+  }
+  std::vector<char> chunk(65536);
+  for (;;) {
+    DWORD read = 0;
+    if (!ReadFile(file.get(), chunk.data(), static_cast<DWORD>(chunk.size()), &read, nullptr)) {
+      return false;
+    }
+    if (read == 0) return true;
+    bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + read);
+  }
+}
+
+bool WriteWholeFile(const std::wstring& path, const std::wstring& text) {
+  FileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return false;
+  std::vector<char> bytes(std::begin(kUtf16LeMark), std::end(kUtf16LeMark));
+  for (const wchar_t unit : text) {
+    bytes.push_back(static_cast<char>(unit & 0xFF));
+    bytes.push_back(static_cast<char>((unit >> 8) & 0xFF));
+  }
+  DWORD written = 0;
+  const bool whole =
+      WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+      written == bytes.size();
+  file.reset();
+  if (!whole) DeleteFileW(path.c_str());
+  return whole;
+}
+
+// Drops whatever the profile functions hold of the file in memory.
+void ReleaseCached(const std::wstring& path) {
+  WritePrivateProfileStringW(nullptr, nullptr, nullptr, path.c_str());
+}
+
+}  // namespace
+
+std::u16string PathBesideExecutable(std::u16string_view file_name) {
+  std::vector<wchar_t> buffer(MAX_PATH);
+  for (;;) {
+    const DWORD length =
+        GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (length < buffer.size()) {
+      buffer.resize(length);
+      break;
+    }
+    buffer.resize(buffer.size() * 2);
+  }
+  std::u16string path = FromWide(std::wstring_view(buffer.data(), buffer.size()));
+  const std::size_t last = path.find_last_of(u"\\/");
+  path.erase(last == std::u16string::npos ? 0 : last + 1);
+  return path + std::u16string(file_name);
+}
+
+ProfileFileWin::ProfileFileWin(std::u16string path)
+    : path_(std::move(path)), copy_path_(path_ + u".saving") {}
+
+ProfileFileWin::~ProfileFileWin() { DiscardCopy(); }
+
+std::u16string ProfileFileWin::ReadString(std::u16string_view section, std::u16string_view key,
+                                          std::u16string_view fallback) {
+  const std::wstring file = Wide(copying_ ? copy_path_ : path_);
+  const std::wstring wide_section = Wide(section);
+  const std::wstring wide_key = Wide(key);
+  // A value that fills the buffer may have been cut: read again with twice the room.
+  std::vector<wchar_t> buffer(256);
+  DWORD length = 0;
+  for (;;) {
+    const auto size = static_cast<DWORD>(buffer.size());
+    length = GetPrivateProfileStringW(wide_section.c_str(), wide_key.c_str(), kAbsent,
+                                      buffer.data(), size, file.c_str());
+    if (length + 1 < size || size >= kLongestValue) break;
+    buffer.resize(buffer.size() * 2);
+  }
+  const std::wstring_view value(buffer.data(), length);
+  if (value == kAbsent) return std::u16string(fallback);
+  return FromWide(value);
+}
+
+bool ProfileFileWin::WriteString(std::u16string_view section, std::u16string_view key,
+                                 std::u16string_view value) {
+  if (!copying_ && !StartCopy()) return false;
+  return WritePrivateProfileStringW(Wide(section).c_str(), Wide(key).c_str(), Wide(value).c_str(),
+                                    Wide(copy_path_).c_str()) != FALSE;
+}
+
+bool ProfileFileWin::Commit() {
+  if (!copying_) return true;
+  const std::wstring copy = Wide(copy_path_);
+  const std::wstring file = Wide(path_);
+  ReleaseCached(copy);
+  ReleaseCached(file);
+  if (!MoveFileExW(copy.c_str(), file.c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    DiscardCopy();
+    return false;
+  }
+  copying_ = false;
+  return true;
+}
+
+bool ProfileFileWin::StartCopy() {
+  std::vector<char> bytes;
+  if (!ReadWholeFile(Wide(path_), bytes)) return false;
+  if (!WriteWholeFile(Wide(copy_path_), TextOf(bytes))) return false;
+  copying_ = true;
+  return true;
+}
+
+void ProfileFileWin::DiscardCopy() {
+  if (!copying_) return;
+  const std::wstring copy = Wide(copy_path_);
+  ReleaseCached(copy);
+  DeleteFileW(copy.c_str());
+  copying_ = false;
+}
+
+}  // namespace spotwright
