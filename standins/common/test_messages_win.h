@@ -1,0 +1,20 @@
+// Private messages the stand-ins understand, so tests can provoke conditions the real
+// programs show only now and then.
+#pragma once
+
+#include <windows.h>
+
+namespace spotwright::standins {
+
+// Posted or sent to a stand-in's main window: its user-interface thread sleeps wParam
+// milliseconds, so the program looks hung (WM_GETTEXT and other sends time out meanwhile).
+inline constexpr UINT kHangMessage = WM_APP + 1;
+
+// Call from a main window's procedure; true when the message was the hang request.
+inline bool HandleHangRequest(UINT message, WPARAM wparam) {
+  if (message != kHangMessage) return false;
+  Sleep(static_cast<DWORD>(wparam));
+  return true;
+}
+
+}  // namespace spotwright::standins

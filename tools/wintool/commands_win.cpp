@@ -1,0 +1,297 @@
+#include "wintool/commands_win.h"
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <functional>
+#include <map>
+
+#include "wintool/json_text.h"
+#include "wintool/message_boxes_win.h"
+#include "wintool/processes_win.h"
+#include "wintool/window_access_win.h"
+#include "wintool/window_finder_win.h"
+#include "wintool/window_path.h"
+#include "wintool/window_report_win.h"
+
+namespace spotwright::wintool {
+namespace {
+
+using Arguments = std::vector<std::wstring>;
+constexpr DWORD kPollIntervalMs = 50;
+
+Outcome Ok(std::string json) { return {exit_code::kOk, std::move(json)}; }
+
+Outcome Error(int code, std::wstring_view message) {
+  return {code, JsonObject().AddText("error", message).Text()};
+}
+
+std::string Handle(HWND window) {
+  return std::to_string(reinterpret_cast<UINT_PTR>(window));
+}
+
+// Messages that may be given by name to "post" and "send".
+std::optional<UINT> MessageNumber(const std::wstring& text) {
+  static const std::map<std::wstring, UINT> kNames = {
+      {L"WM_SETTEXT", WM_SETTEXT},           {L"WM_GETTEXTLENGTH", WM_GETTEXTLENGTH},
+      {L"WM_CLOSE", WM_CLOSE},               {L"WM_COMMAND", WM_COMMAND},
+      {L"WM_LBUTTONDOWN", WM_LBUTTONDOWN},   {L"WM_LBUTTONUP", WM_LBUTTONUP},
+      {L"WM_KEYDOWN", WM_KEYDOWN},           {L"WM_KEYUP", WM_KEYUP},
+      {L"WM_CHAR", WM_CHAR},                 {L"BM_CLICK", BM_CLICK},
+      {L"BM_GETCHECK", BM_GETCHECK},         {L"BM_SETCHECK", BM_SETCHECK},
+      {L"TB_BUTTONCOUNT", TB_BUTTONCOUNT},   {L"WM_USER", WM_USER},
+      {L"WM_APP", WM_APP},                   {L"HANG", WM_APP + 1},
+  };
+  const auto named = kNames.find(text);
+  if (named != kNames.end()) return named->second;
+  const auto number = ParseNumber(text);
+  if (!number || *number < 0 || *number > 0xFFFF) return std::nullopt;
+  return static_cast<UINT>(*number);
+}
+
+// Runs `body` with the window the argument names, or reports that there is none.
+Outcome WithWindow(const std::wstring& argument, const std::function<Outcome(HWND)>& body) {
+  HWND window = ResolveWindow(argument);
+  if (window == nullptr) return Error(exit_code::kNoWindow, L"no window " + argument);
+  return body(window);
+}
+
+Outcome GetText(HWND window) {
+  const auto text = TextOf(window);
+  if (!text) return Error(exit_code::kFailed, L"the window did not answer WM_GETTEXT");
+  return Ok(JsonString(*text));
+}
+
+Outcome SetText(HWND window, const std::wstring& text) {
+  const auto result = SendTimed(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+  if (!result) return Error(exit_code::kFailed, L"the window did not answer WM_SETTEXT");
+  return Ok(JsonBool(*result != 0));
+}
+
+Outcome PostOrSend(const Arguments& a, bool send) {
+  const auto message = MessageNumber(a[2]);
+  const auto wparam = ParseNumber(a[3]);
+  const auto lparam = ParseNumber(a[4]);
+  if (!message || !wparam || !lparam) return Error(exit_code::kUsage, L"bad message or parameter");
+  const auto timeout = a.size() > 5 ? ParseNumber(a[5]) : std::optional<long long>(kDefaultSendTimeoutMs);
+  if (!timeout || *timeout < 0) return Error(exit_code::kUsage, L"bad timeout");
+  return WithWindow(a[1], [&](HWND window) {
+    const auto w = static_cast<WPARAM>(*wparam);
+    const auto l = static_cast<LPARAM>(*lparam);
+    if (!send) return Ok(JsonBool(PostMessageW(window, *message, w, l) != FALSE));
+    const auto result = SendTimed(window, *message, w, l, static_cast<UINT>(*timeout));
+    if (!result) {
+      return Error(exit_code::kFailed, L"the window did not answer in time (error " +
+                                           std::to_wstring(GetLastError()) + L")");
+    }
+    return Ok(std::to_string(static_cast<long long>(*result)));
+  });
+}
+
+std::optional<DWORD> Milliseconds(const std::wstring& text) {
+  const auto value = ParseNumber(text);
+  if (!value || *value < 0 || *value > 3600000) return std::nullopt;
+  return static_cast<DWORD>(*value);
+}
+
+Outcome WaitWindow(const Arguments& a) {
+  const auto timeout = Milliseconds(a[2]);
+  if (!timeout) return Error(exit_code::kUsage, L"bad timeout");
+  const DWORD start = GetTickCount();
+  for (;;) {
+    if (HWND window = ResolveWindow(a[1])) return Ok(Handle(window));
+    if (GetTickCount() - start >= *timeout) return Ok("0");
+    Sleep(kPollIntervalMs);
+  }
+}
+
+Outcome WaitGone(const Arguments& a) {
+  const auto timeout = Milliseconds(a[2]);
+  if (!timeout) return Error(exit_code::kUsage, L"bad timeout");
+  const DWORD start = GetTickCount();
+  for (;;) {
+    if (ResolveWindow(a[1]) == nullptr) return Ok(JsonBool(true));
+    if (GetTickCount() - start >= *timeout) return Ok(JsonBool(false));
+    Sleep(kPollIntervalMs);
+  }
+}
+
+Outcome WaitMessageBox(const Arguments& a) {
+  const auto timeout = Milliseconds(a[2]);
+  if (!timeout) return Error(exit_code::kUsage, L"bad timeout");
+  const DWORD start = GetTickCount();
+  for (;;) {
+    if (HWND dialog = FindDialog(a[1])) return Ok(DescribeDialog(dialog));
+    if (GetTickCount() - start >= *timeout) return Ok(R"({"hwnd":0})");
+    Sleep(kPollIntervalMs);
+  }
+}
+
+Outcome ListWindows(const Arguments& a) {
+  JsonArray list;
+  for (HWND window : TopLevelWindows()) {
+    const std::wstring window_class = ClassNameOf(window);
+    if (a.size() > 1 && !SameClassName(window_class, a[1])) continue;
+    DWORD process_id = 0;
+    GetWindowThreadProcessId(window, &process_id);
+    list.Add(JsonObject()
+                 .Add("hwnd", Handle(window))
+                 .AddText("class", window_class)
+                 .Add("text", JsonString(TextOf(window, 1000).value_or(L"")))
+                 .Add("visible", JsonBool(IsWindowVisible(window) != FALSE))
+                 .Add("pid", static_cast<std::int64_t>(process_id))
+                 .Text());
+  }
+  return Ok(list.Text());
+}
+
+Outcome ListProcessesCommand(const Arguments&) {
+  JsonArray list;
+  for (const ProcessEntry& process : ListProcesses()) {
+    list.Add(JsonObject()
+                 .Add("pid", static_cast<std::int64_t>(process.id))
+                 .Add("ppid", static_cast<std::int64_t>(process.parent_id))
+                 .AddText("exe", process.exe_name)
+                 .Text());
+  }
+  return Ok(list.Text());
+}
+
+std::optional<DWORD> ProcessId(const std::wstring& text) {
+  const auto value = ParseNumber(text);
+  if (!value || *value <= 0 || *value > 0xFFFFFFFFLL) return std::nullopt;
+  return static_cast<DWORD>(*value);
+}
+
+Outcome KillImage(const Arguments& a) {
+  JsonArray killed;
+  for (DWORD id : ProcessesNamed(a[1])) {
+    if (id != GetCurrentProcessId() && KillProcess(id)) killed.Add(std::to_string(id));
+  }
+  return Ok(killed.Text());
+}
+
+struct Command {
+  std::size_t min_arguments;  // after the name
+  std::size_t max_arguments;
+  std::function<Outcome(const Arguments&)> run;
+};
+
+const std::map<std::wstring, Command>& Commands() {
+  static const std::map<std::wstring, Command> kCommands = {
+      {L"find", {1, 2, [](const Arguments& a) {
+         return Ok(Handle(FindWindowW(a[1].c_str(), a.size() > 2 ? a[2].c_str() : nullptr)));
+       }}},
+      {L"windows", {0, 1, ListWindows}},
+      {L"tree", {1, 1, [](const Arguments& a) {
+         return WithWindow(a[1], [](HWND w) { return Ok(DescribeWindow(w, true)); });
+       }}},
+      {L"info", {1, 1, [](const Arguments& a) {
+         return WithWindow(a[1], [](HWND w) { return Ok(DescribeWindow(w, false)); });
+       }}},
+      {L"gettext", {1, 1, [](const Arguments& a) { return WithWindow(a[1], GetText); }}},
+      {L"settext", {2, 2, [](const Arguments& a) {
+         return WithWindow(a[1], [&](HWND w) { return SetText(w, a[2]); });
+       }}},
+      {L"gettext-path", {2, 2, [](const Arguments& a) {
+         return WithWindow(a[1] + L"/" + a[2], GetText);
+       }}},
+      {L"settext-path", {3, 3, [](const Arguments& a) {
+         return WithWindow(a[1] + L"/" + a[2], [&](HWND w) { return SetText(w, a[3]); });
+       }}},
+      {L"close", {1, 1, [](const Arguments& a) {
+         return WithWindow(a[1], [](HWND w) {
+           return Ok(JsonBool(PostMessageW(w, WM_CLOSE, 0, 0) != FALSE));
+         });
+       }}},
+      {L"post", {4, 4, [](const Arguments& a) { return PostOrSend(a, false); }}},
+      {L"send", {4, 5, [](const Arguments& a) { return PostOrSend(a, true); }}},
+      {L"click", {1, 1, [](const Arguments& a) {
+         return WithWindow(a[1], [](HWND w) {
+           return Ok(JsonBool(PostMessageW(w, BM_CLICK, 0, 0) != FALSE));
+         });
+       }}},
+      {L"check-state", {1, 1, [](const Arguments& a) {
+         return WithWindow(a[1], [](HWND w) {
+           const auto state = SendTimed(w, BM_GETCHECK, 0, 0);
+           if (!state) return Error(exit_code::kFailed, L"the window did not answer BM_GETCHECK");
+           return Ok(std::to_string(static_cast<long long>(*state)));
+         });
+       }}},
+      {L"visible", {1, 1, [](const Arguments& a) {
+         return WithWindow(a[1], [](HWND w) { return Ok(JsonBool(IsWindowVisible(w) != FALSE)); });
+       }}},
+      {L"wait-window", {2, 2, WaitWindow}},
+      {L"wait-gone", {2, 2, WaitGone}},
+      {L"pid", {1, 1, [](const Arguments& a) {
+         const auto ids = ProcessesNamed(a[1]);
+         return Ok(std::to_string(ids.empty() ? 0 : ids.front()));
+       }}},
+      {L"pids", {1, 1, [](const Arguments& a) {
+         JsonArray list;
+         for (DWORD id : ProcessesNamed(a[1])) list.Add(std::to_string(id));
+         return Ok(list.Text());
+       }}},
+      {L"processes", {0, 0, ListProcessesCommand}},
+      {L"cpu", {1, 1, [](const Arguments& a) {
+         const auto id = ProcessId(a[1]);
+         if (!id) return Error(exit_code::kUsage, L"bad process id");
+         std::string usage = DescribeProcessUsage(*id);
+         if (usage.empty()) return Error(exit_code::kFailed, L"cannot open process " + a[1]);
+         return Ok(std::move(usage));
+       }}},
+      {L"kill", {1, 1, [](const Arguments& a) {
+         const auto id = ProcessId(a[1]);
+         if (!id) return Error(exit_code::kUsage, L"bad process id");
+         return Ok(JsonBool(KillProcess(*id)));
+       }}},
+      {L"kill-image", {1, 1, KillImage}},
+      {L"messagebox", {1, 1, [](const Arguments& a) {
+         HWND dialog = FindDialog(a[1]);
+         return Ok(dialog != nullptr ? DescribeDialog(dialog) : R"({"hwnd":0})");
+       }}},
+      {L"wait-messagebox", {2, 2, WaitMessageBox}},
+      {L"dismiss", {1, 2, [](const Arguments& a) {
+         HWND dialog = FindDialog(a[1]);
+         const int id = dialog != nullptr ? PressDialogButton(dialog, a.size() > 2 ? a[2] : L"") : 0;
+         return Ok(JsonObject().Add("hwnd", Handle(id != 0 ? dialog : nullptr)).Add("id", id).Text());
+       }}},
+      {L"help", {0, 0, [](const Arguments&) {
+         const std::string usage = Usage();
+         return Ok(JsonString(std::wstring(usage.begin(), usage.end())));
+       }}},
+  };
+  return kCommands;
+}
+
+}  // namespace
+
+Outcome RunCommand(const Arguments& arguments) {
+  if (arguments.empty()) return Error(exit_code::kUsage, L"no command");
+  const auto command = Commands().find(arguments[0]);
+  if (command == Commands().end()) return Error(exit_code::kUsage, L"unknown command " + arguments[0]);
+  const std::size_t given = arguments.size() - 1;
+  if (given < command->second.min_arguments || given > command->second.max_arguments) {
+    return Error(exit_code::kUsage, L"wrong number of arguments for " + arguments[0]);
+  }
+  return command->second.run(arguments);
+}
+
+std::string Usage() {
+  return "wintool <command> [arguments]   (prints one JSON value)\n"
+         "wintool serve                   (one JSON array of strings per input line: the command\n"
+         "                                 and its arguments; answers {\"exit\":N,\"out\":VALUE})\n"
+         "A <window> is a decimal handle or a path such as TMmsstv/TGroupBox:Log/TEdit#5.\n"
+         "  find <class> [title]            windows [class]      tree <window>   info <window>\n"
+         "  gettext <window>                settext <window> <text>\n"
+         "  gettext-path <class> <path>     settext-path <class> <path> <text>\n"
+         "  close <window>                  click <window>       check-state <window>\n"
+         "  visible <window>                post|send <window> <msg> <wparam> <lparam> [timeout-ms]\n"
+         "  wait-window <window> <ms>       wait-gone <window> <ms>\n"
+         "  pid <exe>   pids <exe>   processes   cpu <pid>   kill <pid>   kill-image <exe>\n"
+         "  messagebox <title-part>         wait-messagebox <title-part> <ms>\n"
+         "  dismiss <title-part> [button-text]\n"
+         "Exit codes: 0 ran, 2 usage, 3 no such window, 4 no answer or refused.\n";
+}
+
+}  // namespace spotwright::wintool

@@ -1,0 +1,32 @@
+// Processes, for the "pid", "processes", "cpu", "kill" and "kill-image" commands.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace spotwright::wintool {
+
+struct ProcessEntry {
+  DWORD id;
+  DWORD parent_id;
+  std::wstring exe_name;  // file name without folder, as the snapshot gives it
+};
+
+// Toolhelp snapshot of all processes; empty when none could be taken.
+std::vector<ProcessEntry> ListProcesses();
+
+// The processes whose file name equals `exe_name`, case ignored.
+std::vector<DWORD> ProcessesNamed(std::wstring_view exe_name);
+
+// JSON with the process's times (100 ns units), memory, GUI objects and handle count:
+// {"pid","kernel_100ns","user_100ns","cpu_100ns","working_set","peak_working_set",
+//  "private_bytes","gdi_objects","user_objects","handles"}; empty when it cannot be opened.
+std::string DescribeProcessUsage(DWORD process_id);
+
+// TerminateProcess with exit code 1; false when it could not be opened or ended.
+bool KillProcess(DWORD process_id);
+
+}  // namespace spotwright::wintool
