@@ -9,7 +9,20 @@
 #include "app/user_error.h"
 #include "app/wait_clock.h"
 #include "desktop/wide_text_win.h"
+#include "app/form_storage.h"
+#include "app/profile_file_win.h"
+#include "app/window_placement_win.h"
+#include "logbook/logbook_flag.h"
+#include "logbook/logbook_windows.h"
+#include "logbook/rig_control.h"
+#include "logbook/toolbar_press.h"
+#include "spots/dx_summit_client_win.h"
+#include "spots/psk_reporter.h"
+#include "spots/psk_reporter_library_win.h"
+#include "spots/server_hosts.h"
+#include "spots/spot_dispatcher.h"
 #include "sstv/log_panel_reader.h"
+#include "sstv/sstv_launcher.h"
 
 namespace spotwright {
 
@@ -55,6 +68,19 @@ std::u16string WindowText(HWND window) {
 // The parts of the program the handlers call into, owned by the window for the whole run.
 class MainWindowServices {
  public:
+  MainWindowServices(Form& form, HWND window)
+      : profile(PathBesideExecutable(u"Spotwright.ini")),
+        placement(window),
+        storage(profile, form, placement),
+        reporter(reporter_library) {}
+
+  ProfileFileWin profile;
+  WindowPlacementWin placement;
+  FormStorage storage;
+  ServerHosts hosts;
+  PskReporterDll reporter_library;
+  PskReporter reporter;
+  WinHttpDxSummitClient dx_summit;
 };
 
 MainWindow::MainWindow() = default;
@@ -100,6 +126,7 @@ void MainWindow::Show(int show_command) {
   // The stored settings are put back before the show sequence runs.
   Dispatch(Handler::SettingsRestore, [this] {
     settings_restored_ = true;
+    services_->storage.Restore();
   });
   ShowWindow(hwnd_, show_command);
   UpdateWindow(hwnd_);
@@ -355,7 +382,7 @@ void MainWindow::OnClose() {
   // A close request while a close is running is ignored: the close steps run once.
   if (closing_) return;
   closing_ = true;
-  if (settings_restored_) Dispatch(Handler::SettingsSave, [this] {});
+  if (settings_restored_) Dispatch(Handler::SettingsSave, [this] { services_->storage.Save(); });
   Dispatch(Handler::FormClose, [this] { FormClose(); });
   DestroyWindow(hwnd_);
 }
@@ -471,33 +498,51 @@ std::optional<std::u16string> MainWindow::RunOpenDialog() {
 // ---- Handlers -------------------------------------------------------------------------------
 
 void MainWindow::FormCreate() {
+  services_ = std::make_unique<MainWindowServices>(*this, hwnd_);
+  services_->hosts = ReadServerHosts(services_->profile);
+  UseReportServer(services_->hosts, state_);
+  services_->reporter.ReporterStart(state_.ServerHost, state_.ServerPort);
   state_.SpotCount = 0;
+  if (const auto error = ReadLogbookFlag(desktop_, state_)) throw *error;
 }
 
+// The show sequence. The window may be closed during any of its waits; then it stops.
 void MainWindow::FormShow() {
   WaitWithMessages(1000);
-  if (destroyed_ || closing_) return;
+  if (closing_) return;
+  if (IsChecked(CheckBox::Omnirig)) EnableLogbookRigControl(desktop_, *this);
   WaitWithMessages(2000);
-  if (destroyed_ || closing_) return;
+  if (closing_) return;
+  LaunchSstvProgramAtStartUp(desktop_, *this, state_);
   WaitWithMessages(1000);
-  if (destroyed_ || closing_) return;
+  if (closing_) return;
   if (desktop_.FindTopLevel(kSstvWindowClass) != 0) {
     EnableTimer(Timer::Poll, true);
+    if (desktop_.FindTopLevel(kLogbookWindowClass) != 0) {
+      PressLogbookToolbarButton(desktop_, state_);
+    }
   }
 }
 
-void MainWindow::FormClose() {}
+void MainWindow::FormClose() {
+  services_->reporter.Uninitialize();
+  if (desktop_.FindTopLevel(kLogbookWindowClass) != 0 && IsChecked(CheckBox::Omnirig)) {
+    DisableLogbookRigControl(desktop_, *this, state_);
+  }
+}
 
 void MainWindow::TimerTimer() { ReadLogPanel(desktop_, *this, state_); }
 
-void MainWindow::SendSpotTimerTimer() {}
+void MainWindow::SendSpotTimerTimer() {
+  SendSpot(*this, state_, services_->reporter, services_->dx_summit, services_->hosts);
+}
 
-void MainWindow::edCallsignChange() {}
+void MainWindow::edCallsignChange() { ArmSpotTimer(*this); }
 
-void MainWindow::Button1Click() {}
+void MainWindow::Button1Click() { OpenMapPage(*this, desktop_, services_->hosts); }
 
-void MainWindow::cbOmnirigClick() {}
+void MainWindow::cbOmnirigClick() { spotwright::cbOmnirigClick(desktop_, *this); }
 
-void MainWindow::btMMSSTVPathClick() {}
+void MainWindow::btMMSSTVPathClick() { PickAndLaunchSstvProgram(desktop_, *this, state_); }
 
 }  // namespace spotwright
