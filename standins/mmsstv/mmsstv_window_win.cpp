@@ -130,6 +130,11 @@ void MmsstvWindow::CreateFields(HWND group, const Field* fields, std::size_t cou
 
 LRESULT MmsstvWindow::HandleMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   if (HandleHangRequest(message, wparam)) return 0;
+  if (message == kShowMessageBoxMessage) {
+    MessageBoxW(hwnd, L"The stand-in was asked to show this box.", L"MMSSTV notice",
+                MB_OK | MB_ICONWARNING);
+    return 0;
+  }
   if (message == WM_DESTROY) {
     PostQuitMessage(0);
     return 0;

@@ -9,6 +9,7 @@
 #include "wintool/json_text.h"
 #include "wintool/message_boxes_win.h"
 #include "wintool/processes_win.h"
+#include "wintool/tool_bar_query_win.h"
 #include "wintool/window_access_win.h"
 #include "wintool/window_finder_win.h"
 #include "wintool/window_path.h"
@@ -221,6 +222,16 @@ const std::map<std::wstring, Command>& Commands() {
       {L"visible", {1, 1, [](const Arguments& a) {
          return WithWindow(a[1], [](HWND w) { return Ok(JsonBool(IsWindowVisible(w) != FALSE)); });
        }}},
+      {L"item-rect", {2, 2, [](const Arguments& a) {
+         const auto index = ParseNumber(a[2]);
+         if (!index || *index < 0 || *index > 0xFFFF) return Error(exit_code::kUsage, L"bad index");
+         return WithWindow(a[1], [&](HWND w) {
+           const std::string answer = QueryToolBarItemRect(w, static_cast<int>(*index));
+           if (answer.empty()) return Error(exit_code::kFailed, L"cannot reach the tool bar's process");
+           if (answer == "timeout") return Error(exit_code::kFailed, L"the tool bar did not answer");
+           return Ok(answer);
+         });
+       }}},
       {L"wait-window", {2, 2, WaitWindow}},
       {L"wait-gone", {2, 2, WaitGone}},
       {L"pid", {1, 1, [](const Arguments& a) {
@@ -288,6 +299,7 @@ std::string Usage() {
          "  close <window>                  click <window>       check-state <window>\n"
          "  visible <window>                post|send <window> <msg> <wparam> <lparam> [timeout-ms]\n"
          "  wait-window <window> <ms>       wait-gone <window> <ms>\n"
+         "  item-rect <tool-bar> <index>    (TB_GETITEMRECT through a block in its process)\n"
          "  pid <exe>   pids <exe>   processes   cpu <pid>   kill <pid>   kill-image <exe>\n"
          "  messagebox <title-part>         wait-messagebox <title-part> <ms>\n"
          "  dismiss <title-part> [button-text]\n"

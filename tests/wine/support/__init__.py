@@ -1,0 +1,1 @@
+"""Support code for Spotwright's end-to-end tests under Wine (see harness.py)."""
