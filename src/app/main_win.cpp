@@ -5,6 +5,7 @@
 #include <clocale>
 
 #include "app/main_window_win.h"
+#include "app/reporter_library_check_win.h"
 #include "app/text.h"
 #include "app/user_error.h"
 #include "desktop/wide_text_win.h"
@@ -19,6 +20,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show_command) {
 
   spotwright::MainWindow window;
   try {
+    spotwright::RequireReporterLibrary();
     window.Create(instance);
   } catch (const spotwright::UserError& error) {
     MessageBoxW(nullptr, spotwright::Wide(spotwright::FromUtf8(error.what())).c_str(),

@@ -1,0 +1,33 @@
+#include "app/reporter_library_check_win.h"
+
+#include <windows.h>
+
+#include "app/profile_file_win.h"
+#include "app/text.h"
+#include "app/user_error.h"
+#include "desktop/system_error_win.h"
+#include "desktop/wide_text_win.h"
+
+namespace spotwright {
+
+void RequireReporterLibrary() {
+  const std::u16string path = PathBesideExecutable(u"PSKReporter.dll");
+  // The module stays loaded for the whole run; the delayed import then finds it.
+  HMODULE library = LoadLibraryExW(Wide(path).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  if (library == nullptr) {
+    const DWORD error = GetLastError();
+    throw UserError("Spotwright cannot start: the PSK Reporter library \"" + ToUtf8(path) +
+                    "\" could not be loaded.\r\n\r\n" + SystemErrorText(error) +
+                    "\r\n\r\nPut PSKReporter.dll beside Spotwright.exe.");
+  }
+  for (const char* function : {"ReporterInitialize", "ReporterSeenCallsign", "ReporterTickle",
+                               "ReporterUninitialize"}) {
+    if (GetProcAddress(library, function) == nullptr) {
+      throw UserError("Spotwright cannot start: the PSK Reporter library \"" + ToUtf8(path) +
+                      "\" is damaged or of another kind: it has no function " + function +
+                      ".\r\n\r\nPut the PSKReporter.dll that came with Spotwright beside it.");
+    }
+  }
+}
+
+}  // namespace spotwright
