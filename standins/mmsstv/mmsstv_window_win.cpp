@@ -32,7 +32,8 @@ bool MmsstvWindow::RegisterClasses() {
 
 HWND MmsstvWindow::Create() {
   RECT frame{0, 0, 536, 330};
-  const DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+  // No WS_CLIPCHILDREN: group boxes do not paint their inside, the main window does.
+  const DWORD style = WS_OVERLAPPEDWINDOW;
   AdjustWindowRectEx(&frame, style, FALSE, 0);
   HWND main = CreateWindowExW(0, kMainClass, L"MMSSTV (stand-in)", style, 40, 40,
                               frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,

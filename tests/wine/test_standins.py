@@ -19,10 +19,8 @@ class MmsstvStandinTest(harness.WineTestCase):
 
     def start_mmsstv(self, *args):
         folder = self.program_dir("MMSSTV.EXE")
-        self.start(folder.file("MMSSTV.EXE"), args, cwd=folder.path)
-        # The main window exists a moment before its children: "ready" follows both.
-        ready = harness.LineLog(folder.file("MMSSTV.log")).wait_for("ready main=")
-        self.assertIsNotNone(ready, "MMSSTV did not start")
+        _, record = self.start_standin(folder.file("MMSSTV.EXE"), args)
+        ready = record.wait_for("ready main=")
         self.assertEqual(self.wintool.find("TMmsstv"), int(ready.split("=")[1]))
         return folder
 
@@ -110,10 +108,9 @@ class LogbookStandinTest(harness.WineTestCase):
 
     def start_logbook(self, *args):
         folder = self.program_dir("Logbook.exe")
-        record = harness.LineLog(folder.file("events.log"))
-        self.start(folder.file("Logbook.exe"), ["--log", folder.win("events.log"), *args],
-                   cwd=folder.path)
-        self.assertIsNotNone(record.wait_for("ready main="), "the logbook did not start")
+        _, record = self.start_standin(folder.file("Logbook.exe"),
+                                       ["--log", folder.win("events.log"), *args])
+        self.assertEqual(record.path, folder.file("events.log"))
         return record
 
     def test_tool_bar_button_click_is_recorded(self):

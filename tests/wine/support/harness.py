@@ -12,8 +12,7 @@ Typical use, from tests/wine (`python3 -m unittest -v test_something`):
     class SomethingTest(harness.WineTestCase):
         def test_it(self):
             folder = self.program_dir("MMSSTV.EXE")
-            self.start(folder.file("MMSSTV.EXE"), ["--call", "DL1ABC"], cwd=folder.path)
-            self.assertTrue(self.wintool.wait_window("TMmsstv", 5000))
+            self.start_standin(folder.file("MMSSTV.EXE"), ["--call", "DL1ABC"])
             self.assertEqual(self.wintool.gettext("TMmsstv/TGroupBox:Log/TEdit#5"), "DL1ABC")
 
 Windows are named as wintool names them: a decimal handle (an int is fine) or a path such as
@@ -400,6 +399,35 @@ def start(exe_path, args=(), cwd=None, output=None):
     return process
 
 
+def start_standin(exe_path, args=(), cwd=None, timeout=15.0, output=None):
+    """Starts MMSSTV.EXE or Logbook.exe and waits until its window is complete.
+
+    A stand-in's main window exists a moment before its children, so waiting for the window
+    alone races with their creation; the stand-in's record line "ready main=<hwnd>" follows
+    both. The record is the file given with "--log" in `args`, else <exe name>.log beside the
+    exe. Returns (process, LineLog of the record); RuntimeError when "ready" did not come."""
+    exe_path = Path(exe_path)
+    args = [str(arg) for arg in args]
+    if "--log" in args:
+        record_path = _linux_path(args[args.index("--log") + 1])
+    else:
+        record_path = exe_path.with_suffix(".log")
+    record = LineLog(record_path)
+    mark = record.mark()
+    process = start(exe_path, args, cwd, output)
+    if record.wait_for("ready main=", timeout, start=mark) is None:
+        raise RuntimeError(f"{exe_path.name} did not get ready within {timeout} s")
+    return process, record
+
+
+def _linux_path(path):
+    """A Linux path for a Windows path on drive Z: (or a Linux path unchanged)."""
+    text = str(path)
+    if re.match(r"^[Zz]:\\", text):
+        return Path(text[2:].replace("\\", "/"))
+    return Path(text)
+
+
 def stop(process, timeout=5.0):
     """Ends a started program (SIGTERM, then SIGKILL) and returns its exit code."""
     if process.poll() is None:
@@ -541,6 +569,9 @@ class WineTestCase(unittest.TestCase):
 
     def start(self, exe_path, args=(), cwd=None, output=None):
         return start(exe_path, args, cwd, output)
+
+    def start_standin(self, exe_path, args=(), cwd=None, timeout=15.0, output=None):
+        return start_standin(exe_path, args, cwd, timeout, output)
 
     def assertEventually(self, predicate, timeout=10.0, msg=None):
         """Waits until predicate() is true; fails with `msg` otherwise. Returns the value."""
