@@ -1,0 +1,129 @@
+#!/usr/bin/env python3
+"""A short scripted demo of Spotwright under Wine, for machines without a display.
+
+The stand-in SSTV program shows a station; Spotwright mirrors it; 15 s later the spot goes to a
+local PSK Reporter collector (UDP) and a local DX Summit host (HTTP), both on 127.0.0.1, which
+print what they received. A screenshot is saved, then the stand-in closes and Spotwright with it.
+
+Needs DISPLAY (a virtual display is fine) and WINEPREFIX; scripts/run.sh provides both.
+"""
+
+import argparse
+import http.server
+import json
+import sys
+import threading
+import time
+from pathlib import Path
+
+REPO = Path(__file__).resolve().parents[1]
+sys.path.insert(0, str(REPO / "tests" / "wine"))
+from support import harness, ipfix  # noqa: E402
+
+CALLSIGN_FIELD = "TfrmMain/TRzPanel:RzPanel1/Edit#3"
+
+
+def say(text):
+    print(f"[demo] {text}", flush=True)
+
+
+class DxSummitHost(http.server.BaseHTTPRequestHandler):
+    received = []
+
+    def do_GET(self):  # noqa: N802 (the library's name)
+        DxSummitHost.received.append(self.requestline)
+        print(f"[DX Summit host] {self.requestline}", flush=True)
+        self.send_response(200)
+        self.send_header("Content-Type", "text/plain")
+        self.end_headers()
+        self.wfile.write(b"OK")
+
+    def log_message(self, *_args):
+        pass
+
+
+def crop_to_windows(png, wintool, classes):
+    boxes = [wintool.info(c)["rect"] for c in classes if wintool.find(c)]
+    if not boxes:
+        return
+    left = max(0, min(b[0] for b in boxes) - 8)
+    top = max(0, min(b[1] for b in boxes) - 8)
+    right = max(b[2] for b in boxes) + 8
+    bottom = max(b[3] for b in boxes) + 8
+    harness.subprocess.run(["convert", str(png), "-crop",
+                            f"{right - left}x{bottom - top}+{left}+{top}", "+repage", str(png)],
+                           check=True)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--screenshot", default=str(REPO / "build" / "demo" / "spotwright.png"))
+    parser.add_argument("--callsign", default="F4XYZ/P")
+    options = parser.parse_args()
+
+    harness.prepare_prefix()
+    folder = harness.TempProgramDir(*harness.SPOTWRIGHT_FILES, "MMSSTV.EXE",
+                                    prefix="spotwright-demo-")
+    collector = ipfix.listen_udp(0)
+    web = http.server.ThreadingHTTPServer(("127.0.0.1", 0), DxSummitHost)
+    threading.Thread(target=web.serve_forever, daemon=True).start()
+    udp_port, http_port = collector.port, web.server_address[1]
+    say(f"local PSK Reporter collector on udp 127.0.0.1:{udp_port}, "
+        f"DX Summit host on http 127.0.0.1:{http_port}")
+
+    (folder.path / "Spotwright.ini").write_text(
+        "[TfrmMain]\r\n"
+        "PixelsPerInch=96\r\n"
+        "NormPos=600,40,897,279\r\n"
+        "cbDXSummit_Checked=True\r\n"
+        "cbPSKReporter_Checked=True\r\n"
+        "edMyCall_Text=DL0SWT\r\n"
+        "edMyGrid_Text=JO62QM\r\n"
+        "[Servers]\r\n"
+        f"ReportHost=127.0.0.1:{udp_port}\r\n"
+        f"WebHost=127.0.0.1:{http_port}\r\n"
+        f"DXSummitHost=127.0.0.1:{http_port}\r\n", encoding="ascii")
+
+    wintool = harness.WinTool()
+    try:
+        harness.start_standin(folder.file("MMSSTV.EXE"),
+                              ["--freq", "14.230", "--rst", "595", "--call", ""])
+        spotwright = harness.start(folder.file("Spotwright.exe"))
+        say("Spotwright started beside the stand-in SSTV program; show sequence (4 s)...")
+        wintool.wait_window("TfrmMain", 15000)
+        time.sleep(4.5)
+        say(f"the stand-in SSTV program now shows {options.callsign} on 14.230 MHz, report 595")
+        wintool.settext_path("TMmsstv", "TGroupBox:Log/TEdit#5", options.callsign)
+        harness.wait_until(lambda: wintool.gettext(CALLSIGN_FIELD) == options.callsign, 5)
+        say(f"Spotwright mirrors callsign {wintool.gettext(CALLSIGN_FIELD)!r}; the spot goes out "
+            "in 15 s")
+        harness.wait_until(lambda: DxSummitHost.received, 20)
+        time.sleep(0.5)
+        screenshot = Path(options.screenshot)
+        screenshot.parent.mkdir(parents=True, exist_ok=True)
+        harness.screenshot(screenshot)
+        crop_to_windows(screenshot, wintool, ["TfrmMain", "TMmsstv"])
+        say(f"screenshot saved to {screenshot}")
+        spots = wintool.gettext("TfrmMain/TRzPanel:RzPanel1/Static#7")
+        say(f'"Spots:" shows {spots}')
+
+        say("closing the stand-in SSTV program; Spotwright follows it")
+        wintool.close_window("TMmsstv")
+        spotwright.wait(timeout=20)
+        collector.wait_for(1, timeout=5)
+        for datagram in collector.decoded():
+            print("[PSK Reporter collector] " + json.dumps(
+                {"receivers": datagram["receivers"], "senders": datagram["senders"]}), flush=True)
+        ok = bool(DxSummitHost.received) and bool(collector.datagrams())
+        say("done" if ok else "a receiver got nothing")
+        return 0 if ok else 1
+    finally:
+        harness.stop_all()
+        wintool.shutdown()
+        web.shutdown()
+        collector.close()
+        folder.cleanup()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
