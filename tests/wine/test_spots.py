@@ -1,0 +1,286 @@
+"""Spots end to end: Spotwright beside the SSTV stand-in, reporting to servers of the test's own.
+
+The stand-in MMSSTV.EXE shows a callsign and a frequency; fifteen seconds after Spotwright reads
+the callsign it reports the station to the PSK Reporter collector (a UDP listener here, which
+decodes the IPFIX datagram) and to DX Summit (a local HTTP server here), and counts the spot.
+The hosts come from [Servers] of the Spotwright.ini beside the exe.
+
+Also checked: the window keeps answering while the DX Summit host refuses or never answers,
+the program still ends promptly with a request hanging, and the map button hands the shell
+the map page's address (a recording program stands in for the browser).
+"""
+
+import http.server
+import socket
+import subprocess
+import threading
+import time
+import unittest
+
+from support import harness, ipfix
+
+MY_CALL = "DL1ABC"
+MY_GRID = "JO31"
+HEARD_CALL = "F4XYZ/P"
+MEGAHERTZ = "14.2305"
+
+LB_SPOTS = 107  # the "Spots:" counter's control id
+SPOT_DUE_S = 45  # start-up pauses, the first poll tick and the 15 s send timer, with room
+WM_NULL = 0
+
+
+class RecordingHttpServer:
+    """An HTTP server on 127.0.0.1 (any free port) that keeps every request line it gets."""
+
+    def __init__(self):
+        lines = self.request_lines = []
+        arrived = self.arrived = threading.Condition()
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):  # noqa: N802 (the library's name)
+                with arrived:
+                    lines.append(self.requestline)
+                    arrived.notify_all()
+                body = b"ok"
+                self.send_response(200)
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+
+            def log_message(self, *_args):
+                pass
+
+        self._server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self.port = self._server.server_address[1]
+        threading.Thread(target=self._server.serve_forever, daemon=True).start()
+
+    def wait_for(self, count, timeout):
+        deadline = time.monotonic() + timeout
+        with self.arrived:
+            while len(self.request_lines) < count and time.monotonic() < deadline:
+                self.arrived.wait(max(0.0, deadline - time.monotonic()))
+            return list(self.request_lines)
+
+    def close(self):
+        self._server.shutdown()
+        self._server.server_close()
+
+
+class SilentServer:
+    """Accepts connections on 127.0.0.1 and never answers: a request to it hangs."""
+
+    def __init__(self):
+        self._socket = socket.socket()
+        self._socket.bind(("127.0.0.1", 0))
+        self._socket.listen(8)
+        self._socket.settimeout(0.2)
+        self.port = self._socket.getsockname()[1]
+        self.connections = []
+        self._running = True
+        self._thread = threading.Thread(target=self._accept, daemon=True)
+        self._thread.start()
+
+    def _accept(self):
+        while self._running:
+            try:
+                connection, _ = self._socket.accept()
+            except socket.timeout:
+                continue
+            except OSError:
+                break
+            self.connections.append(connection)
+
+    def close(self):
+        self._running = False
+        self._thread.join(timeout=2)
+        for connection in self.connections:
+            connection.close()
+        self._socket.close()
+
+
+def unused_port():
+    """A TCP port on 127.0.0.1 that nothing listens on (bound once, then released)."""
+    probe = socket.socket()
+    probe.bind(("127.0.0.1", 0))
+    port = probe.getsockname()[1]
+    probe.close()
+    return port
+
+
+def reg(*arguments):
+    """Runs Wine's reg.exe in the test's prefix."""
+    subprocess.run(["wine", "reg", *arguments], env=harness.wine_env(), check=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
+
+
+class SpotsTest(harness.WineTestCase):
+
+    def setUp(self):
+        super().setUp()
+        self.udp = ipfix.listen_udp()
+        self.addCleanup(self.udp.close)
+        self.web_port = unused_port()
+        self.saved_registry = None
+
+    def tearDown(self):
+        # Before the base class removes the program folder, which holds the saved key.
+        if self.saved_registry:
+            reg("import", harness.to_windows_path(self.saved_registry))
+        super().tearDown()
+
+    # -- Starting the programs ------------------------------------------------------------------
+
+    def start_programs(self, dx_summit_port, heard_call=HEARD_CALL):
+        """The SSTV stand-in showing the station, then Spotwright beside its settings file.
+        Returns Spotwright's process."""
+        self.folder = self.program_dir(*harness.SPOTWRIGHT_FILES, "MMSSTV.EXE")
+        self.folder.file("Spotwright.ini").write_text(
+            "[TfrmMain]\r\n"
+            f"edMyCall_Text={MY_CALL}\r\n"
+            f"edMyGrid_Text={MY_GRID}\r\n"
+            "cbPSKReporter_Checked=True\r\n"
+            "cbDXSummit_Checked=True\r\n"
+            "[Servers]\r\n"
+            f"ReportHost=127.0.0.1:{self.udp.port}\r\n"
+            f"DXSummitHost=127.0.0.1:{dx_summit_port}\r\n"
+            f"WebHost=127.0.0.1:{self.web_port}\r\n",
+            encoding="ascii")
+        self.start(self.folder.file("MMSSTV.EXE"), ["--call", heard_call, "--freq", MEGAHERTZ])
+        self.assertTrue(self.wintool.wait_window("TMmsstv", 15000), "the SSTV stand-in has no window")
+        spotwright = self.start(self.folder.file("Spotwright.exe"))
+        self.window = self.wintool.wait_window("TfrmMain", 15000)
+        self.assertTrue(self.window, "Spotwright has no window")
+        return spotwright
+
+    def control(self, control_id):
+        for node, _depth in harness.walk(self.wintool.tree(self.window)):
+            if node["id"] == control_id and node["hwnd"] != self.window:
+                return node["hwnd"]
+        self.fail(f"no control {control_id} in Spotwright's window")
+
+    def spot_count(self):
+        return self.wintool.gettext(self.spots_label)
+
+    def watch_until_counted(self, count, timeout=SPOT_DUE_S, linger=2.0):
+        """Sends WM_NULL to the window again and again (each must be answered within a second)
+        until the counter shows `count`, and for `linger` seconds more. Returns the longest
+        round trip overall and the longest in the second before the counter changed, when the
+        spot went out; both in seconds, an upper bound on how long the message loop stalled."""
+        self.spots_label = self.control(LB_SPOTS)
+        round_trips = []  # (when it ended, how long it took)
+        counted_at = None
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            started = time.monotonic()
+            try:
+                self.wintool.send(self.window, WM_NULL, timeout_ms=1000)
+                ended = time.monotonic()
+                shown = self.spot_count()
+            except harness.WinToolError as error:
+                self.fail(f"the window stopped answering {time.monotonic() - started:.1f} s "
+                          f"into a round trip: {error}")
+            round_trips.append((ended, ended - started))
+            if counted_at is None and shown == str(count):
+                counted_at = time.monotonic()
+            if counted_at is not None and time.monotonic() - counted_at >= linger:
+                longest = max(took for _, took in round_trips)
+                at_spot = max(took for ended, took in round_trips
+                              if counted_at - 1.0 <= ended <= counted_at)
+                return longest, at_spot
+        self.fail(f"the counter did not reach {count} within {timeout} s "
+                  f"(it shows {self.spot_count()!r})")
+
+    def close_spotwright(self, process, timeout=20.0):
+        """Closes the window as the operator would; returns how long the program took to end."""
+        started = time.monotonic()
+        self.wintool.close_window(self.window)
+        process.wait(timeout=timeout)
+        return time.monotonic() - started
+
+    # -- The tests ----------------------------------------------------------------------------
+
+    def test_spot_reaches_both_destinations_and_counts(self):
+        http_server = RecordingHttpServer()
+        self.addCleanup(http_server.close)
+        spotwright = self.start_programs(http_server.port)
+
+        self.watch_until_counted(1)
+        self.assertEqual(http_server.wait_for(1, 10), [
+            f"GET /SendSpot.aspx?callSign={MY_CALL}&dxCallSign={HEARD_CALL}"
+            "&frequency=14230.5&info=SSTV HTTP/1.0"])
+
+        self.close_spotwright(spotwright)
+        self.assertTrue(self.udp.wait_for(1, timeout=15), "no datagram reached the collector")
+        decoded = self.udp.decoded()
+        receivers = [r for d in decoded for r in d["receivers"]]
+        senders = [s for d in decoded for s in d["senders"]]
+        self.assertTrue(receivers)
+        self.assertEqual(receivers[0]["receiverCallsign"], MY_CALL)
+        self.assertEqual(receivers[0]["receiverLocator"], MY_GRID)
+        self.assertEqual(receivers[0]["decoderSoftware"], "Spotwright 1.0.0.6")
+        self.assertEqual(len(senders), 1, senders)
+        self.assertEqual(senders[0]["senderCallsign"], HEARD_CALL)
+        self.assertEqual(senders[0]["frequency"], 14230500)
+        self.assertEqual(senders[0]["mode"], "SSTV")
+        self.assertEqual(senders[0]["informationSource"], 1)
+        # Exactly one request: the counter does not send again for a callsign that stays.
+        self.assertEqual(len(http_server.request_lines), 1)
+
+    def test_refused_request_neither_holds_up_the_window_nor_the_count(self):
+        spotwright = self.start_programs(unused_port())
+        longest, at_spot = self.watch_until_counted(1)
+        print(f"\nrefused host: longest WM_NULL round trip {longest * 1000:.0f} ms, "
+              f"{at_spot * 1000:.0f} ms as the spot went out")
+        self.assertLess(longest, 1.0)
+        self.close_spotwright(spotwright)
+
+    def test_silent_host_neither_holds_up_the_window_nor_the_exit(self):
+        silent = SilentServer()
+        self.addCleanup(silent.close)
+        spotwright = self.start_programs(silent.port)
+        longest, at_spot = self.watch_until_counted(1, linger=5.0)
+        print(f"\nsilent host: longest WM_NULL round trip {longest * 1000:.0f} ms, "
+              f"{at_spot * 1000:.0f} ms as the spot went out")
+        self.assertLess(longest, 1.0)
+        self.assertTrue(harness.wait_until(lambda: silent.connections, 5), "no request was made")
+
+        # The request hangs for up to 90 s; closing gives it a few seconds, not all of them.
+        took = self.close_spotwright(spotwright)
+        print(f"silent host: closed in {took:.1f} s with the request hanging")
+        self.assertLess(took, 12)
+
+    def test_map_button_opens_the_map_page_each_time_it_is_pressed(self):
+        http_server = RecordingHttpServer()
+        self.addCleanup(http_server.close)
+        self.start_programs(http_server.port)
+        recorded = self.install_url_recorder()
+
+        button = "TfrmMain/TRzPanel/Button:Open PSKReporter"
+        expected = f"http://127.0.0.1:{self.web_port}/pskmapn.html?{MY_CALL}"
+        self.wintool.click(button)
+        self.assertEventually(lambda: recorded.exists() and recorded.read_text().splitlines(), 15,
+                              "the shell opened nothing")
+        self.wintool.click(button)
+        self.assertEventually(lambda: len(recorded.read_text().splitlines()) == 2, 15,
+                              "the second press opened nothing")
+        self.assertEqual(recorded.read_text().splitlines(), [expected, expected])
+
+    def install_url_recorder(self):
+        """Makes a shell script the prefix's handler of http: addresses for this test; it writes
+        each address it is given as a line of a file, which is returned. Wine runs a Linux
+        script named in a command line as it would a Windows program."""
+        recorded = self.folder.file("opened.txt")
+        script = self.folder.file("record_url.sh")
+        script.write_text('#!/bin/sh\nprintf \'%s\\n\' "$1" >> "$(dirname "$0")/opened.txt"\n')
+        script.chmod(0o755)
+
+        key = r"HKCR\http\shell\open\command"
+        saved = self.folder.file("http_command.reg")
+        reg("export", key, harness.to_windows_path(saved), "/y")
+        self.saved_registry = saved
+        reg("add", key, "/ve", "/d", f'"{harness.to_windows_path(script)}" "%1"', "/f")
+        return recorded
+
+
+if __name__ == "__main__":
+    unittest.main()
