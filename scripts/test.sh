@@ -17,5 +17,8 @@ fi
 spotwright_prepare_wine
 spotwright_start_xvfb
 trap 'wineserver -k >/dev/null 2>&1 || true; spotwright_stop_xvfb' EXIT
+# Keep one wine server for the whole run, and start Wine's own service processes now, detached
+# from CTest's output pipes (a test that started them would otherwise wait for them to end).
 wineserver -p >/dev/null 2>&1 || true
+wine cmd /c exit >/dev/null 2>&1 </dev/null || true
 ctest --preset win64

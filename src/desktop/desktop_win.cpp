@@ -34,6 +34,24 @@ std::u16string StoredTextOf(HWND window) {
   return FromWide(std::wstring_view(text.data(), length > 0 ? length : 0));
 }
 
+// The system error behind one of the shell's own codes, for shells that report failure only in
+// hInstApp and leave the last error unset.
+DWORD ShellErrorAsSystemError(HINSTANCE shell_code) {
+  switch (static_cast<int>(reinterpret_cast<INT_PTR>(shell_code))) {
+    case SE_ERR_FNF: return ERROR_FILE_NOT_FOUND;
+    case SE_ERR_PNF: return ERROR_PATH_NOT_FOUND;
+    case SE_ERR_ACCESSDENIED: return ERROR_ACCESS_DENIED;
+    case SE_ERR_OOM: return ERROR_NOT_ENOUGH_MEMORY;
+    case SE_ERR_SHARE: return ERROR_SHARING_VIOLATION;
+    case SE_ERR_DLLNOTFOUND: return ERROR_DLL_NOT_FOUND;
+    case SE_ERR_NOASSOC:
+    case SE_ERR_ASSOCINCOMPLETE: return ERROR_NO_ASSOCIATION;
+    case 0:
+    case ERROR_BAD_FORMAT: return ERROR_BAD_EXE_FORMAT;
+    default: return ERROR_INVALID_FUNCTION;
+  }
+}
+
 }  // namespace
 
 WindowHandle Win32Desktop::FindTopLevel(std::u16string_view window_class) {
@@ -183,13 +201,18 @@ void Win32Desktop::ShellExecuteOpen(std::u16string_view file, std::u16string_vie
   const std::wstring wide_directory = Wide(directory);
   SHELLEXECUTEINFOW info = {};
   info.cbSize = sizeof(info);
-  info.fMask = SEE_MASK_UNICODE;
+  // The failure is reported once, in our own error box, rather than also in the shell's.
+  info.fMask = SEE_MASK_UNICODE | SEE_MASK_FLAG_NO_UI;
   info.lpVerb = L"open";
   info.lpFile = wide_file.c_str();
   info.lpParameters = wide_parameters.empty() ? nullptr : wide_parameters.c_str();
   info.lpDirectory = wide_directory.empty() ? nullptr : wide_directory.c_str();
   info.nShow = SW_SHOWNORMAL;
-  if (!ShellExecuteExW(&info)) throw UserError(SystemErrorText(GetLastError()));
+  if (!ShellExecuteExW(&info)) {
+    DWORD error = GetLastError();
+    if (error == ERROR_SUCCESS) error = ShellErrorAsSystemError(info.hInstApp);
+    throw UserError(SystemErrorText(error));
+  }
 }
 
 std::uint32_t Win32Desktop::TickCount() { return GetTickCount(); }

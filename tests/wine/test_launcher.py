@@ -92,18 +92,11 @@ class LauncherTest(harness.WineTestCase):
                 self.close_box_and_check_the_program_goes_on(box)
                 self.close_spotwright(process)
 
-    # Fails while Win32Desktop::ShellExecuteOpen reports GetLastError() after ShellExecuteExW:
-    # Wine's shell leaves it at 0 once it has shown its own error box, so the error box says
-    # "Success." (the code is in SHELLEXECUTEINFOW::hInstApp, SE_ERR_NOASSOC here).
-    @unittest.expectedFailure
     def test_a_stored_file_nothing_opens_gets_the_systems_error(self):
         path = self.folder.file("data.nothing-opens-this")
         path.write_bytes(b"\0")
         process = self.start_spotwright(self.folder.win(path.name))
-        # The shell says so in a box of its own first (Wine titles it "Error").
-        shell_box = self.wintool.wait_messagebox("Error", 15000)
-        self.assertTrue(shell_box["hwnd"], "the shell reported nothing")
-        self.wintool.dismiss("Error")
+        # Only our own error box reports it, with the system's message.
         box = self.wintool.wait_messagebox("Spotwright", 15000)
         self.assertTrue(box["hwnd"], "no error box")
         text = box["text"]
