@@ -1,0 +1,90 @@
+"""One Spotwright run under Wine for the benchmarks and the soak: a program folder of its own
+with a Spotwright.ini that ticks the destinations and points [Servers] at local receivers, the
+SSTV stand-in (and, when asked, the logbook stand-in) beside it.
+
+Needs DISPLAY and WINEPREFIX (scripts/bench.sh and scripts/soak.sh provide both) and the
+Windows programs in $SPOTWRIGHT_BIN.
+"""
+
+import sys
+from pathlib import Path
+
+REPO = Path(__file__).resolve().parents[1]
+sys.path.insert(0, str(REPO / "tests" / "wine"))
+from support import harness  # noqa: E402
+
+MAIN = "TfrmMain"
+SPOTS_LABEL = MAIN + "/TRzPanel:RzPanel1/Static#7"   # the number after "Spots:"
+CALLSIGN_FIELD = MAIN + "/TRzPanel:RzPanel1/Edit#3"
+SSTV_CALLSIGN = "TGroupBox:Log/TEdit#5"
+MY_CALL = "DL1ABC"
+MY_GRID = "JO62QM"
+FREQUENCY_MHZ = "14.230"
+SHOW_SEQUENCE_S = 4.0
+WM_NULL = 0
+
+
+class SpotwrightRun:
+    """Spotwright beside the stand-ins in a fresh folder. `report_host`, `dx_summit_host` and
+    `web_host` are "host:port" texts for [Servers]; `omnirig` ticks "Control OmniRig"."""
+
+    def __init__(self, wintool, report_host, dx_summit_host, web_host="127.0.0.1:9",
+                 omnirig=False, with_logbook=False):
+        self.wintool = wintool
+        files = [*harness.SPOTWRIGHT_FILES, "MMSSTV.EXE"] + (["Logbook.exe"] if with_logbook else [])
+        self.folder = harness.TempProgramDir(*files, prefix="spotwright-bench-")
+        ticked = ["cbPSKReporter_Checked=True", "cbDXSummit_Checked=True"]
+        if omnirig:
+            ticked.append("cbOmnirig_Checked=True")
+        self.folder.file("Spotwright.ini").write_text(
+            "\r\n".join(["[TfrmMain]", f"edMyCall_Text={MY_CALL}", f"edMyGrid_Text={MY_GRID}",
+                         *ticked, "[Servers]", f"ReportHost={report_host}",
+                         f"DXSummitHost={dx_summit_host}", f"WebHost={web_host}", ""]),
+            encoding="ascii")
+        self.process = None
+        self.window = 0
+        self.mmsstv = None
+        self.logbook = None
+
+    def start_mmsstv(self, callsign):
+        self.mmsstv, _record = harness.start_standin(
+            self.folder.file("MMSSTV.EXE"), ["--call", callsign, "--freq", FREQUENCY_MHZ])
+        return self.mmsstv
+
+    def start_logbook(self):
+        self.logbook, _record = harness.start_standin(self.folder.file("Logbook.exe"))
+        return self.logbook
+
+    def start_spotwright(self):
+        """Starts Spotwright and waits for its window; returns the process."""
+        self.process = harness.start(self.folder.file("Spotwright.exe"))
+        self.window = self.wintool.wait_window(MAIN, 15000)
+        if not self.window:
+            raise RuntimeError("Spotwright's window did not appear")
+        return self.process
+
+    def spot_count(self):
+        return int(self.wintool.gettext(SPOTS_LABEL) or 0)
+
+    def shown_callsign(self):
+        return self.wintool.gettext(CALLSIGN_FIELD)
+
+    def show_station(self, callsign):
+        """The SSTV stand-in's Log group shows another callsign."""
+        if not self.wintool.settext_path("TMmsstv", SSTV_CALLSIGN, callsign):
+            raise RuntimeError(f"the SSTV stand-in did not take {callsign}")
+
+    def round_trip(self, timeout_ms=1000):
+        """Sends the window an empty message (WM_NULL) and waits for its answer."""
+        self.wintool.send(self.window, WM_NULL, timeout_ms=timeout_ms)
+
+    def cleanup(self):
+        harness.stop_all()
+        harness.kill_images(harness.DEFAULT_LEFTOVER_IMAGES, self.wintool)
+        self.folder.cleanup()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *_exc):
+        self.cleanup()
