@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: native unit tests (with sanitizers), the 32-bit
+# Sets up, builds and runs every test: native unit tests (with sanitizers), a short run of
+# each fuzz target, the 32-bit
 # build (compile only) and the Windows tests under Wine on a virtual display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -8,6 +9,9 @@ scripts/build.sh native win64 win32
 
 echo "== native tests"
 ctest --preset native
+
+echo "== fuzz targets (bounded)"
+FUZZ_SECONDS="${FUZZ_SECONDS:-10}" scripts/fuzz.sh
 
 echo "== Windows tests under Wine"
 source scripts/wine_env.sh
