@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: native unit tests (with sanitizers), a short run of
-# each fuzz target, the 32-bit
-# build (compile only) and the Windows tests under Wine on a virtual display.
+# each fuzz target, the 32-bit build (compile only) and the Windows tests under Wine on a
+# virtual display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
