@@ -11,6 +11,7 @@ psk_send_rate_bench (--native-build).
 """
 
 import argparse
+import os
 import re
 import statistics
 import subprocess
@@ -28,6 +29,7 @@ HEARD_CALL = "K1ABC"
 SPOT_DUE_S = 45            # show sequence, first poll tick and the 15 s send timer, with room
 UNRESOLVABLE_HOST = "collector.unresolvable.invalid"  # .invalid never resolves (RFC 6761)
 UDP_IP_HEADERS = 28        # IPv4 (20) and UDP (8) headers around each datagram
+ALL_PARTS = "files,cpu,close,tick,responsiveness,psk"
 
 
 class Figures:
@@ -116,6 +118,10 @@ def _show_idle_and_memory(figures, wintool, idle_seconds, http_server):
                     f"({used:.2f} s in {wall:.0f} s)", "< 1-2 %",
                     "CPU seconds of Spotwright's wine process over the idle period after the spot, "
                     f"the poll timer reading MMSSTV's Log group once a second{server_note}")
+
+        floor = watch_idle(run, 20)
+        figures.add("Responsiveness", "Longest stall, no spot (noise floor)",
+                    f"{floor['stall_ms']:.0f} ms", "", floor["how"])
 
         windows_pid = wintool.pid("Spotwright.exe")
         windows_view = wintool.cpu(windows_pid) if windows_pid else {}
@@ -214,16 +220,37 @@ def watch_spot(run, label, baseline_rounds=40, linger_s=2.0):
             break
     if counted_at is None:
         raise RuntimeError(f"{label}: the spot was not counted within {SPOT_DUE_S} s")
-    longest = max(took for _ended, took in trips)
+    longest_ended, longest = max(trips, key=lambda trip: trip[1])
     at_spot = max(took for ended, took in trips if counted_at - 1.0 <= ended <= counted_at)
     stall_ms = max(0.0, longest - idle) * 1000
+    load = os.getloadavg()[0]
     how = (f"{len(trips)} WM_NULL round trips (wintool send, SendMessageTimeout) in a tight loop "
            f"from the show sequence's end until {linger_s:.0f} s after the spot was counted; "
-           f"longest {longest * 1000:.0f} ms minus the idle median {idle * 1000:.1f} ms; longest "
-           f"in the second before the counter changed (the spot going out) {at_spot * 1000:.0f} ms")
-    say(f"{label}: longest round trip {longest * 1000:.0f} ms, at the spot {at_spot * 1000:.0f} ms, "
-        f"idle {idle * 1000:.1f} ms")
+           f"longest {longest * 1000:.0f} ms ({longest_ended - counted_at:+.1f} s from the count) "
+           f"minus the idle median {idle * 1000:.1f} ms; longest in the second before the counter "
+           f"changed (the spot going out) {at_spot * 1000:.0f} ms; load average {load:.1f} on "
+           f"{os.cpu_count()} cores")
+    say(f"{label}: longest round trip {longest * 1000:.0f} ms at {longest_ended - counted_at:+.1f} s "
+        f"from the count, at the spot {at_spot * 1000:.0f} ms, idle {idle * 1000:.1f} ms, "
+        f"load {load:.1f}")
     return {"stall_ms": stall_ms, "how": how}
+
+
+def watch_idle(run, seconds):
+    """The same tight loop of round trips with nothing happening but the poll timer: the noise
+    floor the stalls above are read against."""
+    idle = statistics.median(timed(run.round_trip) for _ in range(40))
+    longest = 0.0
+    rounds = 0
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        longest = max(longest, timed(run.round_trip))
+        rounds += 1
+    return {"stall_ms": max(0.0, longest - idle) * 1000,
+            "how": f"{rounds} WM_NULL round trips in a tight loop for {seconds:.0f} s after the idle "
+                   f"period, no spot due, the poll timer running; longest {longest * 1000:.0f} ms "
+                   f"minus the idle median {idle * 1000:.1f} ms; load average "
+                   f"{os.getloadavg()[0]:.1f} on {os.cpu_count()} cores"}
 
 
 def measure_unreachable_destinations(figures, wintool):
@@ -313,27 +340,37 @@ def main():
     parser.add_argument("--native-build", type=Path, default=REPO / "build" / "bench-native")
     parser.add_argument("--idle-seconds", type=float, default=60.0)
     parser.add_argument("--ticks", type=int, default=500)
+    parser.add_argument("--parts", default=ALL_PARTS,
+                        help=f"comma-separated subset of {ALL_PARTS}")
     parser.add_argument("--out", type=Path, default=REPO / "build" / "bench" / "figures.md")
     options = parser.parse_args()
 
     harness.require_display()
     harness.prepare_prefix()
+    parts = set(options.parts.split(","))
     figures = Figures()
+    captured = []
     wintool = harness.WinTool()
     try:
         harness.kill_images(harness.DEFAULT_LEFTOVER_IMAGES, wintool)
-        say("footprint on disk")
-        measure_files(figures)
-        say("CPU during the show sequence, a spot, idle polling; memory")
-        captured = measure_show_idle_and_memory(figures, wintool, options.idle_seconds)
-        say("CPU during the close waits")
-        measure_close_waits(figures, wintool)
-        say("poll tick")
-        measure_poll_tick(figures, wintool, options.ticks)
-        say("responsiveness with a destination unreachable")
-        measure_unreachable_destinations(figures, wintool)
-        say("PSK Reporter traffic")
-        measure_psk_reporter(figures, options.native_build, captured)
+        if "files" in parts:
+            say("footprint on disk")
+            measure_files(figures)
+        if "cpu" in parts:
+            say("CPU during the show sequence, a spot, idle polling; memory")
+            captured = measure_show_idle_and_memory(figures, wintool, options.idle_seconds)
+        if "close" in parts:
+            say("CPU during the close waits")
+            measure_close_waits(figures, wintool)
+        if "tick" in parts:
+            say("poll tick")
+            measure_poll_tick(figures, wintool, options.ticks)
+        if "responsiveness" in parts:
+            say("responsiveness with a destination unreachable")
+            measure_unreachable_destinations(figures, wintool)
+        if "psk" in parts:
+            say("PSK Reporter traffic")
+            measure_psk_reporter(figures, options.native_build, captured)
     finally:
         harness.stop_all()
         wintool.shutdown()
