@@ -93,7 +93,7 @@ def _show_idle_and_memory(figures, wintool, idle_seconds, http_server):
         if not http_server.wait_for(1, 10):
             raise RuntimeError("the spot did not reach the local DX Summit host")
         figures.add("Responsiveness", "Longest stall, both destinations answering",
-                    f"{stall['stall_ms']:.0f} ms", "< 50 ms", stall["how"])
+                    stall_text(stall), "< 50 ms", stall["how"])
 
         time.sleep(2)
         wineserver = process_usage.wineserver_pid()
@@ -233,7 +233,11 @@ def watch_spot(run, label, baseline_rounds=40, linger_s=2.0):
     say(f"{label}: longest round trip {longest * 1000:.0f} ms at {longest_ended - counted_at:+.1f} s "
         f"from the count, at the spot {at_spot * 1000:.0f} ms, idle {idle * 1000:.1f} ms, "
         f"load {load:.1f}")
-    return {"stall_ms": stall_ms, "how": how}
+    return {"stall_ms": stall_ms, "at_spot_ms": max(0.0, at_spot - idle) * 1000, "how": how}
+
+
+def stall_text(stall):
+    return f"{stall['stall_ms']:.0f} ms overall, {stall['at_spot_ms']:.0f} ms as the spot went out"
 
 
 def watch_idle(run, seconds):
@@ -269,7 +273,7 @@ def measure_unreachable_destinations(figures, wintool):
                 spotwright = run.start_spotwright()
                 stall = watch_spot(run, label)
                 took = timed(lambda: (wintool.close_window(run.window), spotwright.wait(timeout=30)))
-                figures.add("Responsiveness", f"Longest stall, {label}", f"{stall['stall_ms']:.0f} ms",
+                figures.add("Responsiveness", f"Longest stall, {label}", stall_text(stall),
                             "< 50 ms", stall["how"] + f"; the program then closed in {took:.1f} s")
         finally:
             if closer:
