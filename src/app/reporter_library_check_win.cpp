@@ -17,7 +17,7 @@ void RequireReporterLibrary() {
   if (library == nullptr) {
     const DWORD error = GetLastError();
     throw UserError("Spotwright cannot start: the PSK Reporter library \"" + ToUtf8(path) +
-                    "\" could not be loaded.\r\n\r\n" + SystemErrorText(error) +
+                    "\" could not be loaded.\r\n\r\n" + SystemErrorText(error, u"PSKReporter.dll") +
                     "\r\n\r\nPut PSKReporter.dll beside Spotwright.exe.");
   }
   for (const char* function : {"ReporterInitialize", "ReporterSeenCallsign", "ReporterTickle",

@@ -211,7 +211,7 @@ void Win32Desktop::ShellExecuteOpen(std::u16string_view file, std::u16string_vie
   if (!ShellExecuteExW(&info)) {
     DWORD error = GetLastError();
     if (error == ERROR_SUCCESS) error = ShellErrorAsSystemError(info.hInstApp);
-    throw UserError(SystemErrorText(error));
+    throw UserError(SystemErrorText(error, file));
   }
 }
 

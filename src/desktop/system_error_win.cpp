@@ -5,7 +5,7 @@
 
 namespace spotwright {
 
-std::string SystemErrorText(DWORD code) {
+std::string SystemErrorText(DWORD code, std::u16string_view subject) {
   wchar_t* buffer = nullptr;
   const DWORD length = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -14,6 +14,11 @@ std::string SystemErrorText(DWORD code) {
   if (length != 0 && buffer != nullptr) text = Trim(FromWide(std::wstring_view(buffer, length)));
   if (buffer != nullptr) LocalFree(buffer);
   if (text.empty()) return "System error " + std::to_string(code) + ".";
+  const std::u16string filler = subject.empty() ? std::u16string(u"The file") : std::u16string(subject);
+  for (std::size_t at = text.find(u"%1"); at != std::u16string::npos;
+       at = text.find(u"%1", at + filler.size())) {
+    text.replace(at, 2, filler);
+  }
   return ToUtf8(text);
 }
 
