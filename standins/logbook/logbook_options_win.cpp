@@ -16,6 +16,7 @@ LogbookOptions LogbookOptions::From(const CommandLine& command_line) {
   options.with_rig_window = !command_line.HasSwitch(L"--no-rig");
   options.rig_window_visible = !command_line.HasSwitch(L"--rig-hidden");
   options.omnirig_box_checked = !command_line.HasSwitch(L"--omnirig-unchecked");
+  options.setup_open = command_line.HasSwitch(L"--setup-open");
   options.flag_to_set = command_line.Value(L"--set-flag");
   options.remove_flag = command_line.HasSwitch(L"--remove-flag");
   options.flag_only = command_line.HasSwitch(L"--flag-only");

@@ -4,6 +4,7 @@
 //   --buttons N                         buttons on the TToolBar after the panel (default 5)
 //   --rig-hidden / --no-rig             the TfmOmniRig window starts hidden / does not exist
 //   --omnirig-unchecked                 the setup dialog's "Omni-Rig" box starts unticked
+//   --setup-open                        the setup dialog is open from the start
 //   --set-flag TEXT / --remove-flag     write / delete the registry value IfShowOmniRig
 //   --flag-only                         exit after the registry change, no windows
 //   --log PATH                          the event record (default Logbook.log beside the exe)
@@ -24,6 +25,7 @@ struct LogbookOptions {
   bool with_rig_window = true;
   bool rig_window_visible = true;
   bool omnirig_box_checked = true;
+  bool setup_open = false;
   std::optional<std::wstring> flag_to_set;
   bool remove_flag = false;
   bool flag_only = false;

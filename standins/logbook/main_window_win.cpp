@@ -67,6 +67,9 @@ HWND MainWindow::Create() {
 
   ShowWindow(window_, SW_SHOWNORMAL);
   UpdateWindow(window_);
+  // The setup command cannot reach the logbook through its menu under Wine, so tests that
+  // watch the setup dialog being driven ask for it to be open from the start.
+  if (options_.setup_open) setup_.Open(window_, font_.get());
   return window_;
 }
 

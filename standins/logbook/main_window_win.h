@@ -31,7 +31,8 @@ class MainWindow {
       : options_(options), log_(log), setup_(log, options.omnirig_box_checked) {}
 
   // Creates and shows the window; records the tool bars' button-2 rectangles as they report
-  // them ("start TToolBar TB_GETITEMRECT index=2 result=1 rect=l,t,r,b"). nullptr on failure.
+  // them ("start TToolBar TB_GETITEMRECT index=2 result=1 rect=l,t,r,b"). With --setup-open,
+  // opens the setup dialog too ("TfmGlobalSetup opened"). nullptr on failure.
   HWND Create();
   HWND ToolBar() const { return tool_bar_; }
 
