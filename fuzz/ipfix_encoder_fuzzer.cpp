@@ -1,8 +1,11 @@
-// The PSK Reporter library's IPFIX encoding: reports built from fuzzed fields go through the
+// The PSK Reporter library's IPFIX encoding. Reports built from fuzzed fields go through the
 // record parsing, the send policy and the datagram builder, and every datagram that comes out
-// is read back by an independent reader (ipfix_reader.h). Each must be well formed, stay under
-// the size cap, number its records in sequence, carry templates when the collector needs them,
-// and, by the end, every report taken must have gone out exactly once, unchanged.
+// is read back by an independent reader (ipfix_reader.h). Each must be well formed and under the
+// size cap, number its records in sequence, carry templates when the collector needs them, take
+// its reports from the head of the queue, and leave early only when full; repeats within the
+// hour are refused and new callsigns never are; by the end every report taken has gone out
+// exactly once, unchanged. Fields may also go to the datagram builder directly, unchecked by the
+// record parsing but within the sizes it lets through, with long texts cut to 254 bytes.
 //
 // The input is a small script, one step a line, fields separated by '|':
 //   L|call|locator|program id|program version   the local record for the reports that follow
@@ -11,6 +14,8 @@
 //   W|seconds                                     time passes, then the library is polled
 //   P                                             polled now
 //   F                                             everything queued is sent
+//   D|call|locator|software                       a datagram built directly, for this receiver
+//   S|call|mode|frequency|source|time             a sender added to it (a full one goes out first)
 // An empty field is left out of its record. Everything queued is sent at the end.
 
 #include <algorithm>
@@ -18,6 +23,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -45,6 +51,10 @@ constexpr std::uint32_t kUnixStart = 1'700'000'000;
 constexpr std::int64_t kLongestWait = 1'000'000;
 constexpr std::size_t kMostReports = 2'000;  // far below the queue's limit, so none is dropped
 constexpr std::size_t kMostPerLine = 300;
+// The longest texts the record parsing lets through to the builder.
+constexpr std::size_t kLongestCallsign = 32;
+constexpr std::size_t kLongestLocator = 10;
+constexpr std::size_t kLongestText = 254;
 
 class ScriptClock : public psk::Clock {
  public:
@@ -58,56 +68,161 @@ struct Expected {
   fuzz::SenderFields sender;
 };
 
-// Checks each datagram as it leaves, against what was queued.
+// The longest prefix of valid UTF-8 of at most `bytes` bytes that ends between characters.
+std::string CutAtCharacter(const std::string& text, std::size_t bytes) {
+  if (text.size() <= bytes) return text;
+  std::size_t end = 0;
+  for (std::size_t next = 0; next <= bytes;) {
+    end = next;
+    if (next == text.size()) break;
+    const auto lead = static_cast<unsigned char>(text[next]);
+    next += lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+  }
+  return text.substr(0, end);
+}
+
+fuzz::SenderFields SenderOf(const psk::HeardStation& station) {
+  fuzz::SenderFields sender{CutAtCharacter(station.callsign, kLongestText), std::nullopt,
+                            CutAtCharacter(station.mode, kLongestText), station.information_source, station.heard_at};
+  if (station.frequency_hz && *station.frequency_hz <= std::numeric_limits<std::uint32_t>::max()) {
+    sender.frequency_hz = static_cast<std::uint32_t>(*station.frequency_hz);
+  }
+  return sender;
+}
+
+fuzz::ReceiverFields ReceiverOf(const psk::Receiver& receiver) {
+  return {CutAtCharacter(receiver.callsign, kLongestText), CutAtCharacter(receiver.locator, kLongestText),
+          CutAtCharacter(receiver.software, kLongestText)};
+}
+
+// A sender record's bytes: texts with their length byte, frequency, source and time.
+std::size_t RecordBytes(const fuzz::SenderFields& sender) {
+  return 1 + sender.callsign.size() + (sender.frequency_hz ? 4 : 0) + 1 + sender.mode.size() + 1 + 4;
+}
+
+fuzz::ReadDatagram ReadOrFail(fuzz::IpfixReader& reader, const psk::Bytes& bytes) {
+  try {
+    return reader.Read(bytes);
+  } catch (const std::runtime_error& error) {
+    Require(false, error.what());
+  }
+  return {};
+}
+
+// Checks each datagram the send policy lets go, against what was queued.
 class DatagramChecker {
  public:
   explicit DatagramChecker(const ScriptClock& clock) : clock_(clock) {}
 
   void Expect(const psk::Receiver& receiver, const psk::HeardStation& station) {
-    fuzz::SenderFields sender{station.callsign, std::nullopt, station.mode, station.information_source,
-                              station.heard_at};
-    if (station.frequency_hz && *station.frequency_hz <= std::numeric_limits<std::uint32_t>::max()) {
-      sender.frequency_hz = static_cast<std::uint32_t>(*station.frequency_hz);
-    }
-    outstanding_.push_back({{receiver.callsign, receiver.locator, receiver.software}, sender});
+    queued_.push_back({ReceiverOf(receiver), SenderOf(station)});
   }
 
   void Check(const psk::Bytes& bytes) {
-    fuzz::ReadDatagram datagram;
-    try {
-      datagram = reader_.Read(bytes);
-    } catch (const std::runtime_error& error) {
-      Require(false, error.what());
-    }
+    const fuzz::ReadDatagram datagram = ReadOrFail(reader_, bytes);
+    const std::int64_t now = clock_.SecondsSinceStart();
     Require(datagram.size <= psk::kMaxDatagramBytes, "a datagram stays under the size cap");
     Require(datagram.export_time == clock_.UnixSeconds(), "the export time is the time of sending");
     Require(datagram.sequence == records_sent_, "the sequence number counts the data records sent before");
     Require(datagram.observation_domain == kObservationDomain, "the observation domain is the library's");
-    const bool templates_due = datagrams_ < psk::kTemplateDatagrams ||
-                               clock_.SecondsSinceStart() >= templates_at_ + psk::kTemplateRefreshSeconds;
+    const bool templates_due = datagrams_ < psk::kTemplateDatagrams || now >= templates_at_ + psk::kTemplateRefreshSeconds;
     Require(!templates_due || datagram.carries_templates, "templates go out when the collector needs them");
-    if (datagram.carries_templates) templates_at_ = clock_.SecondsSinceStart();
+    if (datagram.carries_templates) templates_at_ = now;
 
+    // The reports at the head of the queue, those with frequency in one set and those without in
+    // the other, so in any order among themselves.
+    Require(datagram.senders.size() <= queued_.size(), "a datagram sends only what was queued");
+    const auto head_end = queued_.begin() + static_cast<std::ptrdiff_t>(datagram.senders.size());
     for (const fuzz::SenderFields& sender : datagram.senders) {
-      const auto match = std::find_if(outstanding_.begin(), outstanding_.end(), [&](const Expected& expected) {
-        return expected.receiver == datagram.receiver && expected.sender == sender;
+      const auto match = std::find_if(queued_.begin(), head_end, [&](const Expected& expected) {
+        return expected.receiver == datagram.receiver && expected.sender == sender && !expected.sender.mode.empty();
       });
-      Require(match != outstanding_.end(), "every sender sent is a report taken, with its own receiver");
-      outstanding_.erase(match);
+      Require(match != head_end, "a datagram sends the head of the queue, unchanged, with its receiver");
+      match->sender.mode.clear();  // taken: a mode is never empty
     }
+    queued_.erase(queued_.begin(), head_end);
+
+    // Before the spacing allows, only a datagram that could not take the next report leaves
+    // (a flush aside).
+    if (!flushing_ && sent_before_ && now < last_sent_at_ + psk::kSpacingSeconds) {
+      Require(!queued_.empty() && queued_.front().receiver == datagram.receiver,
+              "a datagram leaves early only with more reports of its receiver waiting");
+      // The next record would have grown the datagram by at most its bytes, a set header and padding.
+      Require(datagram.size + 4 + 3 + RecordBytes(queued_.front().sender) > psk::kMaxDatagramBytes,
+              "a datagram leaves early only when the next report does not fit");
+    }
+    sent_before_ = true;
+    last_sent_at_ = now;
     records_sent_ += static_cast<std::uint32_t>(1 + datagram.senders.size());
     ++datagrams_;
   }
 
-  bool AllSent() const { return outstanding_.empty(); }
+  bool AllSent() const { return queued_.empty(); }
+  void SetFlushing(bool flushing) { flushing_ = flushing; }
 
  private:
   const ScriptClock& clock_;
   fuzz::IpfixReader reader_;
-  std::vector<Expected> outstanding_;
+  std::vector<Expected> queued_;
   std::uint32_t records_sent_ = 0;
   int datagrams_ = 0;
   std::int64_t templates_at_ = 0;
+  bool sent_before_ = false;
+  std::int64_t last_sent_at_ = 0;
+  bool flushing_ = false;
+};
+
+// Datagrams built straight through DatagramBuilder, read back by their own reader.
+class DirectDatagrams {
+ public:
+  void Start(const psk::Receiver& receiver) {
+    Finish();
+    receiver_ = receiver;
+    builder_.emplace(datagrams_ == 0, receiver);
+  }
+
+  void Add(const psk::HeardStation& station) {
+    if (!builder_) return;
+    if (!builder_->TryAdd(station)) {
+      const std::size_t size = builder_->Finish(0, 0, 0).size();
+      Require(size + 4 + 3 + RecordBytes(SenderOf(station)) > psk::kMaxDatagramBytes,
+              "the builder refuses a sender only when it would pass the cap");
+      Finish();
+      builder_.emplace(false, receiver_);
+      Require(builder_->TryAdd(station), "an empty datagram takes any sender");
+    }
+    senders_.push_back(SenderOf(station));
+  }
+
+  void Finish() {
+    if (!builder_) return;
+    if (builder_->sender_count() > 0) {
+      const psk::Bytes bytes = builder_->Finish(1, sequence_, kObservationDomain);
+      Require(bytes.size() == builder_->size(), "the builder knows its datagram's size");
+      const fuzz::ReadDatagram datagram = ReadOrFail(reader_, bytes);
+      Require(datagram.size <= psk::kMaxDatagramBytes, "a built datagram stays under the size cap");
+      Require(datagram.sequence == sequence_, "the sequence number is the one given");
+      Require(datagram.receiver == ReceiverOf(receiver_), "the receiver goes out cut to 254 bytes a text");
+      Require(datagram.senders.size() == senders_.size(), "every sender taken goes out");
+      for (const fuzz::SenderFields& sender : datagram.senders) {
+        const auto match = std::find(senders_.begin(), senders_.end(), sender);
+        Require(match != senders_.end(), "a sender goes out as given, texts cut to 254 bytes");
+        senders_.erase(match);
+      }
+      sequence_ += builder_->data_record_count();
+      ++datagrams_;
+    }
+    senders_.clear();
+    builder_.reset();
+  }
+
+ private:
+  fuzz::IpfixReader reader_;
+  std::optional<psk::DatagramBuilder> builder_;
+  psk::Receiver receiver_;
+  std::vector<fuzz::SenderFields> senders_;
+  std::uint32_t sequence_ = 0;
+  int datagrams_ = 0;
 };
 
 std::u16string Record(const std::vector<std::pair<std::u16string, std::u16string>>& fields) {
@@ -121,6 +236,10 @@ std::u16string Record(const std::vector<std::pair<std::u16string, std::u16string
 
 std::u16string FieldOf(const std::vector<std::u16string>& fields, std::size_t index) {
   return index < fields.size() ? fields[index] : std::u16string();
+}
+
+std::string TextOf(const std::vector<std::u16string>& fields, std::size_t index, std::size_t longest) {
+  return CutAtCharacter(spotwright::ToUtf8(FieldOf(fields, index)), longest);
 }
 
 std::optional<std::uint64_t> NumberOf(const std::u16string& text) {
@@ -138,7 +257,7 @@ class Script {
   void Run(const std::vector<std::u16string>& lines) {
     for (const std::u16string& line : lines) {
       const std::vector<std::u16string> fields = fuzz::SplitAt(line, u'|');
-      const std::u16string step = fields[0];
+      const std::u16string& step = fields[0];
       if (step == u"L") {
         receiver_ = psk::ReceiverFromRecord(Record({{u"STATION_CALLSIGN", FieldOf(fields, 1)},
                                                     {u"MY_GRIDSQUARE", FieldOf(fields, 2)},
@@ -159,15 +278,31 @@ class Script {
       } else if (step == u"P") {
         policy_.Poll();
       } else if (step == u"F") {
-        policy_.Flush();
+        Flush();
+      } else if (step == u"D") {
+        direct_.Start({TextOf(fields, 1, kLongestCallsign), TextOf(fields, 2, kLongestLocator),
+                       TextOf(fields, 3, kLongestText)});
+      } else if (step == u"S") {
+        psk::HeardStation station{TextOf(fields, 1, kLongestCallsign), TextOf(fields, 2, 1000),
+                                  NumberOf(FieldOf(fields, 3)),
+                                  static_cast<std::uint8_t>(NumberOf(FieldOf(fields, 4)).value_or(1)),
+                                  static_cast<std::uint32_t>(NumberOf(FieldOf(fields, 5)).value_or(0))};
+        if (!station.mode.empty()) direct_.Add(station);
       }
     }
-    policy_.Flush();
+    direct_.Finish();
+    Flush();
     Require(policy_.queued() == 0, "a flush leaves nothing queued");
     Require(checker_.AllSent(), "every report taken went out");
   }
 
  private:
+  void Flush() {
+    checker_.SetFlushing(true);
+    policy_.Flush();
+    checker_.SetFlushing(false);
+  }
+
   void Heard(const std::u16string& call, const std::u16string& mode, const std::u16string& frequency,
              const std::u16string& flags) {
     if (!receiver_ || reports_ >= kMostReports) return;
@@ -179,17 +314,31 @@ class Script {
     if (!station || !source) return;
     station->information_source = *source;
     station->heard_at = clock_.UnixSeconds();
-    if (policy_.Add(*receiver_, *station)) {
-      checker_.Expect(*receiver_, *station);
-      ++reports_;
-    }
+
+    const bool taken = policy_.Add(*receiver_, *station);
+    // A callsign not taken within the hour is always new; the same callsign on the same frequency
+    // within the hour is always a repeat (other frequencies depend on the band plan).
+    const auto last = last_taken_.find(station->callsign);
+    const bool call_recent = last != last_taken_.end() && clock_.now < last->second + psk::kRepeatWindowSeconds;
+    const auto same = last_taken_on_.find({station->callsign, station->frequency_hz});
+    const bool repeat = same != last_taken_on_.end() && clock_.now < same->second + psk::kRepeatWindowSeconds;
+    Require(call_recent || taken, "a callsign not taken within the hour is taken");
+    Require(!repeat || !taken, "a callsign on the same frequency within the hour is refused");
+    if (!taken) return;
+    last_taken_[station->callsign] = clock_.now;
+    last_taken_on_[{station->callsign, station->frequency_hz}] = clock_.now;
+    checker_.Expect(*receiver_, *station);
+    ++reports_;
   }
 
   ScriptClock clock_;
   DatagramChecker checker_{clock_};
   psk::SendPolicy policy_;
+  DirectDatagrams direct_;
   std::optional<psk::Receiver> receiver_;
   std::size_t reports_ = 0;
+  std::map<std::string, std::int64_t> last_taken_;
+  std::map<std::pair<std::string, std::optional<std::uint64_t>>, std::int64_t> last_taken_on_;
 };
 
 }  // namespace

@@ -5,7 +5,8 @@
 //   the C library's strtod gives them in the "C" locale, and refuses everything else with a
 //   UserError naming the text.
 // - FormatGeneral writes only digits, ".", "E", "+" and "-" (never "," or anything of a locale),
-//   at most 15 significant digits and no trailing zeros, and the text reads back through
+//   at most 15 significant digits and no trailing zeros, scientific notation only for values
+//   that need 16 digits before the point or are below 0.00001, and the text reads back through
 //   ParseFloat as the value rounded to 15 significant digits.
 
 #include <cerrno>
@@ -127,6 +128,9 @@ void CheckFormat(double value) {
   char rounded_text[64];
   std::snprintf(rounded_text, sizeof rounded_text, "%.14e", value == 0 ? 0.0 : value);
   const Strtod rounded = ReferenceValue(rounded_text);
+  const int exponent = std::atoi(std::strchr(rounded_text, 'e') + 1);
+  Require((ascii->find('E') != std::string::npos) == (exponent >= 15 || exponent < -5),
+          "scientific notation exactly from 16 digits before the point or below 0.00001");
   if (rounded.out_of_range && std::isinf(rounded.value)) {
     // Within half a unit of the 15th digit of the largest double, the rounded value lies beyond
     // the double range; the text must still be that rounded value.

@@ -219,5 +219,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   CheckCopyArgument(units);
+
+  // The input repeated past the copies' bounds, so the bounds are met at every input.
+  if (!units.empty()) {
+    std::u16string stretched;
+    while (stretched.size() <= psk::kMaxRecordUnits) stretched += units;
+    CheckCopyRecord(stretched + std::u16string(2, u'\0'));
+    CheckCopyArgument(stretched.substr(0, psk::kMaxArgumentUnits + 1));
+  }
   return 0;
 }

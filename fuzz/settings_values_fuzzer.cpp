@@ -98,6 +98,8 @@ FourInts DefaultsFrom(const std::vector<std::u16string>& lines) {
 void CheckQuoting(std::u16string_view text) {
   Require(spotwright::UnwrapQuoted(spotwright::WrapQuoted(text)) == text, "unwrapping undoes wrapping");
   const std::u16string edit = spotwright::Trim(text);
+  Require(spotwright::UnwrapQuoted(edit) == AsTheProfileFunctionsRead(edit),
+          "UnwrapQuoted reads any value as the profile functions do");
   const std::u16string stored = spotwright::WrapQuoted(edit);
   Require(spotwright::UnwrapQuoted(stored) == AsTheProfileFunctionsRead(stored),
           "UnwrapQuoted reads a stored value as the profile functions do");
