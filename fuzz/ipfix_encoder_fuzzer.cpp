@@ -1,11 +1,12 @@
 // The PSK Reporter library's IPFIX encoding. Reports built from fuzzed fields go through the
 // record parsing, the send policy and the datagram builder, and every datagram that comes out
 // is read back by an independent reader (ipfix_reader.h). Each must be well formed and under the
-// size cap, number its records in sequence, carry templates when the collector needs them, take
-// its reports from the head of the queue, and leave early only when full; repeats within the
-// hour are refused and new callsigns never are; by the end every report taken has gone out
-// exactly once, unchanged. Fields may also go to the datagram builder directly, unchecked by the
-// record parsing but within the sizes it lets through, with long texts cut to 254 bytes.
+// size cap, number its records in sequence, carry templates when the collector needs them, and
+// take its reports from the head of the queue; a datagram leaves early only when full and never
+// late. Repeats within the hour are refused and new callsigns never are; by the end every report
+// taken has gone out exactly once, unchanged. Fields may also go to the datagram builder
+// directly, unchecked by the record parsing but within the sizes it lets through, with long
+// texts cut to 254 bytes.
 //
 // The input is a small script, one step a line, fields separated by '|':
 //   L|call|locator|program id|program version   the local record for the reports that follow
@@ -49,8 +50,8 @@ namespace psk = spotwright::psk;
 constexpr std::uint32_t kObservationDomain = 0x5EED0001;
 constexpr std::uint32_t kUnixStart = 1'700'000'000;
 constexpr std::int64_t kLongestWait = 1'000'000;
-constexpr std::size_t kMostReports = 2'000;  // far below the queue's limit, so none is dropped
-constexpr std::size_t kMostPerLine = 300;
+constexpr std::size_t kMostReports = 600;  // far below the queue's limit, so none is dropped
+constexpr std::size_t kMostPerLine = 100;
 // The longest texts the record parsing lets through to the builder.
 constexpr std::size_t kLongestCallsign = 32;
 constexpr std::size_t kLongestLocator = 10;
@@ -159,6 +160,16 @@ class DatagramChecker {
 
   bool AllSent() const { return queued_.empty(); }
   void SetFlushing(bool flushing) { flushing_ = flushing; }
+
+  // After a poll: nothing queued is left waiting once the spacing allows a datagram, and the
+  // policy names the time of the next one.
+  void CheckAfterPoll(const psk::SendPolicy& policy) const {
+    const bool spacing_allows = !sent_before_ || clock_.SecondsSinceStart() >= last_sent_at_ + psk::kSpacingSeconds;
+    Require(queued_.empty() || !spacing_allows, "a poll sends once the spacing allows");
+    const std::optional<std::int64_t> due =
+        queued_.empty() ? std::nullopt : std::optional<std::int64_t>(sent_before_ ? last_sent_at_ + psk::kSpacingSeconds : 0);
+    Require(policy.NextDue() == due, "the policy names when the next datagram is due");
+  }
 
  private:
   const ScriptClock& clock_;
@@ -274,9 +285,9 @@ class Script {
       } else if (step == u"W") {
         clock_.now += static_cast<std::int64_t>(
             std::min<std::uint64_t>(NumberOf(FieldOf(fields, 1)).value_or(0), kLongestWait));
-        policy_.Poll();
+        Poll();
       } else if (step == u"P") {
-        policy_.Poll();
+        Poll();
       } else if (step == u"F") {
         Flush();
       } else if (step == u"D") {
@@ -297,6 +308,11 @@ class Script {
   }
 
  private:
+  void Poll() {
+    policy_.Poll();
+    checker_.CheckAfterPoll(policy_);
+  }
+
   void Flush() {
     checker_.SetFlushing(true);
     policy_.Flush();
