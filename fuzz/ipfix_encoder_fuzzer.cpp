@@ -126,7 +126,8 @@ class DatagramChecker {
     Require(datagram.export_time == clock_.UnixSeconds(), "the export time is the time of sending");
     Require(datagram.sequence == records_sent_, "the sequence number counts the data records sent before");
     Require(datagram.observation_domain == kObservationDomain, "the observation domain is the library's");
-    const bool templates_due = datagrams_ < psk::kTemplateDatagrams || now >= templates_at_ + psk::kTemplateRefreshSeconds;
+    const bool templates_due =
+        datagrams_ < psk::kTemplateDatagrams || now >= templates_at_ + psk::kTemplateRefreshSeconds;
     Require(!templates_due || datagram.carries_templates, "templates go out when the collector needs them");
     if (datagram.carries_templates) templates_at_ = now;
 
@@ -167,7 +168,8 @@ class DatagramChecker {
     const bool spacing_allows = !sent_before_ || clock_.SecondsSinceStart() >= last_sent_at_ + psk::kSpacingSeconds;
     Require(queued_.empty() || !spacing_allows, "a poll sends once the spacing allows");
     const std::optional<std::int64_t> due =
-        queued_.empty() ? std::nullopt : std::optional<std::int64_t>(sent_before_ ? last_sent_at_ + psk::kSpacingSeconds : 0);
+        queued_.empty() ? std::nullopt
+                        : std::optional<std::int64_t>(sent_before_ ? last_sent_at_ + psk::kSpacingSeconds : 0);
     Require(policy.NextDue() == due, "the policy names when the next datagram is due");
   }
 
@@ -263,7 +265,7 @@ std::optional<std::uint64_t> NumberOf(const std::u16string& text) {
 
 class Script {
  public:
-  Script() : policy_(clock_, [this](psk::Bytes datagram) { checker_.Check(datagram); }, kObservationDomain) {}
+  Script() : policy_(clock_, CheckedSink(), kObservationDomain) {}
 
   void Run(const std::vector<std::u16string>& lines) {
     for (const std::u16string& line : lines) {
@@ -308,6 +310,10 @@ class Script {
   }
 
  private:
+  psk::DatagramSink CheckedSink() {
+    return [this](psk::Bytes datagram) { checker_.Check(datagram); };
+  }
+
   void Poll() {
     policy_.Poll();
     checker_.CheckAfterPoll(policy_);

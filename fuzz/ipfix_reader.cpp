@@ -10,23 +10,17 @@ namespace {
 constexpr std::uint32_t kPskReporter = 30351;
 constexpr std::uint16_t kVariable = 65535;
 
-// The three layouts the collector expects, by template id (RFC 7011 §3.4; the PSK Reporter
-// elements 1 senderCallsign, 2 receiverCallsign, 4 receiverLocator, 5 frequency,
-// 8 decoderSoftware, 10 mode, 11 informationSource; IANA 150 flowStartSeconds).
-struct Expected {
-  std::uint16_t id;
-  bool options;
-  std::vector<std::uint32_t> fields;  // enterprise element << 16 | length, IANA ones marked
-};
-
 void Fail(const std::string& what) { throw std::runtime_error(what); }
 
 bool IsValidUtf8(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size()) {
     const auto lead = static_cast<unsigned char>(text[i]);
-    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-                                                                                  : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+    const std::size_t length = lead < 0x80                    ? 1
+                               : lead >= 0xC2 && lead <= 0xDF ? 2
+                               : lead >= 0xE0 && lead <= 0xEF ? 3
+                               : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                              : 0;
     if (length == 0 || i + length > text.size()) return false;
     for (std::size_t k = 1; k < length; ++k) {
       if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
@@ -121,8 +115,9 @@ ReadDatagram IpfixReader::Read(const std::vector<std::uint8_t>& bytes) {
   }
 
   const std::vector<std::vector<std::uint16_t>> orders = {
-      {0x9992, 0x9993}, {0x9992, 0x9994}, {0x9992, 0x9993, 0x9994},
-      {3, 2, 0x9992, 0x9993}, {3, 2, 0x9992, 0x9994}, {3, 2, 0x9992, 0x9993, 0x9994}};
+      {0x9992, 0x9993},       {0x9992, 0x9994},       {0x9992, 0x9993, 0x9994},
+      {3, 2, 0x9992, 0x9993}, {3, 2, 0x9992, 0x9994}, {3, 2, 0x9992, 0x9993, 0x9994},
+  };
   bool known_order = false;
   for (const auto& order : orders) known_order = known_order || order == set_ids;
   if (!known_order) Fail("sets missing, repeated or out of order");
@@ -130,12 +125,18 @@ ReadDatagram IpfixReader::Read(const std::vector<std::uint8_t>& bytes) {
   return out;
 }
 
+// The three layouts the collector expects, by template id (RFC 7011 §3.4; the PSK Reporter
+// elements 1 senderCallsign, 2 receiverCallsign, 4 receiverLocator, 5 frequency,
+// 8 decoderSoftware, 10 mode, 11 informationSource; IANA 150 flowStartSeconds).
 void IpfixReader::ReadTemplateSet(Cursor& set, bool options) {
   static const std::map<std::uint16_t, Layout> kExpected = {
       {0x9992, {true, {{2, kVariable, kPskReporter}, {4, kVariable, kPskReporter}, {8, kVariable, kPskReporter}}}},
       {0x9993,
        {false,
-        {{1, kVariable, kPskReporter}, {5, 4, kPskReporter}, {10, kVariable, kPskReporter}, {11, 1, kPskReporter},
+        {{1, kVariable, kPskReporter},
+         {5, 4, kPskReporter},
+         {10, kVariable, kPskReporter},
+         {11, 1, kPskReporter},
          {150, 4, 0}}}},
       {0x9994,
        {false, {{1, kVariable, kPskReporter}, {10, kVariable, kPskReporter}, {11, 1, kPskReporter}, {150, 4, 0}}}},
@@ -181,14 +182,29 @@ void IpfixReader::ReadDataSet(Cursor& set, std::uint16_t template_id, ReadDatagr
         continue;
       }
       switch (field.id) {
-        case 1: sender.callsign = set.Text(); break;
-        case 2: receiver.callsign = set.Text(); break;
-        case 4: receiver.locator = set.Text(); break;
-        case 5: sender.frequency_hz = static_cast<std::uint32_t>(set.Number(field.length)); break;
-        case 8: receiver.software = set.Text(); break;
-        case 10: sender.mode = set.Text(); break;
-        case 11: sender.information_source = static_cast<std::uint8_t>(set.Number(field.length)); break;
-        default: Fail("an element the reader does not know");
+        case 1:
+          sender.callsign = set.Text();
+          break;
+        case 2:
+          receiver.callsign = set.Text();
+          break;
+        case 4:
+          receiver.locator = set.Text();
+          break;
+        case 5:
+          sender.frequency_hz = static_cast<std::uint32_t>(set.Number(field.length));
+          break;
+        case 8:
+          receiver.software = set.Text();
+          break;
+        case 10:
+          sender.mode = set.Text();
+          break;
+        case 11:
+          sender.information_source = static_cast<std::uint8_t>(set.Number(field.length));
+          break;
+        default:
+          Fail("an element the reader does not know");
       }
     }
     if (layout.options) {

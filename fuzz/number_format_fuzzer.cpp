@@ -38,16 +38,24 @@ bool ReferenceGrammar(std::string_view text) {
   bool mantissa_digit = false;
   for (const char c : text) {
     if (IsDigit(c)) {
-      if (state == kStart || state == kSign || state == kWhole) state = kWhole, mantissa_digit = true;
-      else if (state == kPoint || state == kFraction) state = kFraction, mantissa_digit = true;
-      else state = kExponent;
+      if (state == kStart || state == kSign || state == kWhole)
+        state = kWhole, mantissa_digit = true;
+      else if (state == kPoint || state == kFraction)
+        state = kFraction, mantissa_digit = true;
+      else
+        state = kExponent;
     } else if (c == '+' || c == '-') {
-      if (state == kStart) state = kSign;
-      else if (state == kE) state = kExponentSign;
-      else return false;
+      if (state == kStart)
+        state = kSign;
+      else if (state == kE)
+        state = kExponentSign;
+      else
+        return false;
     } else if (c == '.') {
-      if (state == kStart || state == kSign || state == kWhole) state = kPoint;
-      else return false;
+      if (state == kStart || state == kSign || state == kWhole)
+        state = kPoint;
+      else
+        return false;
     } else if (c == 'e' || c == 'E') {
       if (!mantissa_digit || state == kE || state == kExponentSign || state == kExponent) return false;
       state = kE;
@@ -96,13 +104,16 @@ std::optional<std::size_t> SignificantDigitsOfGeneral(std::string_view text) {
     if (mantissa.empty() || mantissa[0] == '0' || (mantissa.size() > 1 && mantissa[1] != '.')) return std::nullopt;
   }
   const std::size_t point = mantissa.find('.');
-  if (point != std::string_view::npos && (point + 1 == mantissa.size() || mantissa.back() == '0')) return std::nullopt;
+  if (point != std::string_view::npos && (point + 1 == mantissa.size() || mantissa.back() == '0'))
+    return std::nullopt;
   if (mantissa.empty() || mantissa[0] == '.') return std::nullopt;
   if (mantissa.size() > 1 && mantissa[0] == '0' && mantissa[1] != '.') return std::nullopt;
   std::string digits;
   for (const char c : mantissa) {
-    if (IsDigit(c)) digits += c;
-    else if (c != '.') return std::nullopt;
+    if (IsDigit(c))
+      digits += c;
+    else if (c != '.')
+      return std::nullopt;
   }
   const std::size_t first = digits.find_first_not_of('0');
   if (first == std::string::npos) return digits == "0" ? std::optional<std::size_t>(1) : std::nullopt;
@@ -160,7 +171,8 @@ void CheckParse(std::u16string_view text) {
   } catch (const spotwright::UserError& error) {
     // what() is a C string: a text holding a NUL shows up to there.
     const std::string message = "'" + spotwright::ToUtf8(text) + "' is not a valid floating point value";
-    Require(std::string_view(error.what()) == std::string_view(message.c_str()), "ParseFloat's message names the text");
+    Require(std::string_view(error.what()) == std::string_view(message.c_str()),
+            "ParseFloat's message names the text");
     Require(!grammatical || reference.out_of_range, "ParseFloat refuses only what is not a number in range");
   }
 }

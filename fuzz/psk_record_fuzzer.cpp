@@ -87,9 +87,8 @@ bool IsSendableText(std::string_view text) { return text.size() <= psk::kMaxFiel
 
 bool IsCallsign(std::string_view call) {
   if (call.size() < 3 || call.size() > 32) return false;
-  const bool allowed = std::all_of(call.begin(), call.end(), [](char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/';
-  });
+  const bool allowed = std::all_of(
+      call.begin(), call.end(), [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/'; });
   const bool letter = std::any_of(call.begin(), call.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
   const bool digit = std::any_of(call.begin(), call.end(), [](char c) { return c >= '0' && c <= '9'; });
   return allowed && letter && digit;
@@ -209,8 +208,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   terminated += std::u16string(2, u'\0');
   CheckCopyRecord(terminated);
   const std::vector<psk::RecordField> terminated_fields = psk::SplitRecord(terminated);
-  Require(StartsWith(terminated_fields, unterminated_fields),
-          "closing a record only adds fields after those it had");
+  Require(StartsWith(terminated_fields, unterminated_fields), "closing a record only adds fields after those it had");
   if (const std::optional<std::u16string> copy = psk::CopyRecord(terminated.c_str())) {
     const std::vector<psk::RecordField> copied_fields = psk::SplitRecord(*copy);
     Require(copied_fields.size() == terminated_fields.size() && StartsWith(copied_fields, terminated_fields),

@@ -114,8 +114,7 @@ void CheckNumbers(std::u16string_view text, const FourInts& defaults) {
 
   const FourInts four = spotwright::ParseFourInts(text, defaults);
   Require(four == ReferenceFourInts(text, defaults), "ParseFourInts agrees with the reference");
-  Require(spotwright::ParseFourInts(spotwright::FourIntsText(four), {0, 0, 0, 0}) == four,
-          "a position reads back");
+  Require(spotwright::ParseFourInts(spotwright::FourIntsText(four), {0, 0, 0, 0}) == four, "a position reads back");
   Require(spotwright::ParseFourInts(spotwright::FourIntsText(defaults), four) == defaults,
           "a position reads back whatever the defaults");
 }

@@ -110,8 +110,7 @@ void CheckDxSummit(std::u16string_view my_call, std::u16string_view spotted, std
 
 void CheckMapPage(std::u16string_view my_call) {
   const spotwright::HostAndPort web{u"map.example", 80};
-  const std::string address =
-      AsciiOrFail(spotwright::MapPageAddress(web, my_call), "the map page address is ASCII");
+  const std::string address = AsciiOrFail(spotwright::MapPageAddress(web, my_call), "the map page address is ASCII");
   constexpr std::string_view kStart = "http://map.example/pskmapn.html?";
   Require(address.compare(0, kStart.size(), kStart) == 0, "the map page address names the page");
   const std::string query = address.substr(kStart.size());
