@@ -23,7 +23,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 import process_usage  # noqa: E402
 from spotwright_run import REPO, SHOW_SEQUENCE_S, SpotwrightRun, harness  # noqa: E402
 from support import ipfix  # noqa: E402
-from test_spots import RecordingHttpServer, SilentServer, unused_port  # noqa: E402
+from support.local_servers import RecordingHttpServer, SilentServer, unused_port  # noqa: E402
 
 HEARD_CALL = "K1ABC"
 SPOT_DUE_S = 45            # show sequence, first poll tick and the 15 s send timer, with room

@@ -29,7 +29,7 @@ sys.path.insert(0, str(HERE.parents[1] / "bench"))
 import process_usage  # noqa: E402
 from spotwright_run import REPO, SHOW_SEQUENCE_S, SpotwrightRun, harness  # noqa: E402
 from support import ipfix  # noqa: E402
-from test_spots import RecordingHttpServer  # noqa: E402
+from support.local_servers import RecordingHttpServer  # noqa: E402
 
 STATION_INTERVAL_S = 20
 SAMPLE_INTERVAL_S = 60

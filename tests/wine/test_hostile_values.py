@@ -11,14 +11,12 @@ Run from tests/wine under an X display with a Wine prefix of your own:
     SPOTWRIGHT_BIN=<build>/bin python3 -m unittest -v test_hostile_values
 """
 
-import http.server
-import socket
-import threading
 import time
 import unittest
 from typing import NamedTuple, Optional
 
 from support import harness, ipfix
+from support.local_servers import RecordingHttpServer, unused_port
 
 MAIN = "TfrmMain"
 PANEL = MAIN + "/TRzPanel:RzPanel1"
@@ -85,40 +83,6 @@ CASES = [
     Case("a number again", None, " 28.680 ", "DL5XYZ",
          Spot("DL5XYZ", "28680", ("DL5XYZ", 28680000))),
 ]
-
-
-class RecordingHttpServer:
-    """A DX Summit host on 127.0.0.1 (any free port) that keeps every request line."""
-
-    def __init__(self):
-        lines = self.request_lines = []
-
-        class Handler(http.server.BaseHTTPRequestHandler):
-            def do_GET(self):  # noqa: N802 (the library's name)
-                lines.append(self.requestline)
-                self.send_response(200)
-                self.send_header("Content-Length", "2")
-                self.end_headers()
-                self.wfile.write(b"ok")
-
-            def log_message(self, *_args):
-                pass
-
-        self._server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-        self.port = self._server.server_address[1]
-        threading.Thread(target=self._server.serve_forever, daemon=True).start()
-
-    def close(self):
-        self._server.shutdown()
-        self._server.server_close()
-
-
-def unused_port():
-    probe = socket.socket()
-    probe.bind(("127.0.0.1", 0))
-    port = probe.getsockname()[1]
-    probe.close()
-    return port
 
 
 class HostileValuesTest(harness.WineTestCase):

@@ -1,0 +1,85 @@
+"""Local stand-ins for the web hosts Spotwright talks to, on 127.0.0.1: a DX Summit host that
+records request lines, a host that accepts and never answers, and a port nothing listens on."""
+
+import http.server
+import socket
+import threading
+import time
+
+
+class RecordingHttpServer:
+    """An HTTP server on 127.0.0.1 (any free port) that keeps every request line it gets."""
+
+    def __init__(self):
+        lines = self.request_lines = []
+        arrived = self.arrived = threading.Condition()
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):  # noqa: N802 (the library's name)
+                with arrived:
+                    lines.append(self.requestline)
+                    arrived.notify_all()
+                body = b"ok"
+                self.send_response(200)
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+
+            def log_message(self, *_args):
+                pass
+
+        self._server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self.port = self._server.server_address[1]
+        threading.Thread(target=self._server.serve_forever, daemon=True).start()
+
+    def wait_for(self, count, timeout):
+        deadline = time.monotonic() + timeout
+        with self.arrived:
+            while len(self.request_lines) < count and time.monotonic() < deadline:
+                self.arrived.wait(max(0.0, deadline - time.monotonic()))
+            return list(self.request_lines)
+
+    def close(self):
+        self._server.shutdown()
+        self._server.server_close()
+
+
+class SilentServer:
+    """Accepts connections on 127.0.0.1 and never answers: a request to it hangs."""
+
+    def __init__(self):
+        self._socket = socket.socket()
+        self._socket.bind(("127.0.0.1", 0))
+        self._socket.listen(8)
+        self._socket.settimeout(0.2)
+        self.port = self._socket.getsockname()[1]
+        self.connections = []
+        self._running = True
+        self._thread = threading.Thread(target=self._accept, daemon=True)
+        self._thread.start()
+
+    def _accept(self):
+        while self._running:
+            try:
+                connection, _ = self._socket.accept()
+            except socket.timeout:
+                continue
+            except OSError:
+                break
+            self.connections.append(connection)
+
+    def close(self):
+        self._running = False
+        self._thread.join(timeout=2)
+        for connection in self.connections:
+            connection.close()
+        self._socket.close()
+
+
+def unused_port():
+    """A TCP port on 127.0.0.1 that nothing listens on (bound once, then released)."""
+    probe = socket.socket()
+    probe.bind(("127.0.0.1", 0))
+    port = probe.getsockname()[1]
+    probe.close()
+    return port
