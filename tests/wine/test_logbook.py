@@ -119,6 +119,9 @@ class LogbookTest(harness.WineTestCase):
         """Spotwright with cbOmnirig ticked or not in its settings; returns the process."""
         ini = "[TfrmMain]\r\n" + ("cbOmnirig_Checked=True\r\n" if omnirig_ticked else "")
         self.folder.file("Spotwright.ini").write_bytes(ini.encode("ascii"))
+        # A Spotwright of the previous case may still be closing: wait until its window is gone,
+        # or the wait below would find it instead of the new one.
+        self.assertTrue(self.wintool.wait_gone(MAIN, 10000), "an earlier Spotwright did not close")
         process = self.start(self.folder.file("Spotwright.exe"))
         self.window = self.wintool.wait_window(MAIN, 15000)
         self.assertTrue(self.window, "Spotwright's window did not appear")
