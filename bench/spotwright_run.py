@@ -58,7 +58,7 @@ class SpotwrightRun:
     def start_spotwright(self):
         """Starts Spotwright and waits for its window; returns the process."""
         self.process = harness.start(self.folder.file("Spotwright.exe"))
-        self.window = self.wintool.wait_window(MAIN, 15000)
+        self.window = self.wintool.wait_spotwright(15000)
         if not self.window:
             raise RuntimeError("Spotwright's window did not appear")
         return self.process

@@ -28,7 +28,7 @@ class LauncherTest(harness.WineTestCase):
             ini += f"edMMSSTVVPath_Text={path}\r\n"
         self.folder.file("Spotwright.ini").write_bytes(b"\xff\xfe" + ini.encode("utf-16-le"))
         process = self.start(self.folder.file("Spotwright.exe"))
-        self.window = self.wintool.wait_window("TfrmMain", 15000)
+        self.window = self.wintool.wait_spotwright(15000)
         self.assertTrue(self.window, "Spotwright has no window")
         return process
 

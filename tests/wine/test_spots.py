@@ -68,7 +68,7 @@ class SpotsTest(harness.WineTestCase):
         self.start(self.folder.file("MMSSTV.EXE"), ["--call", heard_call, "--freq", MEGAHERTZ])
         self.assertTrue(self.wintool.wait_window("TMmsstv", 15000), "the SSTV stand-in has no window")
         spotwright = self.start(self.folder.file("Spotwright.exe"))
-        self.window = self.wintool.wait_window("TfrmMain", 15000)
+        self.window = self.wintool.wait_spotwright(15000)
         self.assertTrue(self.window, "Spotwright has no window")
         return spotwright
 

@@ -43,6 +43,9 @@ REPO_ROOT = Path(__file__).resolve().parents[3]
 
 # The files a Spotwright run needs beside each other.
 SPOTWRIGHT_FILES = ("Spotwright.exe", "PSKReporter.dll")
+SPOTWRIGHT_WINDOW = "TfrmMain"
+# The form's controls are created in table order; the "..." button is the last.
+SPOTWRIGHT_LAST_CONTROL = SPOTWRIGHT_WINDOW + "/TRzPanel:RzPanel1/BUTTON:..."
 # Programs a test may leave behind; WineTestCase ends them before and after each test.
 DEFAULT_LEFTOVER_IMAGES = ("Spotwright.exe", "MMSSTV.EXE", "Logbook.exe")
 
@@ -334,6 +337,18 @@ class WinTool:
         """The window's handle once it exists, or 0 after timeout_ms."""
         return self.run("wait-window", window, timeout_ms, timeout=self.timeout + timeout_ms / 1000)
 
+    def wait_spotwright(self, timeout_ms=15000):
+        """Spotwright's window handle once the window and all its controls exist, or 0.
+
+        The top-level window can be found while it is still creating its controls, so the
+        wait goes on until the last control of the form is there too."""
+        deadline = time.monotonic() + timeout_ms / 1000
+        window = self.wait_window(SPOTWRIGHT_WINDOW, timeout_ms)
+        if not window:
+            return 0
+        left_ms = max(0, int((deadline - time.monotonic()) * 1000))
+        return window if self.wait_window(SPOTWRIGHT_LAST_CONTROL, left_ms) else 0
+
     def wait_gone(self, window, timeout_ms=5000):
         """True once no such window exists, False after timeout_ms."""
         return self.run("wait-gone", window, timeout_ms, timeout=self.timeout + timeout_ms / 1000)
@@ -574,8 +589,22 @@ class WineTestCase(unittest.TestCase):
         return start_standin(exe_path, args, cwd, timeout, output)
 
     def assertEventually(self, predicate, timeout=10.0, msg=None):
-        """Waits until predicate() is true; fails with `msg` otherwise. Returns the value."""
-        value = wait_until(predicate, timeout)
+        """Waits until predicate() is true; fails with `msg` otherwise. Returns the value.
+
+        A window the predicate names may not exist yet: a program's top-level window can be
+        found while it is still creating its children. Until the time is up that counts as
+        "not yet"; the last such error is reported if the condition never held."""
+        missing = []
+
+        def attempt():
+            try:
+                return predicate()
+            except WindowNotFound as error:
+                missing[:] = [error]
+                return False
+
+        value = wait_until(attempt, timeout)
         if not value:
-            self.fail(msg or f"condition not met within {timeout} s")
+            detail = f" (last: {missing[0]})" if missing else ""
+            self.fail((msg or f"condition not met within {timeout} s") + detail)
         return value
