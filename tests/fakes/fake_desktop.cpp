@@ -8,6 +8,14 @@
 
 namespace spotwright::testing {
 
+void PrintTo(const FakeEvent& event, std::ostream* out) {
+  static const char* const kKinds[] = {"Send", "Post", "Wait", "ShellOpen", "ShellExecute",
+                                       "OpenProcess", "Allocate", "Read", "Free", "CloseProcess"};
+  *out << kKinds[static_cast<int>(event.kind)] << std::hex << "(window 0x" << event.window
+       << ", message 0x" << event.message << ", wparam 0x" << event.wparam << ", lparam 0x"
+       << event.lparam << ")" << std::dec;
+}
+
 WindowHandle FakeDesktop::AddTopLevel(std::u16string window_class, std::u16string text) {
   const WindowHandle handle = next_handle_++;
   FakeWindow window;

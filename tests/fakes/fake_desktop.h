@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,9 @@ struct FakeEvent {
   std::u16string text;  // shell address or file
   bool operator==(const FakeEvent&) const = default;
 };
+
+// Readable failure messages for event sequences.
+void PrintTo(const FakeEvent& event, std::ostream* out);
 
 class FakeDesktop : public Desktop {
  public:

@@ -2,22 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <vector>
 
 #include "fake_desktop.h"
 #include "fake_form.h"
-
-namespace spotwright::testing {
-// Readable failure messages for event sequences.
-static void PrintTo(const FakeEvent& event, std::ostream* out) {
-  static const char* const kKinds[] = {"Send", "Post", "Wait", "ShellOpen", "ShellExecute",
-                                       "OpenProcess", "Allocate", "Read", "Free", "CloseProcess"};
-  *out << kKinds[static_cast<int>(event.kind)] << std::hex << "(window 0x" << event.window
-       << ", message 0x" << event.message << ", wparam 0x" << event.wparam << ", lparam 0x"
-       << event.lparam << ")" << std::dec;
-}
-}  // namespace spotwright::testing
 
 namespace spotwright {
 namespace {

@@ -20,6 +20,7 @@ import time
 import unittest
 
 from support import harness, ipfix
+from support.local_servers import AcceptingServer, unused_port
 
 MAIN = "TfrmMain"
 PANEL = MAIN + "/TRzPanel:RzPanel1"
@@ -46,7 +47,7 @@ NOT_WRITTEN = ("The settings could not be saved: Spotwright.ini beside the progr
 
 # -- Receivers --------------------------------------------------------------------------------
 
-class ScriptedWebServer:
+class ScriptedWebServer(AcceptingServer):
     """A DX Summit host on 127.0.0.1 that reads each request and then treats its n-th
     connection as behaviours[n] says (the last one repeats):
 
@@ -63,15 +64,8 @@ class ScriptedWebServer:
         self.behaviours = list(behaviours)
         self.request_lines = []
         self._lock = threading.Condition()
-        self._socket = socket.socket()
-        self._socket.bind(("127.0.0.1", 0))
-        self._socket.listen(8)
-        self._socket.settimeout(0.2)
-        self.port = self._socket.getsockname()[1]
-        self._running = True
         self._connections = 0
-        self._thread = threading.Thread(target=self._accept, daemon=True)
-        self._thread.start()
+        super().__init__()
 
     def wait_for(self, count, timeout):
         deadline = time.monotonic() + timeout
@@ -80,22 +74,10 @@ class ScriptedWebServer:
                 self._lock.wait(max(0.0, deadline - time.monotonic()))
             return list(self.request_lines)
 
-    def close(self):
-        self._running = False
-        self._thread.join(timeout=2)
-        self._socket.close()
-
-    def _accept(self):
-        while self._running:
-            try:
-                connection, _ = self._socket.accept()
-            except socket.timeout:
-                continue
-            except OSError:
-                break
-            behaviour = self.behaviours[min(self._connections, len(self.behaviours) - 1)]
-            self._connections += 1
-            threading.Thread(target=self._serve, args=(connection, behaviour), daemon=True).start()
+    def on_connection(self, connection):
+        behaviour = self.behaviours[min(self._connections, len(self.behaviours) - 1)]
+        self._connections += 1
+        threading.Thread(target=self._serve, args=(connection, behaviour), daemon=True).start()
 
     def _serve(self, connection, behaviour):
         with connection:
@@ -124,15 +106,6 @@ class ScriptedWebServer:
                     connection.sendall(b"HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nok")
             except OSError:
                 pass  # the client gave up first: that is its business
-
-
-def unused_port(kind=socket.SOCK_STREAM):
-    """A port on 127.0.0.1 that nothing listens on (bound once, then released)."""
-    probe = socket.socket(socket.AF_INET, kind)
-    probe.bind(("127.0.0.1", 0))
-    port = probe.getsockname()[1]
-    probe.close()
-    return port
 
 
 def spot_request(heard_call, kilohertz):

@@ -44,8 +44,9 @@ class RecordingHttpServer:
         self._server.server_close()
 
 
-class SilentServer:
-    """Accepts connections on 127.0.0.1 and never answers: a request to it hangs."""
+class AcceptingServer:
+    """Listens on 127.0.0.1 (any free port) and hands each accepted connection, on its own
+    accepting thread, to on_connection(); subclasses say what happens to it."""
 
     def __init__(self):
         self._socket = socket.socket()
@@ -53,10 +54,12 @@ class SilentServer:
         self._socket.listen(8)
         self._socket.settimeout(0.2)
         self.port = self._socket.getsockname()[1]
-        self.connections = []
         self._running = True
         self._thread = threading.Thread(target=self._accept, daemon=True)
         self._thread.start()
+
+    def on_connection(self, connection):
+        raise NotImplementedError
 
     def _accept(self):
         while self._running:
@@ -66,19 +69,34 @@ class SilentServer:
                 continue
             except OSError:
                 break
-            self.connections.append(connection)
+            self.on_connection(connection)
 
     def close(self):
         self._running = False
         self._thread.join(timeout=2)
-        for connection in self.connections:
-            connection.close()
         self._socket.close()
 
 
-def unused_port():
-    """A TCP port on 127.0.0.1 that nothing listens on (bound once, then released)."""
-    probe = socket.socket()
+class SilentServer(AcceptingServer):
+    """Accepts connections on 127.0.0.1 and never answers: a request to it hangs."""
+
+    def __init__(self):
+        self.connections = []
+        super().__init__()
+
+    def on_connection(self, connection):
+        self.connections.append(connection)
+
+    def close(self):
+        super().close()
+        for connection in self.connections:
+            connection.close()
+
+
+def unused_port(kind=socket.SOCK_STREAM):
+    """A TCP (or, with SOCK_DGRAM, UDP) port on 127.0.0.1 that nothing listens on (bound once,
+    then released)."""
+    probe = socket.socket(socket.AF_INET, kind)
     probe.bind(("127.0.0.1", 0))
     port = probe.getsockname()[1]
     probe.close()
