@@ -44,4 +44,13 @@ bool HasUnpairedSurrogate(std::u16string_view text) {
   return false;
 }
 
+std::optional<std::string> AsciiOf(std::u16string_view text) {
+  std::string ascii;
+  for (const char16_t unit : text) {
+    if (unit > 0x7F) return std::nullopt;
+    ascii += static_cast<char>(unit);
+  }
+  return ascii;
+}
+
 }  // namespace spotwright::fuzz

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,5 +22,8 @@ std::vector<std::u16string> SplitAt(std::u16string_view text, char16_t separator
 
 // Whether the text holds a high surrogate not followed by a low one, or a low one on its own.
 bool HasUnpairedSurrogate(std::u16string_view text);
+
+// The text as 8-bit characters when it is all ASCII; nothing otherwise.
+std::optional<std::string> AsciiOf(std::u16string_view text);
 
 }  // namespace spotwright::fuzz

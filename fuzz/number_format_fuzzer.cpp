@@ -28,6 +28,7 @@
 
 namespace {
 
+using spotwright::fuzz::AsciiOf;
 using spotwright::fuzz::Require;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -76,15 +77,6 @@ Strtod ReferenceValue(const std::string& text) {
   char* end = nullptr;
   const double value = std::strtod(text.c_str(), &end);
   return {value, errno == ERANGE};
-}
-
-std::optional<std::string> AsciiOf(std::u16string_view text) {
-  std::string ascii;
-  for (const char16_t unit : text) {
-    if (unit > 0x7F) return std::nullopt;
-    ascii += static_cast<char>(unit);
-  }
-  return ascii;
 }
 
 // The text's shape: "-"? then digits with an optional fraction that does not end in "0", or a

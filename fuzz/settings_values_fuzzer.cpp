@@ -25,6 +25,7 @@
 namespace {
 
 using spotwright::FourInts;
+using spotwright::fuzz::AsciiOf;
 using spotwright::fuzz::Require;
 
 // What GetPrivateProfileString does to a stored value: blanks (spaces and tabs) around it go, then
@@ -38,15 +39,6 @@ std::u16string AsTheProfileFunctionsRead(std::u16string_view stored) {
     value = value.substr(1, value.size() - 2);
   }
   return std::u16string(value);
-}
-
-std::optional<std::string> AsciiOf(std::u16string_view text) {
-  std::string ascii;
-  for (const char16_t unit : text) {
-    if (unit > 0x7F) return std::nullopt;
-    ascii += static_cast<char>(unit);
-  }
-  return ascii;
 }
 
 std::optional<bool> ReferenceBool(std::u16string_view text) {
