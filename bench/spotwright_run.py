@@ -12,11 +12,10 @@ from pathlib import Path
 REPO = Path(__file__).resolve().parents[1]
 sys.path.insert(0, str(REPO / "tests" / "wine"))
 from support import harness  # noqa: E402
+from support.spotwright_form import CALLSIGN, LOG_CALL, PANEL, spotting_settings  # noqa: E402
 
-MAIN = "TfrmMain"
-SPOTS_LABEL = MAIN + "/TRzPanel:RzPanel1/Static#7"   # the number after "Spots:"
-CALLSIGN_FIELD = MAIN + "/TRzPanel:RzPanel1/Edit#3"
-SSTV_CALLSIGN = "TGroupBox:Log/TEdit#5"
+SPOTS_LABEL = PANEL + "/Static#7"   # the number after "Spots:"
+CALLSIGN_FIELD = CALLSIGN
 MY_CALL = "DL1ABC"
 MY_GRID = "JO62QM"
 FREQUENCY_MHZ = "14.230"
@@ -33,14 +32,9 @@ class SpotwrightRun:
         self.wintool = wintool
         files = [*harness.SPOTWRIGHT_FILES, "MMSSTV.EXE"] + (["Logbook.exe"] if with_logbook else [])
         self.folder = harness.TempProgramDir(*files, prefix="spotwright-bench-")
-        ticked = ["cbPSKReporter_Checked=True", "cbDXSummit_Checked=True"]
-        if omnirig:
-            ticked.append("cbOmnirig_Checked=True")
-        self.folder.file("Spotwright.ini").write_text(
-            "\r\n".join(["[TfrmMain]", f"edMyCall_Text={MY_CALL}", f"edMyGrid_Text={MY_GRID}",
-                         *ticked, "[Servers]", f"ReportHost={report_host}",
-                         f"DXSummitHost={dx_summit_host}", f"WebHost={web_host}", ""]),
-            encoding="ascii")
+        more_keys = ["cbOmnirig_Checked=True"] if omnirig else []
+        self.folder.file("Spotwright.ini").write_text(spotting_settings(
+            MY_CALL, MY_GRID, report_host, dx_summit_host, web_host, *more_keys), encoding="ascii")
         self.process = None
         self.window = 0
         self.mmsstv = None
@@ -71,7 +65,7 @@ class SpotwrightRun:
 
     def show_station(self, callsign):
         """The SSTV stand-in's Log group shows another callsign."""
-        if not self.wintool.settext_path("TMmsstv", SSTV_CALLSIGN, callsign):
+        if not self.wintool.settext_path("TMmsstv", LOG_CALL, callsign):
             raise RuntimeError(f"the SSTV stand-in did not take {callsign}")
 
     def round_trip(self, timeout_ms=1000):

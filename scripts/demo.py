@@ -19,8 +19,9 @@ from pathlib import Path
 REPO = Path(__file__).resolve().parents[1]
 sys.path.insert(0, str(REPO / "tests" / "wine"))
 from support import harness, ipfix  # noqa: E402
+from support.spotwright_form import CALLSIGN, LOG_CALL, PANEL, spotting_settings  # noqa: E402
 
-CALLSIGN_FIELD = "TfrmMain/TRzPanel:RzPanel1/Edit#3"
+CALLSIGN_FIELD = CALLSIGN
 
 
 def say(text):
@@ -71,18 +72,9 @@ def main():
     say(f"local PSK Reporter collector on udp 127.0.0.1:{udp_port}, "
         f"DX Summit host on http 127.0.0.1:{http_port}")
 
-    (folder.path / "Spotwright.ini").write_text(
-        "[TfrmMain]\r\n"
-        "PixelsPerInch=96\r\n"
-        "NormPos=600,40,897,279\r\n"
-        "cbDXSummit_Checked=True\r\n"
-        "cbPSKReporter_Checked=True\r\n"
-        "edMyCall_Text=DL0SWT\r\n"
-        "edMyGrid_Text=JO62QM\r\n"
-        "[Servers]\r\n"
-        f"ReportHost=127.0.0.1:{udp_port}\r\n"
-        f"WebHost=127.0.0.1:{http_port}\r\n"
-        f"DXSummitHost=127.0.0.1:{http_port}\r\n", encoding="ascii")
+    (folder.path / "Spotwright.ini").write_text(spotting_settings(
+        "DL0SWT", "JO62QM", f"127.0.0.1:{udp_port}", f"127.0.0.1:{http_port}",
+        f"127.0.0.1:{http_port}", "PixelsPerInch=96", "NormPos=600,40,897,279"), encoding="ascii")
 
     wintool = harness.WinTool()
     try:
@@ -93,7 +85,7 @@ def main():
         wintool.wait_spotwright(15000)
         time.sleep(4.5)
         say(f"the stand-in SSTV program now shows {options.callsign} on 14.230 MHz, report 595")
-        wintool.settext_path("TMmsstv", "TGroupBox:Log/TEdit#5", options.callsign)
+        wintool.settext_path("TMmsstv", LOG_CALL, options.callsign)
         harness.wait_until(lambda: wintool.gettext(CALLSIGN_FIELD) == options.callsign, 5)
         say(f"Spotwright mirrors callsign {wintool.gettext(CALLSIGN_FIELD)!r}; the spot goes out "
             "in 15 s")
@@ -104,7 +96,7 @@ def main():
         harness.screenshot(screenshot)
         crop_to_windows(screenshot, wintool, ["TfrmMain", "TMmsstv"])
         say(f"screenshot saved to {screenshot}")
-        spots = wintool.gettext("TfrmMain/TRzPanel:RzPanel1/Static#7")
+        spots = wintool.gettext(PANEL + "/Static#7")
         say(f'"Spots:" shows {spots}')
 
         say("closing the stand-in SSTV program; Spotwright follows it")

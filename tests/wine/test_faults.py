@@ -21,16 +21,10 @@ import unittest
 
 from support import harness, ipfix
 from support.local_servers import AcceptingServer, unused_port
-
-MAIN = "TfrmMain"
-PANEL = MAIN + "/TRzPanel:RzPanel1"
-CALLSIGN = PANEL + "/Edit#3"
-LOG_CALL = "TGroupBox:Log/TEdit#5"
-LOG_FREQ = "TGroupBox:Log/TComboBox#1"
+from support.spotwright_form import CALLSIGN, LB_SPOTS, LOG_CALL, LOG_FREQ, MAIN, spotting_settings
 
 MY_CALL = "DL1ABC"
 MY_GRID = "JO31"
-LB_SPOTS = 107  # the "Spots:" counter's control id
 WM_NULL = 0
 HANG = "HANG"  # WM_APP+1: the stand-in sleeps wParam milliseconds
 
@@ -128,17 +122,9 @@ class FaultsTest(harness.WineTestCase):
         names = [*harness.SPOTWRIGHT_FILES, "MMSSTV.EXE"]
         self.folder = self.program_dir(*names)
         if with_ini:
-            self.folder.file("Spotwright.ini").write_text(
-                "[TfrmMain]\r\n"
-                f"edMyCall_Text={MY_CALL}\r\n"
-                f"edMyGrid_Text={MY_GRID}\r\n"
-                "cbPSKReporter_Checked=True\r\n"
-                "cbDXSummit_Checked=True\r\n"
-                "[Servers]\r\n"
-                f"ReportHost={report_host or f'127.0.0.1:{self.udp.port}'}\r\n"
-                f"DXSummitHost={dx_summit_host}\r\n"
-                f"WebHost=127.0.0.1:{unused_port()}\r\n",
-                encoding="ascii")
+            self.folder.file("Spotwright.ini").write_text(spotting_settings(
+                MY_CALL, MY_GRID, report_host or f"127.0.0.1:{self.udp.port}", dx_summit_host,
+                f"127.0.0.1:{unused_port()}"), encoding="ascii")
         return self.folder
 
     def start_programs(self, call, freq, **hosts):

@@ -17,13 +17,7 @@ from typing import NamedTuple, Optional
 
 from support import harness, ipfix
 from support.local_servers import RecordingHttpServer, unused_port
-
-MAIN = "TfrmMain"
-PANEL = MAIN + "/TRzPanel:RzPanel1"
-CALLSIGN = PANEL + "/Edit#3"
-LOG_CALL = "TGroupBox:Log/TEdit#5"
-LOG_FREQ = "TGroupBox:Log/TComboBox#1"
-LB_SPOTS = 107  # the "Spots:" counter's control id
+from support.spotwright_form import CALLSIGN, LB_SPOTS, LOG_CALL, LOG_FREQ, spotting_settings
 
 MY_CALL = "DL1ABC"
 MY_GRID = "JO31"
@@ -96,17 +90,9 @@ class HostileValuesTest(harness.WineTestCase):
 
     def start_programs(self):
         folder = self.program_dir(*harness.SPOTWRIGHT_FILES, "MMSSTV.EXE")
-        folder.file("Spotwright.ini").write_text(
-            "[TfrmMain]\r\n"
-            f"edMyCall_Text={MY_CALL}\r\n"
-            f"edMyGrid_Text={MY_GRID}\r\n"
-            "cbPSKReporter_Checked=True\r\n"
-            "cbDXSummit_Checked=True\r\n"
-            "[Servers]\r\n"
-            f"ReportHost=127.0.0.1:{self.udp.port}\r\n"
-            f"DXSummitHost=127.0.0.1:{self.web.port}\r\n"
-            f"WebHost=127.0.0.1:{unused_port()}\r\n",
-            encoding="ascii")
+        folder.file("Spotwright.ini").write_text(spotting_settings(
+            MY_CALL, MY_GRID, f"127.0.0.1:{self.udp.port}", f"127.0.0.1:{self.web.port}",
+            f"127.0.0.1:{unused_port()}"), encoding="ascii")
         self.start_standin(folder.file("MMSSTV.EXE"), ["--freq", "14.230"])
         process = self.start(folder.file("Spotwright.exe"))
         self.window = self.wintool.wait_spotwright(15000)

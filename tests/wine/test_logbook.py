@@ -20,12 +20,9 @@ import time
 import unittest
 
 from support import harness
-
-MAIN = "TfrmMain"
-PANEL = MAIN + "/TRzPanel:RzPanel1"
-CALLSIGN = PANEL + "/Edit#3"
+from support.spotwright_form import CALLSIGN, LOG_CALL, MAIN, PANEL
 OMNIRIG_BOX = PANEL + "/BUTTON:Control OmniRig"
-MMSSTV_CALLSIGN = "TMmsstv/TGroupBox:Log/TEdit#5"
+MMSSTV_CALLSIGN = "TMmsstv/" + LOG_CALL
 RIG_WINDOW = "TfmOmniRig"
 FLAG_KEY = r"HKCU\Software\Ledgerwood\TfmEditNewQso"
 FLAG_VALUE = "IfShowOmniRig"

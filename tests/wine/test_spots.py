@@ -16,13 +16,13 @@ import unittest
 
 from support import harness, ipfix
 from support.local_servers import RecordingHttpServer, SilentServer, unused_port
+from support.spotwright_form import LB_SPOTS, spotting_settings
 
 MY_CALL = "DL1ABC"
 MY_GRID = "JO31"
 HEARD_CALL = "F4XYZ/P"
 MEGAHERTZ = "14.2305"
 
-LB_SPOTS = 107  # the "Spots:" counter's control id
 SPOT_DUE_S = 45  # start-up pauses, the first poll tick and the 15 s send timer, with room
 WM_NULL = 0
 
@@ -54,17 +54,9 @@ class SpotsTest(harness.WineTestCase):
         """The SSTV stand-in showing the station, then Spotwright beside its settings file.
         Returns Spotwright's process."""
         self.folder = self.program_dir(*harness.SPOTWRIGHT_FILES, "MMSSTV.EXE")
-        self.folder.file("Spotwright.ini").write_text(
-            "[TfrmMain]\r\n"
-            f"edMyCall_Text={MY_CALL}\r\n"
-            f"edMyGrid_Text={MY_GRID}\r\n"
-            "cbPSKReporter_Checked=True\r\n"
-            "cbDXSummit_Checked=True\r\n"
-            "[Servers]\r\n"
-            f"ReportHost=127.0.0.1:{self.udp.port}\r\n"
-            f"DXSummitHost=127.0.0.1:{dx_summit_port}\r\n"
-            f"WebHost=127.0.0.1:{self.web_port}\r\n",
-            encoding="ascii")
+        self.folder.file("Spotwright.ini").write_text(spotting_settings(
+            MY_CALL, MY_GRID, f"127.0.0.1:{self.udp.port}", f"127.0.0.1:{dx_summit_port}",
+            f"127.0.0.1:{self.web_port}"), encoding="ascii")
         self.start(self.folder.file("MMSSTV.EXE"), ["--call", heard_call, "--freq", MEGAHERTZ])
         self.assertTrue(self.wintool.wait_window("TMmsstv", 15000), "the SSTV stand-in has no window")
         spotwright = self.start(self.folder.file("Spotwright.exe"))

@@ -4,9 +4,8 @@ the show sequence, mirroring of the SSTV program's Log group, and closing with i
 import time
 
 from support import harness
+from support.spotwright_form import MAIN, PANEL
 
-MAIN = "TfrmMain"
-PANEL = MAIN + "/TRzPanel:RzPanel1"
 LOG = "TGroupBox:Log/"
 
 # Win32 style bits.

@@ -39,13 +39,12 @@ import time
 import unittest
 from pathlib import Path
 
+from support import spotwright_form
+
 REPO_ROOT = Path(__file__).resolve().parents[3]
 
 # The files a Spotwright run needs beside each other.
 SPOTWRIGHT_FILES = ("Spotwright.exe", "PSKReporter.dll")
-SPOTWRIGHT_WINDOW = "TfrmMain"
-# The form's controls are created in table order; the "..." button is the last.
-SPOTWRIGHT_LAST_CONTROL = SPOTWRIGHT_WINDOW + "/TRzPanel:RzPanel1/BUTTON:..."
 # Programs a test may leave behind; WineTestCase ends them before and after each test.
 DEFAULT_LEFTOVER_IMAGES = ("Spotwright.exe", "MMSSTV.EXE", "Logbook.exe")
 
@@ -343,11 +342,11 @@ class WinTool:
         The top-level window can be found while it is still creating its controls, so the
         wait goes on until the last control of the form is there too."""
         deadline = time.monotonic() + timeout_ms / 1000
-        window = self.wait_window(SPOTWRIGHT_WINDOW, timeout_ms)
+        window = self.wait_window(spotwright_form.MAIN, timeout_ms)
         if not window:
             return 0
         left_ms = max(0, int((deadline - time.monotonic()) * 1000))
-        return window if self.wait_window(SPOTWRIGHT_LAST_CONTROL, left_ms) else 0
+        return window if self.wait_window(spotwright_form.LAST_CONTROL, left_ms) else 0
 
     def wait_gone(self, window, timeout_ms=5000):
         """True once no such window exists, False after timeout_ms."""
