@@ -21,7 +21,8 @@ import unittest
 
 from support import harness, ipfix
 from support.local_servers import AcceptingServer, unused_port
-from support.spotwright_form import CALLSIGN, LB_SPOTS, LOG_CALL, LOG_FREQ, MAIN, spotting_settings
+from support.spotwright_form import (CALLSIGN, LB_SPOTS, LOG_CALL, LOG_FREQ, MAIN, PANEL,
+                                     spotting_settings)
 
 MY_CALL = "DL1ABC"
 MY_GRID = "JO31"
