@@ -9,6 +9,9 @@ scripts/build.sh native win64
 # The 32-bit build: the program, its library and the stand-ins must compile (they cannot run here).
 cmake --preset win32 >/dev/null && cmake --build --preset win32 -j"$(nproc)" --target Spotwright PSKReporter standins wintool
 
+echo "== Python test scripts"
+scripts/check_python_names.py $(git ls-files '*.py')
+
 echo "== native tests"
 ctest --preset native
 
