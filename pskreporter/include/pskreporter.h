@@ -1,6 +1,6 @@
 /* PSKReporter.dll: a client of the PSK Reporter network (IPFIX over UDP).
  *
- * Four C-convention functions taking UTF-16 strings; an empty string may be passed as NULL.
+ * Four C-convention functions taking UTF-16 strings (and a fifth, optional, reading outcomes); an empty string may be passed as NULL.
  * Records are name/value fields, each followed by one NUL, the whole ending in one more NUL.
  *   remote: "CALL", "MODE", "FREQ" (hertz as text)
  *   local:  "STATION_CALLSIGN", "MY_GRIDSQUARE", "PROGRAMID", "PROGRAMVERSION"
@@ -40,6 +40,36 @@ PSKREPORTER_API uint32_t PSKREPORTER_CALL ReporterSeenCallsign(const PskChar* re
 PSKREPORTER_API uint32_t PSKREPORTER_CALL ReporterTickle(void);
 /* Sends everything still queued and stops the library. */
 PSKREPORTER_API uint32_t PSKREPORTER_CALL ReporterUninitialize(void);
+
+/* What became of the reports. Optional fifth export: a program finds it with GetProcAddress and
+ * works without it.
+ *
+ * Every call of ReporterSeenCallsign since the library was loaded gets the next report number,
+ * 1 for the first, whatever its result. While the library runs, each numbered call produces one
+ * first outcome (QUEUED, HELD or REFUSED), later possibly FAILED (the report still waits) and
+ * finally SENT or FAILED. Outcomes are kept, oldest first and bounded, until read, also after
+ * ReporterUninitialize, which leaves an outcome for every report it could not send. */
+#define PSK_OUTCOME_QUEUED 1  /* waiting for its datagram */
+#define PSK_OUTCOME_HELD 2    /* waiting for local information (no receiver known yet) */
+#define PSK_OUTCOME_SENT 3    /* left in a datagram at unix_time */
+#define PSK_OUTCOME_REFUSED 4 /* not taken; detail: the status ReporterSeenCallsign returned */
+#define PSK_OUTCOME_FAILED 5  /* detail: one of PSK_FAILED_... */
+
+#define PSK_FAILED_UNRESOLVED 1  /* collector name not resolved; the report waits for a retry */
+#define PSK_FAILED_UNREACHABLE 2 /* the datagram could not be sent; the report waits for a retry */
+#define PSK_FAILED_QUEUE_FULL 3  /* dropped, oldest first, because the queue was at its bound */
+#define PSK_FAILED_STOPPED 4     /* still unsent when ReporterUninitialize ended */
+
+typedef struct PskReportOutcome {
+  uint32_t report;   /* report number, see above */
+  uint32_t state;    /* PSK_OUTCOME_... */
+  uint32_t detail;   /* see the states; 0 where none applies */
+  uint32_t reserved; /* 0 */
+  int64_t unix_time; /* when it happened, seconds since 1970 UTC */
+} PskReportOutcome;
+
+/* Takes the oldest outcome not read yet into *outcome and returns 1; returns 0 when none waits. */
+PSKREPORTER_API uint32_t PSKREPORTER_CALL ReporterReadOutcome(PskReportOutcome* outcome);
 
 #ifdef __cplusplus
 }
