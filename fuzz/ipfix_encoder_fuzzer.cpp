@@ -15,9 +15,13 @@
 //   W|seconds                                     time passes, then the library is polled
 //   P                                             polled now
 //   F                                             everything queued is sent
+//   U                                             the network refuses datagrams from now on, or
+//                                                 takes them again (each U switches)
 //   D|call|locator|software                       a datagram built directly, for this receiver
 //   S|call|mode|frequency|source|time             a sender added to it (a full one goes out first)
-// An empty field is left out of its record. Everything queued is sent at the end.
+// An empty field is left out of its record; a local record that is not usable leaves the last
+// one in force, and reports before the first usable one are held until it comes. Everything that
+// can go is sent at the end, with the network taking datagrams again.
 
 #include <algorithm>
 #include <charconv>
@@ -65,7 +69,7 @@ class ScriptClock : public psk::Clock {
 };
 
 struct Expected {
-  fuzz::ReceiverFields receiver;
+  std::optional<fuzz::ReceiverFields> receiver;  // none while held
   fuzz::SenderFields sender;
 };
 
@@ -85,20 +89,21 @@ std::string CutAtCharacter(const std::string& text, std::size_t bytes) {
 fuzz::SenderFields SenderOf(const psk::HeardStation& station) {
   fuzz::SenderFields sender{CutAtCharacter(station.callsign, kLongestText), std::nullopt,
                             CutAtCharacter(station.mode, kLongestText), station.information_source, station.heard_at};
-  if (station.frequency_hz && *station.frequency_hz <= std::numeric_limits<std::uint32_t>::max()) {
-    sender.frequency_hz = static_cast<std::uint32_t>(*station.frequency_hz);
+  if (station.frequency_hz && *station.frequency_hz <= psk::kLargestFrequencyHz) {
+    sender.frequency_hz = *station.frequency_hz;
   }
   return sender;
 }
 
 fuzz::ReceiverFields ReceiverOf(const psk::Receiver& receiver) {
   return {CutAtCharacter(receiver.callsign, kLongestText), CutAtCharacter(receiver.locator, kLongestText),
-          CutAtCharacter(receiver.software, kLongestText)};
+          CutAtCharacter(receiver.software, kLongestText), ""};
 }
 
 // A sender record's bytes: texts with their length byte, frequency, source and time.
 std::size_t RecordBytes(const fuzz::SenderFields& sender) {
-  return 1 + sender.callsign.size() + (sender.frequency_hz ? 4 : 0) + 1 + sender.mode.size() + 1 + 4;
+  return 1 + sender.callsign.size() + (sender.frequency_hz ? psk::kFrequencyBytes : 0) + 1 + sender.mode.size() + 1 +
+         4;
 }
 
 fuzz::ReadDatagram ReadOrFail(fuzz::IpfixReader& reader, const psk::Bytes& bytes) {
@@ -115,8 +120,15 @@ class DatagramChecker {
  public:
   explicit DatagramChecker(const ScriptClock& clock) : clock_(clock) {}
 
-  void Expect(const psk::Receiver& receiver, const psk::HeardStation& station) {
-    queued_.push_back({ReceiverOf(receiver), SenderOf(station)});
+  // A report taken; without a receiver it is held, and the next receiver becomes that of every
+  // report held so far.
+  void Expect(const std::optional<psk::Receiver>& receiver, const psk::HeardStation& station) {
+    if (receiver) {
+      for (Expected& held : queued_) {
+        if (!held.receiver) held.receiver = ReceiverOf(*receiver);
+      }
+    }
+    queued_.push_back({receiver ? std::optional(ReceiverOf(*receiver)) : std::nullopt, SenderOf(station)});
   }
 
   void Check(const psk::Bytes& bytes) {
@@ -162,17 +174,23 @@ class DatagramChecker {
     records_sent_ += static_cast<std::uint32_t>(1 + datagram.senders.size());
   }
 
-  bool AllSent() const { return queued_.empty(); }
+  // Every report taken went out but those still held.
+  bool AllSent() const {
+    return std::all_of(queued_.begin(), queued_.end(), [](const Expected& e) { return !e.receiver; });
+  }
+  std::size_t Waiting() const { return queued_.size(); }
   void SetFlushing(bool flushing) { flushing_ = flushing; }
 
   // After a poll: nothing queued is left waiting once the spacing allows a datagram, and the
   // policy names the time of the next one.
-  void CheckAfterPoll(const psk::SendPolicy& policy) const {
+  // (While the network refuses datagrams, everything stays queued.)
+  void CheckAfterPoll(const psk::SendPolicy& policy, bool network_refuses) const {
     const bool spacing_allows = !sent_before_ || clock_.SecondsSinceStart() >= last_sent_at_ + psk::kSpacingSeconds;
-    Require(queued_.empty() || !spacing_allows, "a poll sends once the spacing allows");
+    const bool sendable = !queued_.empty() && queued_.front().receiver;
+    Require(!sendable || !spacing_allows || network_refuses, "a poll sends once the spacing allows");
     const std::optional<std::int64_t> due =
-        queued_.empty() ? std::nullopt
-                        : std::optional<std::int64_t>(sent_before_ ? last_sent_at_ + psk::kSpacingSeconds : 0);
+        !sendable ? std::nullopt
+                  : std::optional<std::int64_t>(sent_before_ ? last_sent_at_ + psk::kSpacingSeconds : 0);
     Require(policy.NextDue() == due, "the policy names when the next datagram is due");
   }
 
@@ -275,10 +293,14 @@ class Script {
       const std::vector<std::u16string> fields = fuzz::SplitAt(line, u'|');
       const std::u16string& step = fields[0];
       if (step == u"L") {
-        receiver_ = psk::ReceiverFromRecord(Record({{u"STATION_CALLSIGN", FieldOf(fields, 1)},
+        if (auto receiver = psk::ReceiverFromRecord(Record({{u"STATION_CALLSIGN", FieldOf(fields, 1)},
                                                     {u"MY_GRIDSQUARE", FieldOf(fields, 2)},
                                                     {u"PROGRAMID", FieldOf(fields, 3)},
-                                                    {u"PROGRAMVERSION", FieldOf(fields, 4)}}));
+                                                    {u"PROGRAMVERSION", FieldOf(fields, 4)}}))) {
+          receiver_ = std::move(receiver);
+        }
+      } else if (step == u"U") {
+        network_refuses_ = !network_refuses_;
       } else if (step == u"R") {
         Heard(FieldOf(fields, 1), FieldOf(fields, 2), FieldOf(fields, 3), FieldOf(fields, 4));
       } else if (step == u"N") {
@@ -307,22 +329,25 @@ class Script {
       }
     }
     direct_.Finish();
+    network_refuses_ = false;
     Flush();
-    Require(policy_.queued() == 0, "a flush leaves nothing queued");
-    Require(checker_.AllSent(), "every report taken went out");
+    Require(policy_.queued() == checker_.Waiting(), "a flush leaves only held reports queued");
+    Require(checker_.AllSent(), "every report taken went out, held ones aside");
   }
 
  private:
   psk::DatagramSink CheckedSink() {
     return [this](const psk::Bytes& datagram) {
+      if (network_refuses_) return false;
       checker_.Check(datagram);
       return true;
     };
   }
 
   void Poll() {
-    policy_.Poll();
-    checker_.CheckAfterPoll(policy_);
+    const bool delivered = policy_.Poll();
+    Require(delivered || network_refuses_, "a poll fails only when the network refuses");
+    checker_.CheckAfterPoll(policy_, network_refuses_);
   }
 
   void Flush() {
@@ -333,7 +358,7 @@ class Script {
 
   void Heard(const std::u16string& call, const std::u16string& mode, const std::u16string& frequency,
              const std::u16string& flags) {
-    if (!receiver_ || reports_ >= kMostReports) return;
+    if (reports_ >= kMostReports) return;
     std::optional<psk::HeardStation> station =
         psk::HeardStationFromRecord(Record({{u"CALL", call}, {u"MODE", mode}, {u"FREQ", frequency}}));
     const std::optional<std::uint64_t> flag_bits = NumberOf(flags);
@@ -343,7 +368,9 @@ class Script {
     station->information_source = *source;
     station->heard_at = clock_.UnixSeconds();
 
-    const bool taken = policy_.Add(*receiver_, *station, static_cast<std::uint32_t>(reports_ + 1)) == psk::Taken::kQueued;
+    const psk::Taken outcome = policy_.Add(receiver_, *station, static_cast<std::uint32_t>(reports_ + 1));
+    const bool taken = outcome != psk::Taken::kRepeated;
+    Require(!taken || (outcome == psk::Taken::kHeld) == !receiver_, "a report is held exactly while no receiver is known");
     // A callsign not taken within the hour is always new; the same callsign on the same frequency
     // within the hour is always a repeat (other frequencies depend on the band plan).
     const auto last = last_taken_.find(station->callsign);
@@ -355,7 +382,7 @@ class Script {
     if (!taken) return;
     last_taken_[station->callsign] = clock_.now;
     last_taken_on_[{station->callsign, station->frequency_hz}] = clock_.now;
-    checker_.Expect(*receiver_, *station);
+    checker_.Expect(receiver_, *station);
     ++reports_;
   }
 
@@ -365,6 +392,7 @@ class Script {
   psk::SendPolicy policy_;
   DirectDatagrams direct_;
   std::optional<psk::Receiver> receiver_;
+  bool network_refuses_ = false;
   std::size_t reports_ = 0;
   std::map<std::string, std::int64_t> last_taken_;
   std::map<std::pair<std::string, std::optional<std::uint64_t>>, std::int64_t> last_taken_on_;

@@ -67,6 +67,14 @@ class IpfixReader::Cursor {
     return text;
   }
   std::size_t pos() const { return pos_; }
+  // Fewer than 4 bytes left, all zero: what an exporter can only have meant as padding.
+  bool PaddingOnly() const {
+    if (left() >= 4) return false;
+    for (std::size_t i = pos_; i < end_; ++i) {
+      if (bytes_[i] != 0) return false;
+    }
+    return true;
+  }
   std::size_t left() const { return end_ - pos_; }
   // Set padding (RFC 7011 §3.3.1): fewer than 4 bytes, all zero.
   void ExpectPadding() {
@@ -126,15 +134,21 @@ ReadDatagram IpfixReader::Read(const std::vector<std::uint8_t>& bytes) {
 }
 
 // The three layouts the collector expects, by template id (RFC 7011 §3.4; the PSK Reporter
-// elements 1 senderCallsign, 2 receiverCallsign, 4 receiverLocator, 5 frequency,
-// 8 decoderSoftware, 10 mode, 11 informationSource; IANA 150 flowStartSeconds).
+// elements 1 senderCallsign, 2 receiverCallsign, 4 receiverLocator, 5 frequency (5 bytes),
+// 8 decoderSoftware, 9 antennaInformation, 10 mode, 11 informationSource; IANA 150
+// flowStartSeconds).
 void IpfixReader::ReadTemplateSet(Cursor& set, bool options) {
   static const std::map<std::uint16_t, Layout> kExpected = {
-      {0x9992, {true, {{2, kVariable, kPskReporter}, {4, kVariable, kPskReporter}, {8, kVariable, kPskReporter}}}},
+      {0x9992,
+       {true,
+        {{2, kVariable, kPskReporter},
+         {4, kVariable, kPskReporter},
+         {8, kVariable, kPskReporter},
+         {9, kVariable, kPskReporter}}}},
       {0x9993,
        {false,
         {{1, kVariable, kPskReporter},
-         {5, 4, kPskReporter},
+         {5, 5, kPskReporter},
          {10, kVariable, kPskReporter},
          {11, 1, kPskReporter},
          {150, 4, 0}}}},
@@ -146,7 +160,7 @@ void IpfixReader::ReadTemplateSet(Cursor& set, bool options) {
     const std::uint16_t id = set.U16();
     const std::uint16_t count = set.U16();
     Layout layout{options, {}};
-    if (options && set.U16() != 1) Fail("the receiver's options template has not one scope field");
+    if (options && set.U16() > 1) Fail("an options template with more than one scope field");
     for (std::uint16_t i = 0; i < count; ++i) {
       const std::uint16_t raw = set.U16();
       Field field{static_cast<std::uint16_t>(raw & 0x7FFF), set.U16(), 0};
@@ -171,9 +185,11 @@ void IpfixReader::ReadDataSet(Cursor& set, std::uint16_t template_id, ReadDatagr
   const Layout& layout = found->second;
   std::size_t shortest = 0;
   for (const Field& field : layout.fields) shortest += field.length == kVariable ? 1 : field.length;
+  if (shortest == 0) Fail("a data set of a template without fields");
 
   std::size_t records = 0;
-  while (set.left() >= shortest && set.left() >= 4) {
+  while (set.left() >= shortest) {
+    if (set.PaddingOnly()) Fail("padding as long as the template's shortest record, read as a record");
     ReceiverFields receiver;
     SenderFields sender;
     for (const Field& field : layout.fields) {
@@ -192,10 +208,13 @@ void IpfixReader::ReadDataSet(Cursor& set, std::uint16_t template_id, ReadDatagr
           receiver.locator = set.Text();
           break;
         case 5:
-          sender.frequency_hz = static_cast<std::uint32_t>(set.Number(field.length));
+          sender.frequency_hz = set.Number(field.length);
           break;
         case 8:
           receiver.software = set.Text();
+          break;
+        case 9:
+          receiver.antenna = set.Text();
           break;
         case 10:
           sender.mode = set.Text();

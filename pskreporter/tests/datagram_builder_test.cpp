@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "ipfix_test_decoder.h"
 
 namespace spotwright::psk {
@@ -38,11 +40,13 @@ TEST(DatagramBuilder, FirstDatagramCarriesHeaderTemplatesAndEveryField) {
   EXPECT_EQ(d.templates[0].set_id, 3);
   EXPECT_EQ(d.templates[0].id, 0x9992);
   EXPECT_EQ(d.templates[0].scope_count, 1);
-  EXPECT_EQ(d.templates[0].fields, (std::vector<FieldSpec>{
-                                       {2, 0xFFFF, kEnterprise}, {4, 0xFFFF, kEnterprise}, {8, 0xFFFF, kEnterprise}}));
+  EXPECT_EQ(d.templates[0].fields, (std::vector<FieldSpec>{{2, 0xFFFF, kEnterprise},
+                                                            {4, 0xFFFF, kEnterprise},
+                                                            {8, 0xFFFF, kEnterprise},
+                                                            {9, 0xFFFF, kEnterprise}}));
   EXPECT_EQ(d.templates[1].id, 0x9993);
   EXPECT_EQ(d.templates[1].fields, (std::vector<FieldSpec>{{1, 0xFFFF, kEnterprise},
-                                                            {5, 4, kEnterprise},
+                                                            {5, 5, kEnterprise},
                                                             {10, 0xFFFF, kEnterprise},
                                                             {11, 1, kEnterprise},
                                                             {150, 4, 0}}));
@@ -54,7 +58,8 @@ TEST(DatagramBuilder, FirstDatagramCarriesHeaderTemplatesAndEveryField) {
   EXPECT_EQ(d.receivers[0].text, (std::map<std::string, std::string>{
                                      {"receiverCallsign", "DL1ABC"},
                                      {"receiverLocator", "JO62qm"},
-                                     {"decoderSoftware", "Spotwright 1.0.0.6"}}));
+                                     {"decoderSoftware", "Spotwright 1.0.0.6"},
+                                     {"antennaInformation", ""}}));
   ASSERT_EQ(d.senders.size(), 2u);
   EXPECT_EQ(d.senders[0].text, (std::map<std::string, std::string>{{"senderCallsign", "K1ABC"}, {"mode", "SSTV"}}));
   EXPECT_EQ(d.senders[0].number, (std::map<std::string, std::uint64_t>{
@@ -82,14 +87,18 @@ TEST(DatagramBuilder, WithoutTemplatesNeedsThoseOfAnEarlierDatagram) {
   EXPECT_EQ(d.senders.at(0).text.at("senderCallsign"), "K1ABC");
 }
 
-TEST(DatagramBuilder, FrequencyBeyondFourBytesGoesOutWithoutFrequency) {
+TEST(DatagramBuilder, FrequencyInFiveBytesExactUpToOneTerahertz) {
   const struct {
     std::optional<std::uint64_t> hz;
     std::uint16_t set_id;
   } cases[] = {
-      {4294967295u, 0x9993},
-      {4294967296u, 0x9994},
-      {10368100000u, 0x9994},
+      {1'836'600, 0x9993},
+      {4'294'967'295u, 0x9993},
+      {4'294'967'296u, 0x9993},
+      {10'489'540'000u, 0x9993},  // the 10 GHz satellite transponder
+      {1'000'000'000'000u, 0x9993},
+      {0xFF'FFFF'FFFFu, 0x9993},
+      {0x100'0000'0000u, 0x9994},  // beyond five bytes: without, never a wrong frequency
       {std::nullopt, 0x9994},
   };
   for (const auto& c : cases) {
@@ -100,7 +109,97 @@ TEST(DatagramBuilder, FrequencyBeyondFourBytesGoesOutWithoutFrequency) {
     EXPECT_EQ(d.set_ids.back(), c.set_id);
     if (c.set_id == 0x9993) {
       EXPECT_EQ(d.senders.at(0).number.at("frequency"), *c.hz);
+    } else {
+      EXPECT_EQ(d.senders.at(0).number.count("frequency"), 0u);
     }
+  }
+}
+
+// The receiver set's padding for every remainder of call and locator lengths, in the first
+// datagram (with templates) and a later one: a strict reader finds exactly one receiver record.
+TEST(DatagramBuilder, ReceiverSetPaddingNeverReadsAsARecord) {
+  const struct {
+    const char* call;
+    const char* locator;
+    std::size_t padding;
+  } cases[] = {
+      {"DL1ABC", "JO31ab", 2}, {"DL1A", "JO31", 2},   {"DL1ABC/P", "JO31ab12", 2}, {"VE3/DL1ABC", "JO31ab", 2},
+      {"K1ABC", "JO31", 1},    {"DL1ABC", "", 0},     {"DL1ABC", "JO31", 0},       {"K1ABC", "JO31ab", 3},
+      {"K1A", "", 3},          {"X", "", 1},          {"DL1ABC-1", "JO31ab12cd", 0},
+  };
+  for (const bool with_templates : {true, false}) {
+    for (const auto& c : cases) {
+      const Receiver receiver{c.call, c.locator, "Spotwright 1.0.0.6"};
+      DatagramBuilder builder(with_templates, receiver);
+      builder.TryAdd(Heard("K9XYZ"));
+      IpfixTestDecoder decoder;
+      decoder.Decode(DatagramBuilder(true, kReceiver).Finish(0, 0, 1));
+      const testing::Datagram d = decoder.Decode(builder.Finish(0, 0, 1));
+      // The receiver record: four length bytes, the call, the locator and 18 bytes of software.
+      const std::size_t record = 4 + std::strlen(c.call) + std::strlen(c.locator) + 18;
+      const std::size_t receiver_set = d.set_lengths.at(with_templates ? 2 : 0);
+      EXPECT_EQ(receiver_set - 4 - record, c.padding) << c.call << " " << c.locator;
+      ASSERT_EQ(d.receivers.size(), 1u) << c.call << " " << c.locator;
+      EXPECT_EQ(d.receivers[0].text.at("receiverCallsign"), c.call);
+      EXPECT_EQ(d.receivers[0].text.at("receiverLocator"), c.locator);
+      EXPECT_EQ(d.senders.size(), 1u);
+    }
+  }
+}
+
+TEST(DatagramBuilder, SenderSetsOfEveryPaddingReadBackExactly) {
+  // Callsigns of 3 to 6 characters and 1 to 4 records give every remainder of both sender sets.
+  for (const auto hz : {std::optional<std::uint64_t>(14230000), std::optional<std::uint64_t>()}) {
+    for (const std::string call : {"K1A", "K1AB", "K1ABC", "DL1ABC"}) {
+      for (std::size_t count = 1; count <= 4; ++count) {
+        DatagramBuilder builder(true, kReceiver);
+        for (std::size_t i = 0; i < count; ++i) builder.TryAdd(Heard(call, hz));
+        IpfixTestDecoder decoder;
+        const testing::Datagram d = decoder.Decode(builder.Finish(0, 0, 1));
+        EXPECT_EQ(d.senders.size(), count) << call << " x" << count;
+      }
+    }
+  }
+}
+
+// What a strict reader makes of the layout this library sent before: a receiver template of three
+// texts allows a 3-byte record, so the 3 bytes of padding after a 6/6 station read as one more,
+// empty, receiver. The test decoder refuses such a datagram.
+TEST(IpfixTestDecoder, RefusesPaddingAStrictReaderTakesForARecord) {
+  Bytes d;
+  const auto text_field = [&d](std::uint16_t id) {
+    PutU16(d, 0x8000 | id);
+    PutU16(d, 0xFFFF);
+    PutU32(d, kEnterprise);
+  };
+  PutU16(d, 10);
+  PutU16(d, 0);  // length, patched below
+  PutU32(d, 0);
+  PutU32(d, 0);
+  PutU32(d, 1);
+  PutU16(d, 3);   // options template set: 4 + 6 + 3 * 8 = 34 bytes, padded to 36
+  PutU16(d, 36);
+  PutU16(d, 0x9992);
+  PutU16(d, 3);
+  PutU16(d, 1);
+  text_field(2);
+  text_field(4);
+  text_field(8);
+  d.insert(d.end(), 2, 0);
+  PutU16(d, 0x9992);  // data set: 4 + 33, padded to 40
+  PutU16(d, 40);
+  PutText(d, "DL1ABC");
+  PutText(d, "JO31ab");
+  PutText(d, "Spotwright 1.0.0.6");
+  d.insert(d.end(), 3, 0);
+  PatchU16(d, 2, static_cast<std::uint16_t>(d.size()));
+
+  IpfixTestDecoder decoder;
+  try {
+    decoder.Decode(d);
+    ADD_FAILURE() << "decoded";
+  } catch (const std::runtime_error& error) {
+    EXPECT_NE(std::string(error.what()).find("padding"), std::string::npos) << error.what();
   }
 }
 
@@ -113,7 +212,7 @@ TEST(DatagramBuilder, PadsEverySetToFourBytesWithZeros) {
     IpfixTestDecoder decoder;
     decoder.Decode(DatagramBuilder(true, kReceiver).Finish(0, 0, 1));
     const testing::Datagram d = decoder.Decode(bytes);  // throws on bad padding
-    const std::size_t receiver_record = 1 + call.size() + 1 + 1;
+    const std::size_t receiver_record = 1 + call.size() + 1 + 1 + 1;
     EXPECT_EQ(d.set_lengths.at(0), (4 + receiver_record + 3) / 4 * 4) << call;
     EXPECT_EQ(bytes.size() % 4, 0u);
   }
@@ -137,7 +236,7 @@ TEST(DatagramBuilder, StopsTakingSendersAtTheCap) {
     ASSERT_LT(taken, 1000u);
   }
   EXPECT_LE(builder.size(), kMaxDatagramBytes);
-  EXPECT_GT(builder.size() + 23 + 3, kMaxDatagramBytes);  // the refused 23-byte record (and padding) did not fit
+  EXPECT_GT(builder.size() + 24 + 3, kMaxDatagramBytes);  // the refused 24-byte record (and padding) did not fit
   EXPECT_EQ(builder.sender_count(), taken);
   IpfixTestDecoder decoder;
   EXPECT_EQ(decoder.Decode(builder.Finish(0, 0, 1)).senders.size(), taken);

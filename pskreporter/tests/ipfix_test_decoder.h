@@ -1,7 +1,9 @@
 // An IPFIX reader for the tests, written from RFC 7011 and the collector's element list without
 // using anything of the encoder, so a fault in the encoder cannot hide behind a shared constant.
-// Strict: a wrong length, a set not padded to 4 bytes, non-zero padding or a data set without a
-// known template throws.
+// Strict: a wrong length, a set not padded to 4 bytes, non-zero padding, padding a strict reader
+// would take for one more record (RFC 7011 section 3.3.1: padding must be shorter than the
+// shortest record the template allows), an options template with a scope count other than 0 or 1,
+// or a data set without a known template throws.
 #pragma once
 
 #include <cstdint>
@@ -98,6 +100,14 @@ class IpfixTestDecoder {
       return (high << 16) | U16();
     }
     std::size_t left() const { return end - pos; }
+    // Fewer than 4 bytes left, all zero: what the exporter can only have meant as padding.
+    bool PaddingOnly() const {
+      if (left() >= 4) return false;
+      for (std::size_t i = pos; i < end; ++i) {
+        if (bytes[i] != 0) return false;
+      }
+      return true;
+    }
     // What remains of a set must be padding: fewer than 4 bytes, all zero.
     void ExpectPadding() {
       if (left() >= 4) throw std::runtime_error("leftover bytes in a set");
@@ -113,7 +123,10 @@ class IpfixTestDecoder {
       record.set_id = set_id;
       record.id = set.U16();
       const std::uint16_t count = set.U16();
-      if (set_id == 3) record.scope_count = set.U16();
+      if (set_id == 3) {
+        record.scope_count = set.U16();
+        if (record.scope_count > 1 || record.scope_count > count) throw std::runtime_error("scope count not 0 or 1");
+      }
       for (std::uint16_t i = 0; i < count; ++i) {
         FieldSpec field;
         const std::uint16_t raw_id = set.U16();
@@ -132,7 +145,11 @@ class IpfixTestDecoder {
     const auto found = known_.find(set_id);
     if (found == known_.end()) throw std::runtime_error("data set without a known template");
     const TemplateRecord& layout = found->second;
-    while (set.left() >= 4) {
+    std::size_t shortest = 0;  // the shortest record the template allows
+    for (const FieldSpec& field : layout.fields) shortest += field.length == 0xFFFF ? 1 : field.length;
+    if (shortest == 0) throw std::runtime_error("data set of a template without fields");
+    while (set.left() >= shortest) {
+      if (set.PaddingOnly()) throw std::runtime_error("padding as long as the shortest record reads as a record");
       DataRecord record;
       record.template_id = set_id;
       for (const FieldSpec& field : layout.fields) {
@@ -164,6 +181,7 @@ class IpfixTestDecoder {
       case 4: return "receiverLocator";
       case 5: return "frequency";
       case 8: return "decoderSoftware";
+      case 9: return "antennaInformation";
       case 10: return "mode";
       case 11: return "informationSource";
       default: throw std::runtime_error("unknown element");

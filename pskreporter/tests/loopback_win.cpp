@@ -76,8 +76,8 @@ class Collector {
   std::uint16_t port_ = 0;
 };
 
-std::uint32_t Number(const std::vector<std::uint8_t>& bytes, std::size_t at, int size) {
-  std::uint32_t value = 0;
+std::uint64_t Number(const std::vector<std::uint8_t>& bytes, std::size_t at, int size) {
+  std::uint64_t value = 0;
   for (int i = 0; i < size; ++i) value = (value << 8) | bytes.at(at + i);
   return value;
 }
@@ -96,10 +96,11 @@ struct Walked {
   std::string receiver;
   std::string locator;
   std::string software;
+  std::string antenna = "unset";
   std::string sender;
-  std::uint32_t frequency = 0;
+  std::uint64_t frequency = 0;
   std::string mode;
-  std::uint32_t source = 0;
+  std::uint64_t source = 0;
 };
 
 Walked Walk(const std::vector<std::uint8_t>& bytes) {
@@ -107,8 +108,8 @@ Walked Walk(const std::vector<std::uint8_t>& bytes) {
   if (bytes.size() < 16 || Number(bytes, 0, 2) != 10 || Number(bytes, 2, 2) != bytes.size()) return out;
   std::size_t at = 16;
   while (at < bytes.size()) {
-    const std::uint32_t id = Number(bytes, at, 2);
-    const std::uint32_t length = Number(bytes, at + 2, 2);
+    const std::uint64_t id = Number(bytes, at, 2);
+    const std::uint64_t length = Number(bytes, at + 2, 2);
     if (length < 4 || length % 4 != 0 || at + length > bytes.size()) return out;
     std::size_t field = at + 4;
     if (id == 2 || id == 3) out.with_templates = true;
@@ -116,10 +117,11 @@ Walked Walk(const std::vector<std::uint8_t>& bytes) {
       out.receiver = Text(bytes, field);
       out.locator = Text(bytes, field);
       out.software = Text(bytes, field);
+      out.antenna = Text(bytes, field);
     } else if (id == 0x9993) {
       out.sender = Text(bytes, field);
-      out.frequency = Number(bytes, field, 4);
-      field += 4;
+      out.frequency = Number(bytes, field, 5);
+      field += 5;
       out.mode = Text(bytes, field);
       out.source = Number(bytes, field, 1);
       field += 1 + 4;
@@ -153,7 +155,7 @@ int main() {
         "first report queued");
   Check(ReporterSeenCallsign(Record({L"CALL", L"K2ABC", L"FREQ", L"14230000"}).c_str(), home.c_str(), 1) != 0,
         "report without MODE refused");
-  Check(ReporterSeenCallsign(Record({L"CALL", L"K2ABC", L"MODE", L"SSTV", L"FREQ", L"7171000"}).c_str(),
+  Check(ReporterSeenCallsign(Record({L"CALL", L"K2ABC", L"MODE", L"SSTV", L"FREQ", L"10489540000"}).c_str(),
                              portable.c_str(), 1) == 0,
         "second report queued");
   ReporterTickle();
@@ -173,10 +175,11 @@ int main() {
   Check(Number(first.bytes, 8, 4) == 0 && Number(second.bytes, 8, 4) == 2, "sequence numbers 0 and 2");
   Check(Number(first.bytes, 12, 4) == Number(second.bytes, 12, 4), "one observation domain for the run");
   Check(first.source_port == second.source_port, "one source port for the run");
-  Check(a.receiver == "DL1ABC" && a.locator == "JO62qm" && a.software == "Spotwright 1.0.0.6", "first receiver");
+  Check(a.receiver == "DL1ABC" && a.locator == "JO62qm" && a.software == "Spotwright 1.0.0.6" && a.antenna.empty(),
+        "first receiver");
   Check(a.sender == "K1ABC" && a.frequency == 14230000 && a.mode == "SSTV" && a.source == 1, "first sender");
   Check(b.receiver == "DL1ABC/P" && b.locator == "JO50", "second receiver");
-  Check(b.sender == "K2ABC" && b.frequency == 7171000, "second sender");
+  Check(b.sender == "K2ABC" && b.frequency == 10489540000u, "second sender, on 10 GHz");
 
   // What became of the four calls, read through the export the program looks up by name.
   using ReadOutcome = uint32_t(__cdecl*)(PskReportOutcome*);

@@ -10,6 +10,7 @@ the program still ends promptly with a request hanging, and the map button hands
 the map page's address (a recording program stands in for the browser).
 """
 
+import struct
 import subprocess
 import time
 import unittest
@@ -22,6 +23,13 @@ MY_CALL = "DL1ABC"
 MY_GRID = "JO31"
 HEARD_CALL = "F4XYZ/P"
 MEGAHERTZ = "14.2305"
+
+# A station with a six-character call and locator (the receiver record then needs two bytes of
+# padding) working the 10 GHz satellite transponder, beyond what four bytes of hertz can carry.
+SIX_SIX_CALL = "DL1ABC"
+SIX_SIX_GRID = "JO31AB"
+MICROWAVE_MEGAHERTZ = "10489.540"
+MICROWAVE_HEARD_CALL = "OK1XYZ"
 
 SPOT_DUE_S = 45  # start-up pauses, the first poll tick and the 15 s send timer, with room
 WM_NULL = 0
@@ -50,14 +58,15 @@ class SpotsTest(harness.WineTestCase):
 
     # -- Starting the programs ------------------------------------------------------------------
 
-    def start_programs(self, dx_summit_port, heard_call=HEARD_CALL):
+    def start_programs(self, dx_summit_port, heard_call=HEARD_CALL, my_call=MY_CALL, my_grid=MY_GRID,
+                       megahertz=MEGAHERTZ):
         """The SSTV stand-in showing the station, then Spotwright beside its settings file.
         Returns Spotwright's process."""
         self.folder = self.program_dir(*harness.SPOTWRIGHT_FILES, "MMSSTV.EXE")
         self.folder.file("Spotwright.ini").write_text(spotting_settings(
-            MY_CALL, MY_GRID, f"127.0.0.1:{self.udp.port}", f"127.0.0.1:{dx_summit_port}",
+            my_call, my_grid, f"127.0.0.1:{self.udp.port}", f"127.0.0.1:{dx_summit_port}",
             f"127.0.0.1:{self.web_port}"), encoding="ascii")
-        self.start(self.folder.file("MMSSTV.EXE"), ["--call", heard_call, "--freq", MEGAHERTZ])
+        self.start(self.folder.file("MMSSTV.EXE"), ["--call", heard_call, "--freq", megahertz])
         self.assertTrue(self.wintool.wait_window("TMmsstv", 15000), "the SSTV stand-in has no window")
         spotwright = self.start(self.folder.file("Spotwright.exe"))
         self.window = self.wintool.wait_spotwright(15000)
@@ -138,6 +147,32 @@ class SpotsTest(harness.WineTestCase):
         # Exactly one request: the counter does not send again for a callsign that stays.
         self.assertEqual(len(http_server.request_lines), 1)
 
+    def test_six_six_station_on_the_10_ghz_transponder_decodes_strictly(self):
+        http_server = RecordingHttpServer()
+        self.addCleanup(http_server.close)
+        spotwright = self.start_programs(http_server.port, heard_call=MICROWAVE_HEARD_CALL, my_call=SIX_SIX_CALL,
+                                         my_grid=SIX_SIX_GRID, megahertz=MICROWAVE_MEGAHERTZ)
+        self.watch_until_counted(1)
+        self.close_spotwright(spotwright)
+        self.assertTrue(self.udp.wait_for(1, timeout=15), "no datagram reached the collector")
+
+        datagrams = self.udp.datagrams()
+        self.assertEqual(len(datagrams), 1)
+        data = datagrams[0][0]
+        print(f"\n6/6 station on {MICROWAVE_MEGAHERTZ} MHz, {len(data)} bytes: {data.hex()}")
+        decoded = ipfix.Decoder().decode(data)  # strict: raises on padding that reads as a record
+        self.assertTrue(decoded["templates"], "the first datagram carries the templates")
+        self.assertEqual(decoded["receivers"], [{
+            "receiverCallsign": SIX_SIX_CALL, "receiverLocator": "JO31ab",
+            "decoderSoftware": "Spotwright 1.0.0.6", "antennaInformation": ""}])
+        self.assertEqual(len(decoded["senders"]), 1)
+        sender = decoded["senders"][0]
+        self.assertEqual(sender["senderCallsign"], MICROWAVE_HEARD_CALL)
+        self.assertEqual(sender["frequency"], 10_489_540_000)
+        self.assertEqual(sender["mode"], "SSTV")
+        frequency_field = [f for t in decoded["templates"] for f in t["fields"] if f["name"] == "frequency"]
+        self.assertEqual([f["length"] for f in frequency_field], [5])
+
     def test_refused_request_neither_holds_up_the_window_nor_the_count(self):
         spotwright = self.start_programs(unused_port())
         longest, at_spot = self.watch_until_counted(1)
@@ -192,6 +227,36 @@ class SpotsTest(harness.WineTestCase):
         self.saved_registry = saved
         reg("add", key, "/ve", "/d", f'"{harness.to_windows_path(script)}" "%1"', "/f")
         return recorded
+
+
+class StrictDecoderTest(unittest.TestCase):
+    """The listener's decoder reads as strictly as RFC 7011 asks (no Wine needed)."""
+
+    @staticmethod
+    def datagram(scope_count, fields, record, padding):
+        """One options template of PSK Reporter text fields and one data record of it."""
+        template = struct.pack(">HHH", 0x9992, len(fields), scope_count) + b"".join(
+            struct.pack(">HHI", 0x8000 | field, 0xFFFF, 30351) for field in fields)
+        template += bytes(-(4 + len(template)) % 4)
+        texts = b"".join(bytes([len(text)]) + text for text in record) + bytes(padding)
+        body = struct.pack(">HH", 3, 4 + len(template)) + template + struct.pack(">HH", 0x9992, 4 + len(texts)) + texts
+        return struct.pack(">HHIII", 10, 16 + len(body), 0, 0, 1) + body
+
+    def test_padding_as_long_as_the_shortest_record_is_refused(self):
+        # Three texts allow a 3-byte record: 3 bytes of padding would read as a second receiver.
+        six_six = [b"DL1ABC", b"JO31ab", b"Spotwright 1.0.0.6"]
+        with self.assertRaisesRegex(ipfix.IpfixError, "padding"):
+            ipfix.Decoder().decode(self.datagram(1, [2, 4, 8], six_six, 3))
+        # With a fourth text the shortest record is 4 bytes, longer than any padding.
+        decoded = ipfix.Decoder().decode(self.datagram(1, [2, 4, 8, 9], six_six + [b""], 2))
+        self.assertEqual(len(decoded["receivers"]), 1)
+
+    def test_options_template_scope_count_zero_or_one(self):
+        record = [b"DL1ABC", b"JO31", b"x", b""]
+        for scope_count in (0, 1):
+            ipfix.Decoder().decode(self.datagram(scope_count, [2, 4, 8, 9], record, 1))
+        with self.assertRaises(ipfix.IpfixError):
+            ipfix.Decoder().decode(self.datagram(2, [2, 4, 8, 9], record, 1))
 
 
 if __name__ == "__main__":

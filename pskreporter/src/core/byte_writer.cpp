@@ -17,6 +17,11 @@ void PutU32(Bytes& out, std::uint32_t value) {
   PutU16(out, static_cast<std::uint16_t>(value));
 }
 
+void PutU40(Bytes& out, std::uint64_t value) {
+  PutU8(out, static_cast<std::uint8_t>(value >> 32));
+  PutU32(out, static_cast<std::uint32_t>(value));
+}
+
 void PatchU16(Bytes& out, std::size_t offset, std::uint16_t value) {
   out.at(offset) = static_cast<std::uint8_t>(value >> 8);
   out.at(offset + 1) = static_cast<std::uint8_t>(value);

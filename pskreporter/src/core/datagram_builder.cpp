@@ -1,7 +1,5 @@
 #include "core/datagram_builder.h"
 
-#include <limits>
-
 namespace spotwright::psk {
 namespace {
 
@@ -16,6 +14,7 @@ enum Element : std::uint16_t {
   kReceiverLocator = 4,
   kFrequency = 5,
   kDecoderSoftware = 8,
+  kAntennaInformation = 9,
   kMode = 10,
   kInformationSource = 11,
 };
@@ -40,11 +39,13 @@ void PutSet(Bytes& out, std::uint16_t set_id, const Bytes& records) {
 Bytes ReceiverTemplate() {
   Bytes record;
   PutU16(record, kReceiverTemplateId);
-  PutU16(record, 3);  // field count
+  PutU16(record, 4);  // field count
   PutU16(record, 1);  // scope field count: the receiver callsign
   PutEnterpriseField(record, kReceiverCallsign, kVariableLength);
   PutEnterpriseField(record, kReceiverLocator, kVariableLength);
   PutEnterpriseField(record, kDecoderSoftware, kVariableLength);
+  // Sent empty: it makes the shortest receiver record 4 bytes, longer than any set padding.
+  PutEnterpriseField(record, kAntennaInformation, kVariableLength);
   return record;
 }
 
@@ -53,7 +54,7 @@ Bytes SenderTemplate(bool with_frequency) {
   PutU16(record, with_frequency ? kSenderTemplateId : kSenderWithoutFrequencyTemplateId);
   PutU16(record, with_frequency ? 5 : 4);  // field count
   PutEnterpriseField(record, kSenderCallsign, kVariableLength);
-  if (with_frequency) PutEnterpriseField(record, kFrequency, 4);
+  if (with_frequency) PutEnterpriseField(record, kFrequency, kFrequencyBytes);
   PutEnterpriseField(record, kMode, kVariableLength);
   PutEnterpriseField(record, kInformationSource, 1);
   PutU16(record, kFlowStartSeconds);
@@ -75,7 +76,7 @@ const Bytes& TemplateSets() {
 }
 
 bool FitsFrequencyField(const HeardStation& station) {
-  return station.frequency_hz && *station.frequency_hz <= std::numeric_limits<std::uint32_t>::max();
+  return station.frequency_hz && *station.frequency_hz <= kLargestFrequencyHz;
 }
 
 }  // namespace
@@ -84,13 +85,14 @@ DatagramBuilder::DatagramBuilder(bool with_templates, const Receiver& receiver) 
   PutText(receiver_record_, receiver.callsign);
   PutText(receiver_record_, receiver.locator);
   PutText(receiver_record_, receiver.software);
+  PutText(receiver_record_, "");  // antenna information
 }
 
 bool DatagramBuilder::TryAdd(const HeardStation& station) {
   const bool with_frequency = FitsFrequencyField(station);
   Bytes record;
   PutText(record, station.callsign);
-  if (with_frequency) PutU32(record, static_cast<std::uint32_t>(*station.frequency_hz));
+  if (with_frequency) PutU40(record, *station.frequency_hz);
   PutText(record, station.mode);
   PutU8(record, station.information_source);
   PutU32(record, station.heard_at);

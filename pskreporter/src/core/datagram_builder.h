@@ -1,5 +1,7 @@
 // Builds one IPFIX datagram for the PSK Reporter collector: message header, optionally the
 // templates, the receiver record, then the sender records, each set zero-padded to 4 bytes.
+// Every layout's shortest record is at least 4 bytes, so no padding can be read as a record:
+// the receiver's (call, locator, software, antenna: all texts) is 4 bytes, the sender's 12 and 7.
 #pragma once
 
 #include <cstddef>
@@ -15,9 +17,12 @@ inline constexpr std::uint16_t kTemplateSetId = 2;
 inline constexpr std::uint16_t kOptionsTemplateSetId = 3;
 inline constexpr std::uint16_t kReceiverTemplateId = 0x9992;
 inline constexpr std::uint16_t kSenderTemplateId = 0x9993;
-// Senders whose frequency is unknown or does not fit the 4-byte frequency field (above
-// 4294967295 Hz) go out in this layout, without a frequency, rather than with a wrong one.
+// Senders whose frequency is unknown go out in this layout, without a frequency, rather than with
+// a wrong one.
 inline constexpr std::uint16_t kSenderWithoutFrequencyTemplateId = 0x9994;
+// The frequency field's bytes: up to 1099511627775 Hz, so every frequency up to 1 THz exactly.
+inline constexpr std::uint16_t kFrequencyBytes = 5;
+inline constexpr std::uint64_t kLargestFrequencyHz = 0xFF'FFFF'FFFF;
 inline constexpr std::uint32_t kPskReporterEnterprise = 30351;
 inline constexpr std::size_t kMessageHeaderBytes = 16;
 // Keeps datagrams well under the path MTU.

@@ -67,8 +67,9 @@ std::optional<std::int64_t> SendPolicy::NextDue() const {
 SendPolicy::Sent SendPolicy::SendNext(bool only_if_full) {
   if (!Sendable()) return Sent::kNothing;
   const std::int64_t now = clock_.SecondsSinceStart();
-  if (template_datagrams_left_ == 0 && now >= templates_renewed_at_ + kTemplateRefreshSeconds) RenewTemplates();
-  const bool with_templates = template_datagrams_left_ > 0;
+  // The hourly round of templates starts with the first datagram that actually leaves.
+  const bool new_round = template_datagrams_left_ == 0 && now >= templates_renewed_at_ + kTemplateRefreshSeconds;
+  const bool with_templates = new_round || template_datagrams_left_ > 0;
   const Receiver& receiver = *queue_.front().receiver;
   DatagramBuilder builder(with_templates, receiver);
   std::size_t taken = 0;
@@ -87,6 +88,7 @@ SendPolicy::Sent SendPolicy::SendNext(bool only_if_full) {
   data_records_sent_ += builder.data_record_count();
   ++datagrams_sent_;
   last_sent_at_ = now;
+  if (new_round) RenewTemplates();
   if (with_templates) --template_datagrams_left_;
   for (std::size_t i = 0; i < taken; ++i) outcomes_.Sent(queue_[i].report, clock_.UnixSeconds());
   queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(taken));

@@ -2,8 +2,10 @@
 collects them on 127.0.0.1.
 
 Standard library only. Decoding is strict: a wrong message or set length, a set not padded to four
-bytes, non-zero padding, a record running past its set, bad UTF-8 or a data set without a known
-template raises IpfixError.
+bytes, non-zero padding, padding as long as the template's shortest record (RFC 7011 section 3.3.1:
+a strict reader takes it for one more record), an options template with a scope field count other
+than 0 or 1, a record running past its set, bad UTF-8 or a data set without a known template
+raises IpfixError.
 
     python3 ipfix.py PORT      listens on 127.0.0.1:PORT and prints every datagram as JSON
 """
@@ -70,6 +72,10 @@ class _Reader:
     def u32(self):
         return struct.unpack(">I", self.take(4))[0]
 
+    def padding_only(self):
+        """Fewer than four bytes left, all zero: what an exporter can only have meant as padding."""
+        return self.left() < 4 and not any(self.data[self.pos:self.end])
+
     def padding(self):
         # What is left of a set is padding: fewer than four bytes, all zero.
         if self.left() >= 4:
@@ -133,7 +139,7 @@ class Decoder:
             scope_count = reader.u16() if set_id == OPTIONS_TEMPLATE_SET else 0
             if template_id < 256:
                 raise IpfixError("template id %d below 256" % template_id)
-            if set_id == OPTIONS_TEMPLATE_SET and not 1 <= scope_count <= field_count:
+            if set_id == OPTIONS_TEMPLATE_SET and (scope_count > 1 or scope_count > field_count):
                 raise IpfixError("scope field count %d of %d fields" % (scope_count, field_count))
             fields = []
             for _ in range(field_count):
@@ -153,7 +159,13 @@ class Decoder:
         if template is None:
             raise IpfixError("data set %d without a known template" % set_id)
         target = result["receivers"] if template["setId"] == OPTIONS_TEMPLATE_SET else result["senders"]
-        while reader.left() >= 4:
+        shortest = sum(1 if f["length"] == VARIABLE_LENGTH else f["length"] for f in template["fields"])
+        if shortest == 0:
+            raise IpfixError("data set %d of a template without fields" % set_id)
+        while reader.left() >= shortest:
+            if reader.padding_only():
+                raise IpfixError("data set %d: %d bytes of padding, as long as the shortest record (%d bytes), "
+                                 "read as one more record" % (set_id, reader.left(), shortest))
             record = {}
             for field in template["fields"]:
                 record[field["name"]] = self._value(reader, field)
