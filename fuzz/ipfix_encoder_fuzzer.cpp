@@ -15,6 +15,8 @@
 //   W|seconds                                     time passes, then the library is polled
 //   P                                             polled now
 //   F                                             everything queued is sent
+//   A                                             the collector is reached at a new address: the
+//                                                 templates are renewed
 //   U                                             the network refuses datagrams from now on, or
 //                                                 takes them again (each U switches)
 //   D|call|locator|software                       a datagram built directly, for this receiver
@@ -175,6 +177,12 @@ class DatagramChecker {
   }
 
   // Every report taken went out but those still held.
+  // The collector may not know our templates: they go out in the next few datagrams.
+  void TemplatesRenewed() {
+    template_datagrams_left_ = psk::kTemplateDatagrams;
+    templates_renewed_at_ = clock_.SecondsSinceStart();
+  }
+
   bool AllSent() const {
     return std::all_of(queued_.begin(), queued_.end(), [](const Expected& e) { return !e.receiver; });
   }
@@ -299,6 +307,9 @@ class Script {
                                                     {u"PROGRAMVERSION", FieldOf(fields, 4)}}))) {
           receiver_ = std::move(receiver);
         }
+      } else if (step == u"A") {
+        policy_.RenewTemplates();
+        checker_.TemplatesRenewed();
       } else if (step == u"U") {
         network_refuses_ = !network_refuses_;
       } else if (step == u"R") {

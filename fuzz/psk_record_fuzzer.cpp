@@ -7,7 +7,8 @@
 //   followed by the two NULs a caller must supply, again at the very end of an allocation, and
 //   every unit they read is counted: they must stop at the closing NUL (or at their bound).
 // - Whatever the text, what comes out must be fit to send: callsigns and locators in their
-//   forms, texts valid UTF-8 of at most 254 bytes, modes without control characters.
+//   forms (a receiver's name: printable ASCII without blanks), texts valid UTF-8 of at most 254
+//   bytes, modes without control characters.
 
 #include <algorithm>
 #include <cstddef>
@@ -94,6 +95,13 @@ bool IsCallsign(std::string_view call) {
   return allowed && letter && digit;
 }
 
+// What the network takes as a receiver's name: 1 to 32 printable ASCII characters, no blank, no
+// lower-case letter (names go out in upper case).
+bool IsReceiverName(std::string_view name) {
+  return !name.empty() && name.size() <= 32 &&
+         std::all_of(name.begin(), name.end(), [](char c) { return c > ' ' && c <= '~' && !(c >= 'a' && c <= 'z'); });
+}
+
 // "AR09ax09ax": field letters, square digits, subsquare letters in lower case, and so on.
 bool IsLocator(std::string_view locator) {
   static constexpr std::string_view kFirst = "AR", kDigit = "09", kSmall = "ax";
@@ -123,7 +131,7 @@ void CheckFields(const std::vector<psk::RecordField>& fields) {
 
 void CheckStations(std::u16string_view record) {
   if (const std::optional<psk::Receiver> receiver = psk::ReceiverFromRecord(record)) {
-    Require(IsCallsign(receiver->callsign), "the receiver's callsign is a callsign");
+    Require(IsReceiverName(receiver->callsign), "the receiver's name is printable ASCII without blanks");
     Require(receiver->locator.empty() || IsLocator(receiver->locator), "the locator is empty or a locator");
     Require(IsSendableText(receiver->software), "the decoder software is sendable");
   }
