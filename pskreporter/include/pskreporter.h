@@ -33,7 +33,8 @@ extern "C" {
 
 /* Starts the library: host and port of the report collector. Returns 0 when started. */
 PSKREPORTER_API uint32_t PSKREPORTER_CALL ReporterInitialize(const PskChar* host, const PskChar* port);
-/* Queues one report of a heard station. Returns 0 when queued. */
+/* Queues one report of a heard station. Returns 0 when taken: queued, or held until local
+ * information is known. */
 PSKREPORTER_API uint32_t PSKREPORTER_CALL ReporterSeenCallsign(const PskChar* remote, const PskChar* local,
                                                                uint32_t flags);
 /* Gives the library a chance to send what is due. */

@@ -176,6 +176,7 @@ TEST_F(ReporterLibraryTest, MalformedCallsAreRefusedAndNeverReachADatagram) {
     ASSERT_EQ(d.receivers.size(), 1u);
     EXPECT_EQ(d.receivers[0].text.at("receiverCallsign"), "DL1ABC");
   }
+  ASSERT_FALSE(decoded.empty());
   EXPECT_EQ(decoded.back().senders.back().number.count("frequency"), 0u);
 }
 

@@ -32,7 +32,7 @@ class ReporterLibrary {
   explicit ReporterLibrary(TransportFactory make_transport);
 
   // An empty host or port means the live collector. Returns kOk once the thread runs; the name
-  // is looked up on the thread.
+  // is looked up on the thread, once a report is due.
   Status Initialize(const std::optional<std::u16string>& host, const std::optional<std::u16string>& port);
   // Queues a report. An empty local record stands for the last one seen since Initialize; before
   // any was seen the report is held until one comes. Every call gets the next report number and
