@@ -61,6 +61,7 @@ def check_zip(path, problems):
         files = {n[len(folder) + 1:] for n in names if not n.endswith("/")}
         if any(not n.startswith(folder + "/") for n in names):
             problems.append(f"{path.name}: entries outside the folder {folder}/")
+            return
         if files != EXPECTED_FILES:
             problems.append(f"{path.name}: holds {sorted(files)}, wants {sorted(EXPECTED_FILES)}")
             return
@@ -101,7 +102,7 @@ def main(argv):
     for path in zips:
         check_zip(path, problems)
     sums = (release / "SHA256SUMS").read_text(encoding="ascii").splitlines()
-    wanted = sorted(f"{hashlib.sha256(z.read_bytes()).hexdigest()}  {z.name}" for z in zips)
+    wanted = [f"{hashlib.sha256(z.read_bytes()).hexdigest()}  {z.name}" for z in zips]
     if sums != wanted:
         problems.append(f"{release}/SHA256SUMS does not match the zips")
     if len(argv) == 3:
