@@ -129,7 +129,7 @@ def main():
                         help="do not start the stand-in SSTV program (your own MMSSTV is used)")
     parser.add_argument("--print-settings", action="store_true")
     options = parser.parse_args()
-    folder = Path(options.folder)
+    folder = Path(options.folder).resolve()
 
     collector = ipfix.listen_udp(0)
     web = http.server.ThreadingHTTPServer(("127.0.0.1", 0), LocalWebHost)
