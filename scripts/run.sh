@@ -1,29 +1,70 @@
 #!/usr/bin/env bash
-# Runs Spotwright under Wine beside the stand-in SSTV program (building first if needed).
-#   With a usable display: both programs start and stay until you close Spotwright.
-#   Without one (or with SPOTWRIGHT_DEMO=1): a short scripted demo on a virtual display that
-#   prints what the local receivers got and saves a screenshot, then stops by itself.
+# Runs Spotwright under Wine (building it first if needed). Spots go nowhere real unless asked.
+#   scripts/run.sh                   with a display: Spotwright beside the stand-in SSTV program;
+#                                    its [Servers] point at local receivers on 127.0.0.1, which
+#                                    print what they get
+#   scripts/run.sh --live            PSK Reporter's test port (report.pskreporter.info:14739),
+#                                    which files nothing; DX Summit, with no test service, stays local
+#   scripts/run.sh --live --live     the real PSK Reporter and DX Summit
+#   scripts/run.sh --prefix DIR      Spotwright in the Wine prefix DIR, beside the MMSSTV installed
+#                                    there (no stand-in); --live as above
+#   scripts/run.sh --print-settings  prints the [Servers] section a run would use; starts nothing
+#   Without a display (or with SPOTWRIGHT_DEMO=1): a short scripted demo on a virtual display,
+#   with local receivers, that prints what they got, saves a screenshot and stops by itself
+#   (options --screenshot FILE and --callsign CALL go to it).
+# Spotwright's settings for these runs stay in build/run/Spotwright.ini.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+session_args=()
+demo_args=()
+prefix=""
+print_settings=0
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --live) session_args+=("$1") ;;
+    --print-settings) print_settings=1 ;;
+    --prefix)
+      [ $# -ge 2 ] || { echo "--prefix needs a folder" >&2; exit 2; }
+      prefix="$2"; shift ;;
+    --prefix=*) prefix="${1#--prefix=}" ;;
+    --screenshot|--callsign)
+      [ $# -ge 2 ] || { echo "$1 needs a value" >&2; exit 2; }
+      demo_args+=("$1" "$2"); shift ;;
+    -h|--help) sed -n '2,15p' "$0" | cut -c3-; exit 0 ;;
+    *) echo "unknown option: $1 (see scripts/run.sh --help)" >&2; exit 2 ;;
+  esac
+  shift
+done
+
+if [ "$print_settings" = 1 ]; then
+  exec python3 scripts/run_session.py --print-settings "${session_args[@]}"
+fi
+
 scripts/setup.sh
 scripts/build.sh win64
 source scripts/wine_env.sh
-spotwright_prepare_wine
 bin=build/win64/bin
 export SPOTWRIGHT_BIN="$PWD/$bin"
 
+if [ -n "$prefix" ]; then
+  # The operator's own prefix, as it is: Spotwright must share MMSSTV's Wine server to see it.
+  [ -f "$prefix/system.reg" ] || { echo "no Wine prefix at $prefix" >&2; exit 2; }
+  export WINEPREFIX="$(cd "$prefix" && pwd)"
+  session_args+=(--no-standin)
+else
+  spotwright_prepare_wine
+fi
+
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1 && [ "${SPOTWRIGHT_DEMO:-}" != "1" ]; then
-  # The operator's own run: settings are kept in build/run/Spotwright.ini between runs.
   run=build/run
   mkdir -p "$run"
   cp "$bin/Spotwright.exe" "$bin/PSKReporter.dll" "$bin/MMSSTV.EXE" "$run/"
-  wine "$run/MMSSTV.EXE" --freq 14.230 --rst 595 >/dev/null 2>&1 &
-  standin=$!
-  sleep 1
-  wine "$run/Spotwright.exe" >/dev/null 2>&1 || true
-  kill "$standin" 2>/dev/null || true
+  python3 scripts/run_session.py --folder "$run" "${session_args[@]}"
+elif [ -n "$prefix" ]; then
+  echo "--prefix needs a display (DISPLAY) to show Spotwright on" >&2
+  exit 2
 else
   spotwright_start_xvfb
   trap 'spotwright_stop_xvfb' EXIT
-  python3 scripts/demo.py "$@"
+  python3 scripts/demo.py "${demo_args[@]}"
 fi

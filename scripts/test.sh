@@ -5,6 +5,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
+if [ "${CI:-}" = "true" ]; then
+  # In CI every compiler warning is an error.
+  for preset in native win64 win32 fuzz; do cmake --preset "$preset" -DSPOTWRIGHT_WERROR=ON >/dev/null; done
+fi
 scripts/build.sh native win64
 # The 32-bit build: the program, its library and the stand-ins must compile (they cannot run here).
 cmake --preset win32 >/dev/null && cmake --build --preset win32 -j"$(nproc)" --target Spotwright PSKReporter standins wintool
@@ -17,6 +21,16 @@ ctest --preset native
 
 echo "== fuzz targets (bounded)"
 FUZZ_SECONDS="${FUZZ_SECONDS:-10}" scripts/fuzz.sh
+
+echo "== release packages"
+# Both zips from the builds above, then both again from scratch in another folder: the two sets
+# must be byte-identical. The Wine test wine_test_package starts the unpacked win64 package.
+again="$(mktemp -d)"
+scripts/package.sh
+scripts/package.sh --build-root "$again/build" --out "$again/release" >/dev/null
+scripts/check_package.py build/release "$again/release"
+rm -rf "$again"
+export SPOTWRIGHT_RELEASE="$PWD/build/release"
 
 echo "== Windows tests under Wine"
 # Two lanes, each with its own Wine prefix and virtual display, so the tests that wait on the

@@ -18,6 +18,9 @@ std::wstring Field(const wchar_t* name, const std::wstring& value) {
 
 }  // namespace
 
+// The entry point of a -municode console program; no system header declares it.
+int wmain(int argc, wchar_t** argv);
+
 int wmain(int argc, wchar_t** argv) {
   if (argc < 4) {
     std::fprintf(stderr, "usage: pskreporter_send_report HOST PORT CALL [FREQ_HZ [MY_CALL [MY_GRID]]]\n");

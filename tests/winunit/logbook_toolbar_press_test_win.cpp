@@ -18,7 +18,8 @@ namespace {
 constexpr wchar_t kLogProperty[] = L"SpotwrightTestLog";
 
 WNDPROC SystemToolbarProc() {
-  WNDCLASSEXW info = {sizeof(info)};
+  WNDCLASSEXW info{};
+  info.cbSize = sizeof(info);
   GetClassInfoExW(nullptr, TOOLBARCLASSNAMEW, &info);
   return info.lpfnWndProc;
 }
@@ -37,7 +38,8 @@ LRESULT CALLBACK RecordingToolbarProc(HWND window, UINT message, WPARAM wparam, 
 void RegisterToolbarClass() {
   INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_BAR_CLASSES};
   InitCommonControlsEx(&controls);
-  WNDCLASSEXW info = {sizeof(info)};
+  WNDCLASSEXW info{};
+  info.cbSize = sizeof(info);
   if (GetClassInfoExW(GetModuleHandleW(nullptr), L"TToolBar", &info)) return;
   GetClassInfoExW(nullptr, TOOLBARCLASSNAMEW, &info);
   info.cbSize = sizeof(info);

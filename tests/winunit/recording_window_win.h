@@ -58,9 +58,11 @@ inline LRESULT CALLBACK RecordingWindowProc(HWND window, UINT message, WPARAM wp
 
 // Registers the class once per process.
 inline void RegisterRecordingClass(const std::wstring& window_class) {
-  WNDCLASSEXW existing = {sizeof(existing)};
+  WNDCLASSEXW existing{};
+  existing.cbSize = sizeof(existing);
   if (GetClassInfoExW(GetModuleHandleW(nullptr), window_class.c_str(), &existing)) return;
-  WNDCLASSEXW info = {sizeof(info)};
+  WNDCLASSEXW info{};
+  info.cbSize = sizeof(info);
   info.lpfnWndProc = RecordingWindowProc;
   info.hInstance = GetModuleHandleW(nullptr);
   info.hCursor = LoadCursorW(nullptr, IDC_ARROW);

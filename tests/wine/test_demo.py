@@ -1,0 +1,32 @@
+"""The headless demo (scripts/demo.py, what scripts/run.sh plays without a display): it ends by
+itself, successfully, after its spot reached both local receivers, and saves a screenshot."""
+
+import subprocess
+import sys
+import tempfile
+from pathlib import Path
+
+from support import harness
+
+DEMO = harness.REPO_ROOT / "scripts" / "demo.py"
+
+
+class DemoTest(harness.WineTestCase):
+    def test_demo_spots_reach_the_local_receivers(self):
+        with tempfile.TemporaryDirectory(prefix="spotwright-demo-test-") as folder:
+            screenshot = Path(folder) / "demo.png"
+            run = subprocess.run([sys.executable, str(DEMO), "--callsign", "OH2DEMO",
+                                  "--screenshot", str(screenshot)],
+                                 env=harness.wine_env(), capture_output=True, text=True,
+                                 timeout=180)
+            output = run.stdout + run.stderr
+            self.assertEqual(run.returncode, 0, output)
+            self.assertRegex(output, r"\[DX Summit host\] GET /SendSpot\.aspx\?\S*OH2DEMO")
+            self.assertRegex(output, r"\[PSK Reporter collector\] .*\"senderCallsign\": "
+                                     r"\"OH2DEMO\"")
+            self.assertEqual(screenshot.read_bytes()[:8], b"\x89PNG\r\n\x1a\n")
+
+
+if __name__ == "__main__":
+    import unittest
+    unittest.main()
