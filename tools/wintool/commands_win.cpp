@@ -10,6 +10,7 @@
 #include "wintool/message_boxes_win.h"
 #include "wintool/processes_win.h"
 #include "wintool/tool_bar_query_win.h"
+#include "wintool/tooltip_query_win.h"
 #include "wintool/window_access_win.h"
 #include "wintool/window_finder_win.h"
 #include "wintool/window_path.h"
@@ -232,6 +233,14 @@ const std::map<std::wstring, Command>& Commands() {
            return Ok(answer);
          });
        }}},
+      {L"tooltip", {1, 1, [](const Arguments& a) {
+         return WithWindow(a[1], [](HWND w) {
+           bool failed = false;
+           const auto text = QueryToolTipText(w, failed);
+           if (failed) return Error(exit_code::kFailed, L"cannot read the tooltips of its process");
+           return Ok(text ? JsonString(*text) : "null");
+         });
+       }}},
       {L"wait-window", {2, 2, WaitWindow}},
       {L"wait-gone", {2, 2, WaitGone}},
       {L"pid", {1, 1, [](const Arguments& a) {
@@ -300,6 +309,7 @@ std::string Usage() {
          "  visible <window>                post|send <window> <msg> <wparam> <lparam> [timeout-ms]\n"
          "  wait-window <window> <ms>       wait-gone <window> <ms>\n"
          "  item-rect <tool-bar> <index>    (TB_GETITEMRECT through a block in its process)\n"
+         "  tooltip <window>                (the tip its process's tooltips show for it, or null)\n"
          "  pid <exe>   pids <exe>   processes   cpu <pid>   kill <pid>   kill-image <exe>\n"
          "  messagebox <title-part>         wait-messagebox <title-part> <ms>\n"
          "  dismiss <title-part> [button-text]\n"
