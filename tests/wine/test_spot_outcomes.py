@@ -18,7 +18,7 @@ import time
 import unittest
 
 from support import harness, ipfix
-from support.local_servers import RecordingHttpServer, unused_port
+from support.local_servers import LateServer, RecordingHttpServer, unused_port
 from support.spotwright_form import CALLSIGN, LB_SPOTS, LOG_CALL, spotting_settings
 
 MY_CALL = "DL1ABC"
@@ -156,6 +156,27 @@ class SpotOutcomesTest(harness.WineTestCase):
                           "failed: could not connect (refused or unreachable)"])
         self.assertEqual(by_destination["PSK Reporter"][1], hostile)
         self.assertRegex(by_destination["PSK Reporter"][4], r"^(sent|held|refused|failed): ")
+
+    def test_host_answering_after_the_close_leaves_the_journal_whole(self):
+        # Late enough to miss the close's wait for answers, soon enough to come while the
+        # program is still ending.
+        late = LateServer(delay=5)
+        self.addCleanup(late.close)
+        spotwright = self.start_programs(late.port)
+        self.wait_counted(1)
+        self.wait_tip(CB_DX_SUMMIT, r"Outcome: waiting: request sent, no answer yet")
+        self.close_spotwright(spotwright)
+        journal = self.folder.file(JOURNAL)
+        at_close = journal.read_bytes()
+        rows = read_journal(journal)
+        dx_rows = [row for row in rows[1:] if row[3] == "DX Summit"]
+        self.assertEqual(len(dx_rows), 1, rows)
+        self.assertEqual(dx_rows[0][4], "failed: no final outcome when Spotwright closed "
+                                        "(last known: waiting: request sent, no answer yet)")
+        # The host answers after Spotwright has gone; the journal stays as the close left it.
+        self.assertTrue(harness.wait_until(lambda: late.answered, 15), "the host never answered")
+        time.sleep(1)
+        self.assertEqual(journal.read_bytes(), at_close)
 
     def test_unwritable_journal_gives_one_box_and_spotting_goes_on(self):
         http_server = RecordingHttpServer()
