@@ -126,10 +126,14 @@ class DatagramChecker {
     Require(datagram.export_time == clock_.UnixSeconds(), "the export time is the time of sending");
     Require(datagram.sequence == records_sent_, "the sequence number counts the data records sent before");
     Require(datagram.observation_domain == kObservationDomain, "the observation domain is the library's");
-    const bool templates_due =
-        datagrams_ < psk::kTemplateDatagrams || now >= templates_at_ + psk::kTemplateRefreshSeconds;
-    Require(!templates_due || datagram.carries_templates, "templates go out when the collector needs them");
-    if (datagram.carries_templates) templates_at_ = now;
+    // Templates in the first datagrams, then in as many consecutive ones every refresh interval.
+    if (template_datagrams_left_ == 0 && now >= templates_renewed_at_ + psk::kTemplateRefreshSeconds) {
+      template_datagrams_left_ = psk::kTemplateDatagrams;
+      templates_renewed_at_ = now;
+    }
+    Require(datagram.carries_templates == (template_datagrams_left_ > 0),
+            "templates go out exactly when the collector needs them");
+    if (datagram.carries_templates) --template_datagrams_left_;
 
     // The reports at the head of the queue, those with frequency in one set and those without in
     // the other, so in any order among themselves.
@@ -156,7 +160,6 @@ class DatagramChecker {
     sent_before_ = true;
     last_sent_at_ = now;
     records_sent_ += static_cast<std::uint32_t>(1 + datagram.senders.size());
-    ++datagrams_;
   }
 
   bool AllSent() const { return queued_.empty(); }
@@ -178,8 +181,8 @@ class DatagramChecker {
   fuzz::IpfixReader reader_;
   std::vector<Expected> queued_;
   std::uint32_t records_sent_ = 0;
-  int datagrams_ = 0;
-  std::int64_t templates_at_ = 0;
+  int template_datagrams_left_ = psk::kTemplateDatagrams;
+  std::int64_t templates_renewed_at_ = 0;
   bool sent_before_ = false;
   std::int64_t last_sent_at_ = 0;
   bool flushing_ = false;
@@ -265,7 +268,7 @@ std::optional<std::uint64_t> NumberOf(const std::u16string& text) {
 
 class Script {
  public:
-  Script() : policy_(clock_, CheckedSink(), kObservationDomain) {}
+  Script() : policy_(clock_, CheckedSink(), kObservationDomain, outcomes_) {}
 
   void Run(const std::vector<std::u16string>& lines) {
     for (const std::u16string& line : lines) {
@@ -311,7 +314,10 @@ class Script {
 
  private:
   psk::DatagramSink CheckedSink() {
-    return [this](psk::Bytes datagram) { checker_.Check(datagram); };
+    return [this](const psk::Bytes& datagram) {
+      checker_.Check(datagram);
+      return true;
+    };
   }
 
   void Poll() {
@@ -337,7 +343,7 @@ class Script {
     station->information_source = *source;
     station->heard_at = clock_.UnixSeconds();
 
-    const bool taken = policy_.Add(*receiver_, *station);
+    const bool taken = policy_.Add(*receiver_, *station, static_cast<std::uint32_t>(reports_ + 1)) == psk::Taken::kQueued;
     // A callsign not taken within the hour is always new; the same callsign on the same frequency
     // within the hour is always a repeat (other frequencies depend on the band plan).
     const auto last = last_taken_.find(station->callsign);
@@ -355,6 +361,7 @@ class Script {
 
   ScriptClock clock_;
   DatagramChecker checker_{clock_};
+  psk::OutcomeLog outcomes_;
   psk::SendPolicy policy_;
   DirectDatagrams direct_;
   std::optional<psk::Receiver> receiver_;

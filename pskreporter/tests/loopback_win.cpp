@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -176,6 +177,28 @@ int main() {
   Check(a.sender == "K1ABC" && a.frequency == 14230000 && a.mode == "SSTV" && a.source == 1, "first sender");
   Check(b.receiver == "DL1ABC/P" && b.locator == "JO50", "second receiver");
   Check(b.sender == "K2ABC" && b.frequency == 7171000, "second sender");
+
+  // What became of the four calls, read through the export the program looks up by name.
+  using ReadOutcome = uint32_t(__cdecl*)(PskReportOutcome*);
+  const auto read_outcome = reinterpret_cast<ReadOutcome>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"PSKReporter.dll"), "ReporterReadOutcome")));
+  Check(read_outcome != nullptr, "ReporterReadOutcome exported by name");
+  if (read_outcome != nullptr) {
+    Check(read_outcome(nullptr) == 0, "no outcome into a null pointer");
+    std::map<uint32_t, std::string> by_report;  // "state/detail" steps of each report
+    std::string seen;
+    PskReportOutcome outcome{};
+    while (read_outcome(&outcome) == 1) {
+      const std::string step = std::to_string(outcome.state) + "/" + std::to_string(outcome.detail) + " ";
+      by_report[outcome.report] += step;
+      seen += std::to_string(outcome.report) + ":" + step;
+      Check(outcome.reserved == 0 && outcome.unix_time > 1'600'000'000, "outcome reserved 0, time now");
+    }
+    std::printf("outcomes: %s\n", seen.c_str());
+    // 1 refused (not started), 2 queued then sent, 3 refused (no MODE), 4 queued then sent.
+    const std::map<uint32_t, std::string> expected{{1, "4/1 "}, {2, "1/0 3/0 "}, {3, "4/5 "}, {4, "1/0 3/0 "}};
+    Check(by_report == expected, "outcome of every call");
+  }
   std::printf("%d datagram bytes, then %d\n", static_cast<int>(first.bytes.size()), static_cast<int>(second.bytes.size()));
   std::printf(failures == 0 ? "PASS\n" : "FAILED %d\n", failures);
   return failures == 0 ? 0 : 1;

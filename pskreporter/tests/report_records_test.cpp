@@ -55,6 +55,11 @@ TEST(ReceiverFromRecord, Cases) {
        Receiver{"DL1ABC", "", "Spotwright"}},
       {"no callsign", Record({u"MY_GRIDSQUARE", u"JO62", u"PROGRAMID", u"Spotwright"}), std::nullopt},
       {"empty callsign ends the record", Record({u"STATION_CALLSIGN"}) + testing::Local(), std::nullopt},
+      {"suffix the heard station may not have", testing::Local(u"DL1ABC-1", u"JO31AB"),
+       Receiver{"DL1ABC-1", "JO31ab", "Spotwright 1.0.0.6"}},
+      {"listener's name, no locator", Record({u"STATION_CALLSIGN", u"Joe_SWL", u"PROGRAMID", u"Spotwright"}),
+       Receiver{"JOE_SWL", "", "Spotwright"}},
+      {"blank inside the name", testing::Local(u"DL1 ABC"), std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(ReceiverFromRecord(c.record), c.expected) << c.name;
 }
@@ -70,6 +75,27 @@ TEST(NormalizeCallsign, Cases) {
       {"K1ABCDEFGHIJKLMNOPQRSTUVWXYZ12345", std::nullopt},  // 33 characters
   };
   for (const auto& c : cases) EXPECT_EQ(NormalizeCallsign(c.in), c.out) << c.in;
+}
+
+TEST(NormalizeReceiverName, Cases) {
+  const struct {
+    const char* in;
+    std::optional<std::string> out;
+  } cases[] = {
+      {"dl1abc-1", "DL1ABC-1"},
+      {"SWL", "SWL"},
+      {"X", "X"},
+      {"DE-NRW-1234", "DE-NRW-1234"},
+      {"!~", "!~"},
+      {"K1ABCDEFGHIJKLMNOPQRSTUVWXYZ1234", "K1ABCDEFGHIJKLMNOPQRSTUVWXYZ1234"},  // 32 characters
+      {"K1ABCDEFGHIJKLMNOPQRSTUVWXYZ12345", std::nullopt},                     // 33
+      {"", std::nullopt},
+      {"DL1ABC ", std::nullopt},
+      {"DL1\tABC", std::nullopt},
+      {"DL1\x7F", std::nullopt},
+      {"M\xC3\xBCller", std::nullopt},  // not ASCII
+  };
+  for (const auto& c : cases) EXPECT_EQ(NormalizeReceiverName(c.in), c.out) << c.in;
 }
 
 TEST(NormalizeLocator, Cases) {

@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <map>
+#include <thread>
 
 #include "ipfix_test_decoder.h"
 #include "test_records.h"
@@ -16,6 +18,9 @@ using namespace std::chrono_literals;
 using testing::Local;
 using testing::Record;
 using testing::Remote;
+
+// A made-up address: family 4 or 6 and a number.
+CollectorAddress Address(int family, std::uint8_t number) { return CollectorAddress{family == 6, Bytes{number}}; }
 
 // What the fake transports of a test saw; outlives them (a detached thread may hold the last one).
 struct Network {
@@ -42,10 +47,12 @@ struct Network {
   std::mutex mutex;
   std::condition_variable changed;
   std::vector<Bytes> datagrams;
+  std::vector<CollectorAddress> sent_to;  // for each datagram
   std::string host;
   std::string port;
   int lookups = 0;
   int failing_lookups = 0;  // the first this many lookups find nothing
+  std::vector<CollectorAddress> addresses{Address(4, 1)};
   std::chrono::milliseconds lookup_time{0};
   int transports_alive = 0;
 };
@@ -61,19 +68,22 @@ class FakeTransport : public Transport {
     --network_->transports_alive;
     network_->changed.notify_all();
   }
-  bool Resolve(const std::string& host, const std::string& port) override {
+  std::vector<CollectorAddress> Lookup(const std::string& host, const std::string& port) override {
     std::this_thread::sleep_for(network_->lookup_time);
     const std::lock_guard lock(network_->mutex);
     network_->host = host;
     network_->port = port;
     ++network_->lookups;
     network_->changed.notify_all();
-    return network_->lookups > network_->failing_lookups;
+    if (network_->lookups <= network_->failing_lookups) return {};
+    return network_->addresses;
   }
-  void Send(const Bytes& datagram) override {
+  bool Send(const CollectorAddress& to, const Bytes& datagram) override {
     const std::lock_guard lock(network_->mutex);
     network_->datagrams.push_back(datagram);
+    network_->sent_to.push_back(to);
     network_->changed.notify_all();
+    return true;
   }
 
  private:
@@ -137,7 +147,7 @@ TEST_F(ReporterLibraryTest, MalformedCallsAreRefusedAndNeverReachADatagram) {
     std::uint32_t flags;
     Status status;
   } calls[] = {
-      {"no local record seen yet", Remote(u"K1ABC"), none, 1, Status::kNoLocalRecord},
+      {"no local record seen yet: held", Remote(u"K1ABC"), none, 1, Status::kOk},
       {"unterminated local record", Remote(u"K1ABC"), unterminated, 1, Status::kBadLocalRecord},
       {"local callsign is junk", Remote(u"K1ABC"), Local(u"MY CALL"), 1, Status::kBadLocalRecord},
       {"unterminated remote record", unterminated, Local(), 1, Status::kBadRemoteRecord},
@@ -161,7 +171,7 @@ TEST_F(ReporterLibraryTest, MalformedCallsAreRefusedAndNeverReachADatagram) {
   EXPECT_EQ(library.Uninitialize(), Status::kNotStarted);
 
   const auto decoded = network->Decoded();
-  EXPECT_EQ(Senders(decoded), (std::vector<std::string>{"K5ABC", "K6ABC", "K7ABC"}));
+  EXPECT_EQ(Senders(decoded), (std::vector<std::string>{"K1ABC", "K5ABC", "K6ABC", "K7ABC"}));
   for (const auto& d : decoded) {
     ASSERT_EQ(d.receivers.size(), 1u);
     EXPECT_EQ(d.receivers[0].text.at("receiverCallsign"), "DL1ABC");
@@ -185,6 +195,7 @@ TEST_F(ReporterLibraryTest, InitializeChecksThePortAndDefaultsEmptyArguments) {
 
   ASSERT_EQ(library.Initialize(u"", u""), Status::kOk);
   EXPECT_EQ(library.Initialize(u"127.0.0.1", u"14739"), Status::kAlreadyStarted);
+  library.SeenCallsign(Remote(u"K1ABC"), Local(), 1);  // the name is looked up when a report is due
   ASSERT_TRUE(network->WaitForLookups(1, 5s));
   EXPECT_EQ(network->host, "report.pskreporter.info");
   EXPECT_EQ(network->port, "4739");
@@ -195,12 +206,14 @@ TEST_F(ReporterLibraryTest, EachStartIsANewRunWithItsOwnSequenceAndTemplates) {
   library.SeenCallsign(Remote(u"K1ABC"), Local(), 1);
   library.Uninitialize();
   ASSERT_EQ(Start(), Status::kOk);
-  EXPECT_EQ(library.SeenCallsign(Remote(u"K1ABC"), std::u16string(), 1), Status::kNoLocalRecord);  // forgotten
-  EXPECT_EQ(library.SeenCallsign(Remote(u"K1ABC"), Local(), 1), Status::kOk);           // not a repeat
+  EXPECT_EQ(library.SeenCallsign(Remote(u"K2ABC"), std::u16string(), 1), Status::kOk);  // held: local forgotten
+  EXPECT_EQ(library.SeenCallsign(Remote(u"K1ABC"), Local(u"DL2XYZ"), 1), Status::kOk);  // not a repeat
   library.Uninitialize();
 
   const auto decoded = network->Decoded();
   ASSERT_EQ(decoded.size(), 2u);
+  EXPECT_EQ(decoded[1].receivers.at(0).text.at("receiverCallsign"), "DL2XYZ");
+  EXPECT_EQ(Senders({decoded[1]}), (std::vector<std::string>{"K2ABC", "K1ABC"}));
   EXPECT_EQ(decoded[1].sequence, 0u);
   EXPECT_FALSE(decoded[1].templates.empty());
   EXPECT_NE(decoded[0].observation_domain, decoded[1].observation_domain);
@@ -209,9 +222,9 @@ TEST_F(ReporterLibraryTest, EachStartIsANewRunWithItsOwnSequenceAndTemplates) {
 TEST_F(ReporterLibraryTest, UnresolvedCollectorKeepsReportsUntilTheLookupWorks) {
   network->failing_lookups = 1;
   ASSERT_EQ(Start(), Status::kOk);
-  ASSERT_TRUE(network->WaitForLookups(1, 5s));
   EXPECT_EQ(library.SeenCallsign(Remote(u"K1ABC"), Local(), 1), Status::kOk);
   EXPECT_EQ(library.Tickle(), Status::kOk);
+  ASSERT_TRUE(network->WaitForLookups(1, 5s));
   std::this_thread::sleep_for(200ms);
   EXPECT_TRUE(network->Decoded().empty());
 
@@ -235,6 +248,69 @@ TEST_F(ReporterLibraryTest, SlowLookupBlocksNeitherReportsNorTheStopForLong) {
   // The lookup ends later on the thread left behind, which then sends what was queued.
   EXPECT_TRUE(network->WaitForDatagrams(1, 10s));
   EXPECT_EQ(Senders(network->Decoded()), std::vector<std::string>{"K1ABC"});
+}
+
+using Steps = std::vector<std::pair<OutcomeState, std::uint32_t>>;
+
+// Every outcome read, by report number, in the order they came.
+std::map<std::uint32_t, Steps> ReadOutcomes(ReporterLibrary& library) {
+  std::map<std::uint32_t, Steps> by_report;
+  std::int64_t last_time = 0;
+  while (const auto outcome = library.ReadOutcome()) {
+    EXPECT_GE(outcome->unix_time, last_time);
+    last_time = outcome->unix_time;
+    by_report[outcome->report].emplace_back(outcome->state, outcome->detail);
+  }
+  return by_report;
+}
+
+constexpr auto kQueued = OutcomeState::kQueued;
+constexpr auto kHeld = OutcomeState::kHeld;
+constexpr auto kSent = OutcomeState::kSent;
+constexpr auto kRefused = OutcomeState::kRefused;
+constexpr auto kFailed = OutcomeState::kFailed;
+std::uint32_t Code(Status status) { return static_cast<std::uint32_t>(status); }
+std::uint32_t Code(FailedDetail detail) { return static_cast<std::uint32_t>(detail); }
+
+TEST_F(ReporterLibraryTest, EveryCallIsNumberedAndItsOutcomesCanBeRead) {
+  EXPECT_EQ(library.ReadOutcome(), std::nullopt);
+  library.SeenCallsign(Remote(u"K1ABC"), Local(), 1);  // 1: not started
+  ASSERT_EQ(Start(), Status::kOk);
+  EXPECT_EQ(library.SeenCallsign(Remote(u"K2ABC"), std::u16string(), 1), Status::kOk);   // 2: held
+  EXPECT_EQ(library.SeenCallsign(Remote(u"K3ABC"), Local(), 0), Status::kBadFlags);      // 3
+  EXPECT_EQ(library.SeenCallsign(Remote(u"K4ABC"), Local(), 1), Status::kOk);            // 4: queued
+  EXPECT_EQ(library.SeenCallsign(Remote(u"K4ABC"), Local(), 1), Status::kRepeated);      // 5
+  ASSERT_TRUE(network->WaitForDatagrams(1, 5s));
+  EXPECT_EQ(library.Uninitialize(), Status::kOk);
+
+  const auto outcomes = ReadOutcomes(library);  // still there after the stop
+  EXPECT_EQ(outcomes, (std::map<std::uint32_t, Steps>{
+                          {1, {{kRefused, Code(Status::kNotStarted)}}},
+                          {2, {{kHeld, 0}, {kSent, 0}}},
+                          {3, {{kRefused, Code(Status::kBadFlags)}}},
+                          {4, {{kQueued, 0}, {kSent, 0}}},
+                          {5, {{kRefused, Code(Status::kRepeated)}}},
+                      }));
+  EXPECT_EQ(library.ReadOutcome(), std::nullopt);
+}
+
+TEST_F(ReporterLibraryTest, WhatTheStopCouldNotSendEndsAsStoppedAndNumbersGoOnAcrossRuns) {
+  ASSERT_EQ(Start(), Status::kOk);
+  EXPECT_EQ(library.SeenCallsign(Remote(u"K1ABC"), std::u16string(), 1), Status::kOk);  // 1: held for good
+  library.Uninitialize();
+
+  network->failing_lookups = 1000;  // the collector's name never resolves
+  ASSERT_EQ(Start(), Status::kOk);
+  EXPECT_EQ(library.SeenCallsign(Remote(u"K2ABC"), Local(), 1), Status::kOk);  // 2
+  ASSERT_TRUE(network->WaitForLookups(1, 5s));
+  library.Uninitialize();
+
+  EXPECT_TRUE(network->Decoded().empty());
+  EXPECT_EQ(ReadOutcomes(library),
+            (std::map<std::uint32_t, Steps>{
+                {1, {{kHeld, 0}, {kFailed, Code(FailedDetail::kStopped)}}},
+                {2, {{kQueued, 0}, {kFailed, Code(FailedDetail::kUnresolved)}, {kFailed, Code(FailedDetail::kStopped)}}},
+            }));
 }
 
 }  // namespace

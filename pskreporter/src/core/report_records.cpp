@@ -29,7 +29,7 @@ std::string DecoderSoftware(const std::vector<RecordField>& fields) {
 std::optional<Receiver> ReceiverFromRecord(std::u16string_view record) {
   const std::vector<RecordField> fields = SplitRecord(record);
   const std::optional<std::string> call = FindField(fields, "STATION_CALLSIGN");
-  std::optional<std::string> callsign = call ? NormalizeCallsign(*call) : std::nullopt;
+  std::optional<std::string> callsign = call ? NormalizeReceiverName(*call) : std::nullopt;
   if (!callsign) return std::nullopt;
 
   Receiver receiver;

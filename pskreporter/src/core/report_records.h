@@ -10,7 +10,7 @@
 
 namespace spotwright::psk {
 
-// From the local record: STATION_CALLSIGN (required, a callsign), MY_GRIDSQUARE (kept only when it
+// From the local record: STATION_CALLSIGN (required, a receiver name), MY_GRIDSQUARE (kept only when it
 // is a locator), PROGRAMID and PROGRAMVERSION (joined with a space as the decoder software).
 std::optional<Receiver> ReceiverFromRecord(std::u16string_view record);
 

@@ -1,5 +1,6 @@
 #include "core/reporter_library.h"
 
+#include <chrono>
 #include <random>
 
 #include "core/record.h"
@@ -18,6 +19,11 @@ bool IsPort(const std::string& text) {
     value = value * 10 + static_cast<unsigned>(c - '0');
   }
   return value >= 1 && value <= 65535;
+}
+
+std::int64_t UnixNow() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
 }
 
 // A new observation domain for every start, so the collector tells runs apart.
@@ -40,13 +46,22 @@ Status ReporterLibrary::Initialize(const std::optional<std::u16string>& host,
   const std::string port_text = port->empty() ? kDefaultPort : Utf16ToUtf8(*port);
   if (!IsPort(port_text)) return Status::kBadPort;
   last_receiver_.reset();
-  thread_ = std::make_unique<ReportingThread>(make_transport_(), host_text, port_text, RandomObservationDomain());
+  thread_ = std::make_unique<ReportingThread>(make_transport_(), host_text, port_text, RandomObservationDomain(),
+                                              outcomes_);
   return Status::kOk;
 }
 
 Status ReporterLibrary::SeenCallsign(const std::optional<std::u16string>& remote,
                                      const std::optional<std::u16string>& local, std::uint32_t flags) {
   const std::lock_guard lock(mutex_);
+  const std::uint32_t report = ++reports_;
+  const Status status = Take(remote, local, flags, report);
+  if (status != Status::kOk) outcomes_->Refused(report, static_cast<std::uint32_t>(status), UnixNow());
+  return status;
+}
+
+Status ReporterLibrary::Take(const std::optional<std::u16string>& remote, const std::optional<std::u16string>& local,
+                             std::uint32_t flags, std::uint32_t report) {
   if (!thread_) return Status::kNotStarted;
   if (!local) return Status::kBadLocalRecord;
   if (!SplitRecord(*local).empty()) {
@@ -59,9 +74,9 @@ Status ReporterLibrary::SeenCallsign(const std::optional<std::u16string>& remote
   if (!station) return Status::kBadRemoteRecord;
   const std::optional<std::uint8_t> source = InformationSourceFromFlags(flags);
   if (!source) return Status::kBadFlags;
-  if (!last_receiver_) return Status::kNoLocalRecord;
   station->information_source = *source;
-  return thread_->Add(*last_receiver_, std::move(*station)) ? Status::kOk : Status::kRepeated;
+  const Taken taken = thread_->Add(last_receiver_, std::move(*station), report);
+  return taken == Taken::kRepeated ? Status::kRepeated : Status::kOk;
 }
 
 Status ReporterLibrary::Tickle() {
@@ -76,6 +91,7 @@ Status ReporterLibrary::Uninitialize() {
   if (!thread_) return Status::kNotStarted;
   thread_->Stop(kStopBudget);
   thread_.reset();
+  outcomes_->FailAllWaiting(FailedDetail::kStopped, UnixNow());
   return Status::kOk;
 }
 

@@ -4,10 +4,9 @@
 #include <condition_variable>
 #include <mutex>
 #include <utility>
-#include <vector>
 
 #include "core/clock.h"
-#include "core/send_policy.h"
+#include "core/collector_link.h"
 
 namespace spotwright::psk {
 namespace {
@@ -35,62 +34,50 @@ class SteadyClock : public Clock {
 }  // namespace
 
 struct ReportingThread::Shared {
-  Shared(std::unique_ptr<Transport> transport_in, std::string host_in, std::string port_in,
-         std::uint32_t observation_domain)
+  Shared(std::unique_ptr<Transport> transport_in, std::string host, std::string port,
+         std::uint32_t observation_domain, std::shared_ptr<OutcomeLog> outcomes_in)
       : transport(std::move(transport_in)),
-        host(std::move(host_in)),
-        port(std::move(port_in)),
-        policy(clock, [this](Bytes datagram) { outbox.push_back(std::move(datagram)); }, observation_domain) {}
-
-  // Sends the datagrams the policy released, without holding the lock.
-  void SendOutbox(std::unique_lock<std::mutex>& lock) {
-    std::vector<Bytes> sending;
-    sending.swap(outbox);
-    lock.unlock();
-    for (const Bytes& datagram : sending) transport->Send(datagram);
-    lock.lock();
-  }
-
-  // Looks the collector up without holding the lock.
-  bool Resolve(std::unique_lock<std::mutex>& lock) {
-    lock.unlock();
-    const bool resolved = transport->Resolve(host, port);
-    lock.lock();
-    return resolved;
-  }
+        outcomes(std::move(outcomes_in)),
+        link(clock, *transport, std::move(host), std::move(port)),
+        policy(clock, [this](const Bytes& datagram) { return link.Send(datagram); }, observation_domain,
+               *outcomes) {}
 
   const std::unique_ptr<Transport> transport;
-  const std::string host;
-  const std::string port;
+  const std::shared_ptr<OutcomeLog> outcomes;
   SteadyClock clock;
 
   std::mutex mutex;  // guards everything below
   std::condition_variable wake;
   std::condition_variable finished;
+  CollectorLink link;
   SendPolicy policy;
-  std::vector<Bytes> outbox;
   bool woken = false;
   bool stop_requested = false;
   bool done = false;
 };
 
 ReportingThread::ReportingThread(std::unique_ptr<Transport> transport, std::string host, std::string port,
-                                 std::uint32_t observation_domain)
-    : shared_(std::make_shared<Shared>(std::move(transport), std::move(host), std::move(port), observation_domain)),
+                                 std::uint32_t observation_domain, std::shared_ptr<OutcomeLog> outcomes)
+    : shared_(std::make_shared<Shared>(std::move(transport), std::move(host), std::move(port), observation_domain,
+                                       std::move(outcomes))),
       thread_(&ReportingThread::Run, shared_) {}
 
 ReportingThread::~ReportingThread() { Stop(std::chrono::seconds(2)); }
 
-bool ReportingThread::Add(const Receiver& receiver, HeardStation station) {
-  bool queued = false;
+Taken ReportingThread::Add(const std::optional<Receiver>& receiver, HeardStation station, std::uint32_t report) {
+  Taken taken = Taken::kRepeated;
   {
     const std::lock_guard lock(shared_->mutex);
     station.heard_at = shared_->clock.UnixSeconds();
-    queued = shared_->policy.Add(receiver, station);
+    taken = shared_->policy.Add(receiver, station, report);
+    if (taken != Taken::kRepeated) {
+      shared_->outcomes->Taken(report, taken == Taken::kHeld ? OutcomeState::kHeld : OutcomeState::kQueued,
+                               station.heard_at);
+    }
     shared_->woken = true;
   }
   shared_->wake.notify_one();
-  return queued;
+  return taken;
 }
 
 void ReportingThread::Wake() {
@@ -117,36 +104,15 @@ void ReportingThread::Stop(std::chrono::milliseconds budget) {
 
 void ReportingThread::Run(std::shared_ptr<Shared> shared) {
   std::unique_lock lock(shared->mutex);
-  bool resolved = false;
-  std::int64_t resolve_at = 0;
   while (!shared->stop_requested) {
-    std::int64_t now = shared->clock.SecondsSinceStart();
-    if (!resolved && now >= resolve_at) {
-      resolved = shared->Resolve(lock);
-      now = shared->clock.SecondsSinceStart();
-      if (!resolved) resolve_at = now + kResolveRetrySeconds;
-    }
-    std::int64_t wake_at = now + kLongestSleepSeconds;
-    if (resolved) {
-      shared->policy.Poll();
-      shared->SendOutbox(lock);
-      if (const auto due = shared->policy.NextDue()) wake_at = std::min(wake_at, *due);
-    } else {
-      wake_at = std::min(wake_at, resolve_at);
-    }
-    shared->wake.wait_until(lock, shared->clock.At(wake_at),
-                            [&] { return shared->woken || shared->stop_requested; });
+    const std::optional<std::int64_t> due = shared->link.Deliver(shared->policy, /*flush=*/false, lock);
+    const std::int64_t now = shared->clock.SecondsSinceStart();
+    const std::int64_t wake_at = std::min(due.value_or(now + kLongestSleepSeconds), now + kLongestSleepSeconds);
+    shared->wake.wait_until(lock, shared->clock.At(wake_at), [&] { return shared->woken || shared->stop_requested; });
     shared->woken = false;
   }
-
-  // Stopping: nothing queued is left behind.
-  if (shared->policy.queued() > 0) {
-    if (!resolved) resolved = shared->Resolve(lock);
-    if (resolved) {
-      shared->policy.Flush();
-      shared->SendOutbox(lock);
-    }
-  }
+  // Stopping: nothing that can go is left behind.
+  shared->link.Deliver(shared->policy, /*flush=*/true, lock);
   shared->done = true;
   shared->finished.notify_all();
 }

@@ -1,36 +1,37 @@
-// The library's own thread: looks the collector up, then sends what the send policy releases.
-// Callers only queue and wake it, so no call from the program waits on the network.
+// The library's own thread: hands what the send policy releases to the collector link. Callers
+// only queue and wake it, so no call from the program waits on the network.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
+#include "core/outcome_log.h"
+#include "core/send_policy.h"
 #include "core/station.h"
 #include "core/transport.h"
 
 namespace spotwright::psk {
 
-// A collector that does not resolve is looked up again after this long; reports wait meanwhile.
-inline constexpr std::int64_t kResolveRetrySeconds = 60;
-
 class ReportingThread {
  public:
   ReportingThread(std::unique_ptr<Transport> transport, std::string host, std::string port,
-                  std::uint32_t observation_domain);
+                  std::uint32_t observation_domain, std::shared_ptr<OutcomeLog> outcomes);
   ~ReportingThread();
   ReportingThread(const ReportingThread&) = delete;
   ReportingThread& operator=(const ReportingThread&) = delete;
 
-  // Queues a report heard now; false when it repeats a callsign on the same band within the hour.
-  bool Add(const Receiver& receiver, HeardStation station);
+  // Queues report number `report`, heard now (held while `receiver` is unknown), and notes its
+  // first outcome unless it is a repeat.
+  Taken Add(const std::optional<Receiver>& receiver, HeardStation station, std::uint32_t report);
   // Lets the thread check whether something is due.
   void Wake();
-  // Asks the thread to send everything still queued (looking the collector up first if that has
-  // not succeeded yet) and to end, and waits for that up to `budget`. A thread still busy then, in
-  // a name lookup that hangs, finishes on its own; it owns everything it uses.
+  // Asks the thread to send everything still queued (looking the collector up first if needed)
+  // and to end, and waits for that up to `budget`. A thread still busy then, in a name lookup
+  // that hangs, finishes on its own; it owns everything it uses.
   void Stop(std::chrono::milliseconds budget);
 
  private:

@@ -7,44 +7,69 @@
 
 namespace spotwright::psk {
 
-SendPolicy::SendPolicy(const Clock& clock, DatagramSink sink, std::uint32_t observation_domain)
-    : clock_(clock), sink_(std::move(sink)), observation_domain_(observation_domain) {}
+SendPolicy::SendPolicy(const Clock& clock, DatagramSink sink, std::uint32_t observation_domain,
+                       OutcomeLog& outcomes)
+    : clock_(clock), sink_(std::move(sink)), observation_domain_(observation_domain), outcomes_(outcomes) {}
 
-bool SendPolicy::Add(const Receiver& receiver, const HeardStation& station) {
+Taken SendPolicy::Add(const std::optional<Receiver>& receiver, const HeardStation& station, std::uint32_t report) {
   const std::int64_t now = clock_.SecondsSinceStart();
   ForgetOldRepeats(now);
   const std::string key = station.callsign + " " + BandKey(station.frequency_hz);
-  if (!taken_.insert(key).second) return false;
+  if (!taken_.insert(key).second) return Taken::kRepeated;
   taken_order_.emplace_back(now, key);
-  queue_.push_back({receiver, station});
-  if (queue_.size() > kMaxQueuedReports) queue_.pop_front();
-  return true;
+  if (receiver) {
+    for (Pending& held : queue_) {
+      if (!held.receiver) held.receiver = receiver;
+    }
+  }
+  queue_.push_back({receiver, station, report});
+  if (queue_.size() > kMaxQueuedReports) {
+    outcomes_.Failed(queue_.front().report, FailedDetail::kQueueFull, clock_.UnixSeconds());
+    queue_.pop_front();
+    ++dropped_;
+  }
+  return receiver ? Taken::kQueued : Taken::kHeld;
 }
 
-void SendPolicy::Poll() {
+bool SendPolicy::Poll() {
   const std::int64_t now = clock_.SecondsSinceStart();
   for (;;) {
     const bool spacing_allows = datagrams_sent_ == 0 || now >= last_sent_at_ + kSpacingSeconds;
-    if (!SendNext(/*only_if_full=*/!spacing_allows)) break;
+    const Sent sent = SendNext(/*only_if_full=*/!spacing_allows);
+    if (sent != Sent::kSent) return sent != Sent::kFailed;
   }
 }
 
-void SendPolicy::Flush() {
-  while (SendNext(/*only_if_full=*/false)) {
+bool SendPolicy::Flush() {
+  for (;;) {
+    const Sent sent = SendNext(/*only_if_full=*/false);
+    if (sent != Sent::kSent) return sent != Sent::kFailed;
+  }
+}
+
+void SendPolicy::RenewTemplates() {
+  template_datagrams_left_ = kTemplateDatagrams;
+  templates_renewed_at_ = clock_.SecondsSinceStart();
+}
+
+void SendPolicy::NoteWaiting(FailedDetail detail) {
+  for (const Pending& pending : queue_) {
+    if (pending.receiver) outcomes_.Failed(pending.report, detail, clock_.UnixSeconds());
   }
 }
 
 std::optional<std::int64_t> SendPolicy::NextDue() const {
-  if (queue_.empty()) return std::nullopt;
+  if (!Sendable()) return std::nullopt;
   if (datagrams_sent_ == 0) return 0;
   return last_sent_at_ + kSpacingSeconds;
 }
 
-bool SendPolicy::SendNext(bool only_if_full) {
-  if (queue_.empty()) return false;
+SendPolicy::Sent SendPolicy::SendNext(bool only_if_full) {
+  if (!Sendable()) return Sent::kNothing;
   const std::int64_t now = clock_.SecondsSinceStart();
-  const bool with_templates = TemplatesDue(now);
-  const Receiver& receiver = queue_.front().receiver;
+  if (template_datagrams_left_ == 0 && now >= templates_renewed_at_ + kTemplateRefreshSeconds) RenewTemplates();
+  const bool with_templates = template_datagrams_left_ > 0;
+  const Receiver& receiver = *queue_.front().receiver;
   DatagramBuilder builder(with_templates, receiver);
   std::size_t taken = 0;
   bool full = false;
@@ -55,20 +80,17 @@ bool SendPolicy::SendNext(bool only_if_full) {
     }
     ++taken;
   }
-  if (only_if_full && !full) return false;
+  if (only_if_full && !full) return Sent::kNothing;
 
-  Bytes datagram = builder.Finish(clock_.UnixSeconds(), data_records_sent_, observation_domain_);
+  const Bytes datagram = builder.Finish(clock_.UnixSeconds(), data_records_sent_, observation_domain_);
+  if (!sink_(datagram)) return Sent::kFailed;
   data_records_sent_ += builder.data_record_count();
   ++datagrams_sent_;
   last_sent_at_ = now;
-  if (with_templates) templates_sent_at_ = now;
+  if (with_templates) --template_datagrams_left_;
+  for (std::size_t i = 0; i < taken; ++i) outcomes_.Sent(queue_[i].report, clock_.UnixSeconds());
   queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(taken));
-  sink_(std::move(datagram));
-  return true;
-}
-
-bool SendPolicy::TemplatesDue(std::int64_t now) const {
-  return datagrams_sent_ < kTemplateDatagrams || now >= templates_sent_at_ + kTemplateRefreshSeconds;
+  return Sent::kSent;
 }
 
 void SendPolicy::ForgetOldRepeats(std::int64_t now) {

@@ -34,6 +34,16 @@ std::optional<std::string> NormalizeCallsign(std::string_view text) {
   return call;
 }
 
+std::optional<std::string> NormalizeReceiverName(std::string_view text) {
+  if (text.empty() || text.size() > 32) return std::nullopt;
+  std::string name;
+  for (const char c : text) {
+    if (c < '!' || c > '~') return std::nullopt;
+    name += Upper(c);
+  }
+  return name;
+}
+
 std::optional<std::string> NormalizeLocator(std::string_view text) {
   const std::size_t size = text.size();
   if (size != 4 && size != 6 && size != 8 && size != 10) return std::nullopt;

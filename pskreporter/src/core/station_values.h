@@ -12,6 +12,11 @@ namespace spotwright::psk {
 // returned in upper case (the whole string, prefixes and suffixes kept).
 std::optional<std::string> NormalizeCallsign(std::string_view text);
 
+// The reporting station's name as the network takes it: 1 to 32 printable ASCII characters
+// without blanks, such as a callsign with a suffix ("DL1ABC-1") or a listener's name; letters
+// returned in upper case.
+std::optional<std::string> NormalizeReceiverName(std::string_view text);
+
 // A Maidenhead locator of 4, 6, 8 or 10 characters, returned as "FN42hn", or nothing.
 std::optional<std::string> NormalizeLocator(std::string_view text);
 

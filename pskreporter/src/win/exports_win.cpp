@@ -1,8 +1,9 @@
-// The C exports of PSKReporter.dll. Each copies its arguments within bounds, hands them to the one
+// The C exports of PSKReporter.dll (the four calls and the outcome reader). Each copies its arguments within bounds, hands them to the one
 // ReporterLibrary of the process, and never lets an exception cross into the caller.
 #include "pskreporter.h"
 
 #include <memory>
+#include <optional>
 
 #include "core/record.h"
 #include "core/reporter_library.h"
@@ -12,8 +13,21 @@ namespace {
 
 using spotwright::psk::CopyArgument;
 using spotwright::psk::CopyRecord;
+using spotwright::psk::FailedDetail;
+using spotwright::psk::OutcomeState;
+using spotwright::psk::ReportOutcome;
 using spotwright::psk::ReporterLibrary;
 using spotwright::psk::Status;
+
+static_assert(static_cast<uint32_t>(OutcomeState::kQueued) == PSK_OUTCOME_QUEUED &&
+              static_cast<uint32_t>(OutcomeState::kHeld) == PSK_OUTCOME_HELD &&
+              static_cast<uint32_t>(OutcomeState::kSent) == PSK_OUTCOME_SENT &&
+              static_cast<uint32_t>(OutcomeState::kRefused) == PSK_OUTCOME_REFUSED &&
+              static_cast<uint32_t>(OutcomeState::kFailed) == PSK_OUTCOME_FAILED);
+static_assert(static_cast<uint32_t>(FailedDetail::kUnresolved) == PSK_FAILED_UNRESOLVED &&
+              static_cast<uint32_t>(FailedDetail::kUnreachable) == PSK_FAILED_UNREACHABLE &&
+              static_cast<uint32_t>(FailedDetail::kQueueFull) == PSK_FAILED_QUEUE_FULL &&
+              static_cast<uint32_t>(FailedDetail::kStopped) == PSK_FAILED_STOPPED);
 
 // The library instance of the process. Made on first use and never destroyed: at process exit a
 // reporting thread may still be finishing a name lookup, and the instance must outlive it.
@@ -51,6 +65,19 @@ PSKREPORTER_API uint32_t PSKREPORTER_CALL ReporterTickle(void) {
 
 PSKREPORTER_API uint32_t PSKREPORTER_CALL ReporterUninitialize(void) {
   return Guarded([] { return TheLibrary().Uninitialize(); });
+}
+
+PSKREPORTER_API uint32_t PSKREPORTER_CALL ReporterReadOutcome(PskReportOutcome* outcome) {
+  if (outcome == nullptr) return 0;
+  try {
+    const std::optional<ReportOutcome> oldest = TheLibrary().ReadOutcome();
+    if (!oldest) return 0;
+    *outcome = PskReportOutcome{oldest->report, static_cast<uint32_t>(oldest->state), oldest->detail, 0,
+                                oldest->unix_time};
+    return 1;
+  } catch (...) {
+    return 0;
+  }
 }
 
 }  // extern "C"

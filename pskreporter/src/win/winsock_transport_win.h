@@ -1,11 +1,12 @@
-// The Transport over Winsock: one UDP socket for the run, created once the collector's address
-// is known, and sendto for every datagram.
+// The Transport over Winsock: GetAddrInfoW for the lookup, one UDP socket opened with the first
+// datagram and kept while the collector's address family stays, and sendto for every datagram.
 #pragma once
 
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
 #include <string>
+#include <vector>
 
 #include "core/transport.h"
 
@@ -31,24 +32,26 @@ class UdpSocket {
   ~UdpSocket();
   UdpSocket(const UdpSocket&) = delete;
   UdpSocket& operator=(const UdpSocket&) = delete;
-  bool Open(int family);
+  // Opens a socket of `family`, closing one of another family first; keeps an open one of the same.
+  bool OpenFor(int family);
   bool is_open() const { return socket_ != INVALID_SOCKET; }
   SOCKET get() const { return socket_; }
 
  private:
+  void Close();
+
   SOCKET socket_ = INVALID_SOCKET;
+  int family_ = AF_UNSPEC;
 };
 
 class WinsockTransport : public Transport {
  public:
-  bool Resolve(const std::string& host, const std::string& port) override;
-  void Send(const Bytes& datagram) override;
+  std::vector<CollectorAddress> Lookup(const std::string& host, const std::string& port) override;
+  bool Send(const CollectorAddress& to, const Bytes& datagram) override;
 
  private:
   WinsockSession session_;
   UdpSocket socket_;
-  sockaddr_storage collector_{};
-  int collector_length_ = 0;
 };
 
 }  // namespace spotwright::psk
