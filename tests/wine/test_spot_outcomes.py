@@ -4,9 +4,9 @@ PSK Reporter collector (a UDP listener here) and to a DX Summit host of the test
 Each destination's outcome shows in its check box's tooltip (read from outside through the
 common tooltip control) and, once known, as a line of Spotwright-spots.csv beside the settings
 file. A DX Summit host that answers 200 gives "sent: HTTP 200", one that refuses the connection
-gives "failed: ...". The PSK Reporter report waits in the library's queue until its datagram
-leaves (at the latest when Spotwright closes) and is then journalled as sent, with the time the
-datagram left. Also: a journal that cannot be written gives one box and spotting goes on;
+gives "failed: ...". A PSK Reporter report becomes sent, with the time, once its datagram has
+left: the library's first datagram leaves at once, the next only minutes later or when
+Spotwright closes, so a second report waits queued until the close. Also: a journal that cannot be written gives one box and spotting goes on;
 [Journal] Enabled=False writes no journal and stays in the settings file as it was; the callsign
 field tells how to start MMSSTV when it was not running at start.
 """
@@ -86,10 +86,17 @@ class SpotOutcomesTest(harness.WineTestCase):
 
     def wait_tip(self, control_id, pattern, timeout=15):
         """Waits until the control's tooltip matches; returns it."""
-        return self.assertEventually(
-            lambda: (lambda tip: tip if tip and re.search(pattern, tip) else None)(self.tip(control_id)),
-            timeout, f"tooltip of {control_id} never matched {pattern!r} "
-                     f"(it reads {self.tip(control_id)!r})")
+        seen = []
+
+        def matching():
+            seen[:] = [self.tip(control_id)]
+            return seen[0] if seen[0] and re.search(pattern, seen[0]) else None
+        if not harness.wait_until(matching, timeout):
+            self.fail(f"tooltip of {control_id} never matched {pattern!r} (it reads {seen!r})")
+        return seen[0]
+
+    def heard_in_datagrams(self):
+        return [s["senderCallsign"] for d in self.udp.decoded() for s in d["senders"]]
 
     def close_spotwright(self, process):
         self.wintool.close_window(self.window)
@@ -115,27 +122,45 @@ class SpotOutcomesTest(harness.WineTestCase):
         self.assertRegex(dx_tip, r"^Send spot to DX Summit\r\nLast spot: F4XYZ/P on 14230\.5 kHz "
                                  r"at \d{4}-\d\d-\d\d \d\d:\d\d:\d\d UTC\r\nOutcome: sent: HTTP 200"
                                  r"\r\nDX Summit: 1 sent, 0 failed$")
-        # The library sends at most one datagram every few minutes: the report waits queued.
-        psk_tip = self.wait_tip(CB_PSK_REPORTER, r"Outcome: waiting: queued for the next datagram")
+        # The library's first datagram leaves at once; the report is then sent.
+        psk_tip = self.wait_tip(CB_PSK_REPORTER, r"Outcome: sent: in a datagram at " + ISO_UTC)
+        self.assertEqual(self.heard_in_datagrams(), [HEARD_CALL])
         self.assertTrue(psk_tip.startswith("Send spot to PSKReporter\r\nLast spot: F4XYZ/P"), psk_tip)
-        self.assertTrue(psk_tip.endswith("\r\nPSK Reporter: 0 sent, 0 failed, 1 waiting"), psk_tip)
-        self.assertIn("Last spot: waiting for an answer (mark ...).", self.tip(LB_SPOTS))
+        self.assertTrue(psk_tip.endswith("\r\nPSK Reporter: 1 sent, 0 failed"), psk_tip)
+        self.assertIn("Last spot: taken by every ticked destination (mark OK).", self.tip(LB_SPOTS))
 
         journal = self.folder.file(JOURNAL)
-        self.assertEventually(journal.exists, 10, "no journal beside the settings file")
         rows = read_journal(journal)
         self.assertEqual(rows[0], HEADER)
-        self.assertEqual(rows[1][1:], [HEARD_CALL, KILOHERTZ, "DX Summit", "sent: HTTP 200"])
         self.assertRegex(rows[1][0], "^" + ISO_UTC + "$")
-        self.assertEqual(len(rows), 2, "the PSK Reporter outcome is still open")
-
-        # Closing stops the library, which sends its datagram; the report is then sent.
-        self.close_spotwright(spotwright)
-        self.assertTrue(self.udp.wait_for(1, timeout=15), "no datagram reached the collector")
-        rows = read_journal(journal)
+        by_destination = {row[3]: row for row in rows[1:]}
         self.assertEqual(len(rows), 3, rows)
-        self.assertEqual(rows[2][:4], [rows[1][0], HEARD_CALL, KILOHERTZ, "PSK Reporter"])
-        self.assertRegex(rows[2][4], "^sent: in a datagram at " + ISO_UTC + "$")
+        self.assertEqual(by_destination["DX Summit"], [rows[1][0], HEARD_CALL, KILOHERTZ,
+                                                       "DX Summit", "sent: HTTP 200"])
+        self.assertEqual(by_destination["PSK Reporter"][:4],
+                         [rows[1][0], HEARD_CALL, KILOHERTZ, "PSK Reporter"])
+        self.assertRegex(by_destination["PSK Reporter"][4], "^sent: in a datagram at " + ISO_UTC + "$")
+
+        # The next datagram may leave only minutes later: a second station's report waits in
+        # the queue, open, and is not journalled yet.
+        self.wintool.settext_path("TMmsstv", LOG_CALL, "G0ABC")
+        self.wait_counted(2, timeout=30)
+        self.wait_tip(CB_DX_SUMMIT, r"DX Summit: 2 sent, 0 failed")
+        psk_tip = self.wait_tip(CB_PSK_REPORTER, r"Outcome: waiting: queued for the next datagram")
+        self.assertTrue(psk_tip.endswith("\r\nPSK Reporter: 1 sent, 0 failed, 1 waiting"), psk_tip)
+        self.assertIn("Last spot: waiting for an answer (mark ...).", self.tip(LB_SPOTS))
+        self.assertEqual(self.heard_in_datagrams(), [HEARD_CALL])
+        self.assertEqual([row[1:4] for row in read_journal(journal)[3:]],
+                         [["G0ABC", KILOHERTZ, "DX Summit"]])
+
+        # Closing stops the library, which sends its last datagram; the report is then sent.
+        self.close_spotwright(spotwright)
+        self.assertTrue(self.udp.wait_for(2, timeout=15), "no second datagram reached the collector")
+        self.assertEqual(self.heard_in_datagrams(), [HEARD_CALL, "G0ABC"])
+        rows = read_journal(journal)
+        self.assertEqual(len(rows), 5, rows)
+        self.assertEqual(rows[4][1:4], ["G0ABC", KILOHERTZ, "PSK Reporter"])
+        self.assertRegex(rows[4][4], "^sent: in a datagram at " + ISO_UTC + "$")
 
     def test_refusing_host_gives_failed_and_a_hostile_callsign_stays_in_its_column(self):
         hostile = 'F4"X,Y\u0416'  # a quote, a comma and a Cyrillic letter
