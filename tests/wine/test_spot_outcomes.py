@@ -183,25 +183,29 @@ class SpotOutcomesTest(harness.WineTestCase):
         self.assertRegex(by_destination["PSK Reporter"][4], r"^(sent|held|refused|failed): ")
 
     def test_host_answering_after_the_close_leaves_the_journal_whole(self):
-        # Late enough to miss the close's wait for answers, soon enough to come while the
-        # program is still ending.
-        late = LateServer(delay=5)
+        late = LateServer()
         self.addCleanup(late.close)
         spotwright = self.start_programs(late.port)
         self.wait_counted(1)
         self.wait_tip(CB_DX_SUMMIT, r"Outcome: waiting: request sent, no answer yet")
-        self.close_spotwright(spotwright)
+
+        # The close waits a little for the answer, then writes the journal and ends; the host
+        # answers while Spotwright is still ending.
+        self.wintool.close_window(self.window)
         journal = self.folder.file(JOURNAL)
-        at_close = journal.read_bytes()
+        self.assertTrue(harness.wait_until(lambda: len(read_journal(journal)) == 3
+                                           if journal.exists() else False, 10),
+                        "the close wrote no line for each destination")
+        late.release()
+        spotwright.wait(timeout=20)
+        self.assertTrue(harness.wait_until(lambda: late.answered, 5), "the host never answered")
+
         rows = read_journal(journal)
+        self.assertEqual(len(rows), 3, rows)
         dx_rows = [row for row in rows[1:] if row[3] == "DX Summit"]
         self.assertEqual(len(dx_rows), 1, rows)
         self.assertEqual(dx_rows[0][4], "failed: no final outcome when Spotwright closed "
                                         "(last known: waiting: request sent, no answer yet)")
-        # The host answers after Spotwright has gone; the journal stays as the close left it.
-        self.assertTrue(harness.wait_until(lambda: late.answered, 15), "the host never answered")
-        time.sleep(1)
-        self.assertEqual(journal.read_bytes(), at_close)
 
     def test_unwritable_journal_gives_one_box_and_spotting_goes_on(self):
         http_server = RecordingHttpServer()

@@ -95,22 +95,24 @@ class SilentServer(AcceptingServer):
 
 
 class LateServer(AcceptingServer):
-    """Accepts connections on 127.0.0.1 and answers each request "200 OK" only after `delay`
-    seconds, counted from the connection; `answered` counts the answers tried (the client may
-    have gone by then)."""
+    """Accepts connections on 127.0.0.1 and answers each request "200 OK" only once release()
+    is called; `answered` counts the answers tried (the client may have gone by then)."""
 
-    def __init__(self, delay):
-        self.delay = delay
+    def __init__(self):
         self.answered = 0
+        self._released = threading.Event()
         self._connections = []
         super().__init__()
+
+    def release(self):
+        self._released.set()
 
     def on_connection(self, connection):
         self._connections.append(connection)
         threading.Thread(target=self._answer_late, args=(connection,), daemon=True).start()
 
     def _answer_late(self, connection):
-        time.sleep(self.delay)
+        self._released.wait()
         try:
             connection.recv(65536)
             connection.sendall(b"HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nok")
@@ -121,6 +123,7 @@ class LateServer(AcceptingServer):
             connection.close()
 
     def close(self):
+        self.release()
         super().close()
         for connection in self._connections:
             connection.close()
