@@ -95,6 +95,20 @@ class SpotOutcomesTest(harness.WineTestCase):
             self.fail(f"tooltip of {control_id} never matched {pattern!r} (it reads {seen!r})")
         return seen[0]
 
+    def assert_tip_shown(self, control_id, expected, timeout=10):
+        """Puts the mouse on the control and waits for a visible tooltip window of Spotwright
+        that shows `expected`."""
+        self.wintool.hover(self.control(control_id))
+        pid = self.wintool.pid("Spotwright.exe")
+        shown = []
+
+        def showing():
+            shown[:] = [w["text"] for w in self.wintool.windows("tooltips_class32")
+                        if w["visible"] and w["pid"] == pid]
+            return expected in shown
+        if not harness.wait_until(showing, timeout):
+            self.fail(f"over control {control_id} no tooltip showed {expected!r} (shown: {shown!r})")
+
     def heard_in_datagrams(self):
         return [s["senderCallsign"] for d in self.udp.decoded() for s in d["senders"]]
 
@@ -128,6 +142,9 @@ class SpotOutcomesTest(harness.WineTestCase):
         self.assertTrue(psk_tip.startswith("Send spot to PSKReporter\r\nLast spot: F4XYZ/P"), psk_tip)
         self.assertTrue(psk_tip.endswith("\r\nPSK Reporter: 1 sent, 0 failed"), psk_tip)
         self.assertIn("Last spot: taken by every ticked destination (mark OK).", self.tip(LB_SPOTS))
+        # The tips appear under the mouse, on a label as on a check box.
+        self.assert_tip_shown(CB_DX_SUMMIT, dx_tip)
+        self.assert_tip_shown(LABEL_SPOTS, self.tip(LABEL_SPOTS))
 
         journal = self.folder.file(JOURNAL)
         rows = read_journal(journal)

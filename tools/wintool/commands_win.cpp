@@ -223,6 +223,14 @@ const std::map<std::wstring, Command>& Commands() {
       {L"visible", {1, 1, [](const Arguments& a) {
          return WithWindow(a[1], [](HWND w) { return Ok(JsonBool(IsWindowVisible(w) != FALSE)); });
        }}},
+      {L"hover", {1, 1, [](const Arguments& a) {
+         return WithWindow(a[1], [](HWND w) {
+           RECT rect{};
+           GetWindowRect(w, &rect);
+           const BOOL moved = SetCursorPos((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+           return Ok(JsonBool(moved != FALSE));
+         });
+       }}},
       {L"item-rect", {2, 2, [](const Arguments& a) {
          const auto index = ParseNumber(a[2]);
          if (!index || *index < 0 || *index > 0xFFFF) return Error(exit_code::kUsage, L"bad index");
@@ -310,6 +318,7 @@ std::string Usage() {
          "  wait-window <window> <ms>       wait-gone <window> <ms>\n"
          "  item-rect <tool-bar> <index>    (TB_GETITEMRECT through a block in its process)\n"
          "  tooltip <window>                (the tip its process's tooltips show for it, or null)\n"
+         "  hover <window>                  (puts the mouse pointer on the window's middle)\n"
          "  pid <exe>   pids <exe>   processes   cpu <pid>   kill <pid>   kill-image <exe>\n"
          "  messagebox <title-part>         wait-messagebox <title-part> <ms>\n"
          "  dismiss <title-part> [button-text]\n"
