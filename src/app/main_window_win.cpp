@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <commdlg.h>
 
+#include <ctime>
 #include <vector>
 
 #include "app/text.h"
@@ -11,7 +12,11 @@
 #include "desktop/wide_text_win.h"
 #include "app/form_storage.h"
 #include "app/profile_file_win.h"
+#include "app/spot_outcome_view_win.h"
+#include "app/spot_outcome_watch_win.h"
 #include "app/window_placement_win.h"
+#include "journal/journal_file_win.h"
+#include "journal/spot_journal.h"
 #include "logbook/logbook_flag.h"
 #include "logbook/logbook_windows.h"
 #include "logbook/rig_control.h"
@@ -21,6 +26,7 @@
 #include "spots/psk_reporter_library_win.h"
 #include "spots/server_hosts.h"
 #include "spots/spot_dispatcher.h"
+#include "spots/spot_ledger.h"
 #include "sstv/log_panel_reader.h"
 #include "sstv/sstv_launcher.h"
 
@@ -68,11 +74,17 @@ std::u16string WindowText(HWND window) {
 // The parts of the program the handlers call into, owned by the window for the whole run.
 class MainWindowServices {
  public:
-  MainWindowServices(Form& form, HWND window)
+  MainWindowServices(Form& form, HINSTANCE instance, HWND window, HWND panel)
       : profile(PathBesideExecutable(u"Spotwright.ini")),
         placement(window),
         storage(profile, form, placement),
-        reporter(reporter_library) {}
+        reporter(reporter_library),
+        journal_file(PathBesideExecutable(kJournalFileName)),
+        journal(ReadJournalEnabled(profile) ? &journal_file : nullptr, journal_file.path()),
+        ledger(journal, [] { return static_cast<std::int64_t>(std::time(nullptr)); }),
+        outcome_view(instance, window, panel),
+        outcome_watch(instance, window, ledger, reporter, journal, outcome_view),
+        dx_summit(outcome_watch.Delivery()) {}
 
   ProfileFileWin profile;
   WindowPlacementWin placement;
@@ -80,7 +92,12 @@ class MainWindowServices {
   ServerHosts hosts;
   PskReporterDll reporter_library;
   PskReporter reporter;
-  WinHttpDxSummitClient dx_summit;
+  JournalFileWin journal_file;
+  SpotJournal journal;
+  SpotLedger ledger;
+  SpotOutcomeView outcome_view;
+  SpotOutcomeWatch outcome_watch;
+  WinHttpDxSummitClient dx_summit;  // last: its requests deliver to the watch
 };
 
 MainWindow::MainWindow() = default;
@@ -446,6 +463,7 @@ bool MainWindow::IsTimerEnabled(Timer timer) const {
 void MainWindow::EnableTimer(Timer timer, bool enabled) {
   if (IsTimerEnabled(timer) == enabled || destroyed_) return;  // no restart of a running timer
   timers_enabled_[timer] = enabled;
+  if (timer == Timer::Poll && services_) services_->outcome_view.PollingChanged(enabled);
   if (enabled) {
     SetTimer(hwnd_, TimerId(timer),
              timer == Timer::Poll ? kPollIntervalMs : kSendSpotIntervalMs, nullptr);
@@ -498,7 +516,7 @@ std::optional<std::u16string> MainWindow::RunOpenDialog() {
 // ---- Handlers -------------------------------------------------------------------------------
 
 void MainWindow::FormCreate() {
-  services_ = std::make_unique<MainWindowServices>(*this, hwnd_);
+  services_ = std::make_unique<MainWindowServices>(*this, instance_, hwnd_, panel_);
   services_->hosts = ReadServerHosts(services_->profile);
   UseReportServer(services_->hosts, state_);
   services_->reporter.ReporterStart(state_.ServerHost, state_.ServerPort);
@@ -522,10 +540,12 @@ void MainWindow::FormShow() {
       PressLogbookToolbarButton(desktop_, state_);
     }
   }
+  services_->outcome_view.StartChecked(IsTimerEnabled(Timer::Poll));
 }
 
 void MainWindow::FormClose() {
   services_->reporter.Uninitialize();
+  services_->outcome_watch.Close(services_->dx_summit);
   if (desktop_.FindTopLevel(kLogbookWindowClass) != 0 && IsChecked(CheckBox::Omnirig)) {
     DisableLogbookRigControl(desktop_, *this, state_);
   }
@@ -534,7 +554,9 @@ void MainWindow::FormClose() {
 void MainWindow::TimerTimer() { ReadLogPanel(desktop_, *this, state_); }
 
 void MainWindow::SendSpotTimerTimer() {
-  SendSpot(*this, state_, services_->reporter, services_->dx_summit, services_->hosts);
+  SendSpot(*this, state_, services_->reporter, services_->dx_summit, services_->hosts,
+           &services_->ledger);
+  services_->outcome_watch.SpotMade();
 }
 
 void MainWindow::edCallsignChange() { ArmSpotTimer(*this); }

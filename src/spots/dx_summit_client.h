@@ -1,16 +1,34 @@
-// Sends the DX Summit spot request. The caller never learns the outcome: a failed request is
-// silent and the spot counts all the same.
+// Sends the DX Summit spot request. A failed request does not stop the spot from counting;
+// what the host answered comes back later as a DxSummitAnswer.
 #pragma once
+
+#include <cstdint>
+#include <functional>
 
 #include "spots/web_requests.h"
 
 namespace spotwright {
 
+// What became of one request: the reply's status, or the system's error when no reply came.
+struct HttpResult {
+  std::uint32_t status = 0;  // the HTTP status; 0 when there was no reply
+  std::uint32_t error = 0;   // the system's error code when there was no reply
+};
+
+struct DxSummitAnswer {
+  std::uint64_t spot = 0;  // the number the request was sent for
+  HttpResult result;
+};
+
+// Hands an answer on. Called on whatever thread the request ran on.
+using DxSummitDelivery = std::function<void(const DxSummitAnswer&)>;
+
 class DxSummitClient {
  public:
   virtual ~DxSummitClient() = default;
-  // Starts an HTTP/1.0 GET of the address and returns at once; the reply is discarded.
-  virtual void SendSpot(const HttpAddress& address) = 0;
+  // Starts an HTTP/1.0 GET of the address and returns at once; the reply's body is discarded,
+  // its status (or the failure) is delivered with `spot`.
+  virtual void SendSpot(const HttpAddress& address, std::uint64_t spot) = 0;
 };
 
 }  // namespace spotwright

@@ -1,8 +1,10 @@
 // The DX Summit spot request over WinHTTP, each on a worker thread so the window keeps
-// answering while a slow or silent host makes the request wait (up to 90 s).
+// answering while a slow or silent host makes the request wait (up to 90 s). The answer is
+// delivered on that worker thread.
 #pragma once
 
 #include <chrono>
+#include <utility>
 
 #include "spots/background_requests.h"
 #include "spots/dx_summit_client.h"
@@ -14,15 +16,17 @@ class WinHttpDxSummitClient : public DxSummitClient {
   // How long requests still going at the end may hold up the program's exit.
   static constexpr std::chrono::milliseconds kGraceAtClose{3000};
 
-  WinHttpDxSummitClient() = default;
+  // `deliver` must be safe to call from any thread, also after the window has gone.
+  explicit WinHttpDxSummitClient(DxSummitDelivery deliver) : deliver_(std::move(deliver)) {}
   // Waits at most kGraceAtClose for requests in flight, then abandons them.
   ~WinHttpDxSummitClient() override;
 
-  void SendSpot(const HttpAddress& address) override;
+  void SendSpot(const HttpAddress& address, std::uint64_t spot) override;
   // Waits until no request is in flight or the time is up; true when none is.
   bool WaitForRequests(std::chrono::milliseconds longest) { return requests_.WaitForAll(longest); }
 
  private:
+  DxSummitDelivery deliver_;
   BackgroundRequests requests_;
 };
 

@@ -41,11 +41,13 @@ void PskReporter::SetLocalInformation(std::u16string_view call, std::u16string_v
   local_information_ = BuildLocalRecord(call, grid, program_id, program_version);
 }
 
-void PskReporter::SendSeenCallsign(std::u16string_view call, std::u16string_view mode,
-                                   std::u16string_view frequency_hertz, std::uint32_t flags) {
+SeenCallsignResult PskReporter::SendSeenCallsign(std::u16string_view call, std::u16string_view mode,
+                                                 std::u16string_view frequency_hertz,
+                                                 std::uint32_t flags) {
   const std::u16string remote = BuildRemoteRecord(call, mode, frequency_hertz);
-  last_reporter_result_ =
-      static_cast<std::int32_t>(library_.SeenCallsign(remote, local_information_, flags));
+  const std::uint32_t status = library_.SeenCallsign(remote, local_information_, flags);
+  last_reporter_result_ = static_cast<std::int32_t>(status);
+  return {++reports_made_, status};
 }
 
 }  // namespace spotwright

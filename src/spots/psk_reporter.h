@@ -3,12 +3,21 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace spotwright {
 
-// The four functions of PSKReporter.dll. An empty text reaches the library as a null pointer.
+// One outcome the library tells about a report (its fifth, optional, function).
+struct ReportOutcome {
+  std::uint32_t report = 0;  // the report's number: 1 for the library's first seen-callsign call
+  std::uint32_t state = 0;   // 1 queued, 2 held, 3 sent, 4 refused, 5 failed
+  std::uint32_t detail = 0;  // refused: the call's status; failed: why (1..4)
+  std::int64_t unix_time = 0;
+};
+
+// The functions of PSKReporter.dll. An empty text reaches the library as a null pointer.
 class PskReporterLibrary {
  public:
   virtual ~PskReporterLibrary() = default;
@@ -18,6 +27,17 @@ class PskReporterLibrary {
                                      std::uint32_t flags) = 0;
   virtual void Tickle() = 0;
   virtual void Uninitialize() = 0;
+  // The outcome reader, which an older library lacks.
+  virtual bool CanReadOutcomes() const { return false; }
+  // The oldest outcome not read yet; nullopt when none waits (or there is no reader).
+  virtual std::optional<ReportOutcome> ReadOutcome() { return std::nullopt; }
+};
+
+// What one seen-callsign report got: its number, as the library counts them, and the status
+// the call returned (0 taken).
+struct SeenCallsignResult {
+  std::uint32_t report = 0;
+  std::uint32_t status = 0;
 };
 
 // What we tell the network about a report: heard automatically (the low bits' source 1).
@@ -42,10 +62,12 @@ class PskReporter {
   void SetLocalInformation(std::u16string_view call, std::u16string_view grid,
                            std::u16string_view program_id, std::u16string_view program_version);
   // Reports one heard station with the local record last set (none yet: a null pointer).
-  void SendSeenCallsign(std::u16string_view call, std::u16string_view mode,
+  SeenCallsignResult SendSeenCallsign(std::u16string_view call, std::u16string_view mode,
                         std::u16string_view frequency_hertz, std::uint32_t flags);
   void Tickle() { library_.Tickle(); }
   void Uninitialize() { library_.Uninitialize(); }
+  bool CanReadOutcomes() const { return library_.CanReadOutcomes(); }
+  std::optional<ReportOutcome> ReadOutcome() { return library_.ReadOutcome(); }
 
   // Kept as the program's state; nothing in the program reads the last two.
   const std::u16string& LocalInformation() const { return local_information_; }
@@ -57,6 +79,8 @@ class PskReporter {
   std::u16string local_information_;
   bool reporter_ready_ = false;
   std::int32_t last_reporter_result_ = 0;
+  // Seen-callsign calls made, whatever they returned: the library numbers reports the same way.
+  std::uint32_t reports_made_ = 0;
 };
 
 }  // namespace spotwright

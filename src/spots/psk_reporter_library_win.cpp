@@ -1,5 +1,7 @@
 #include "spots/psk_reporter_library_win.h"
 
+#include <windows.h>
+
 #include <string>
 
 #include "pskreporter.h"
@@ -18,7 +20,23 @@ class LibraryText {
   std::wstring text_;
 };
 
+using ReadOutcomeCall = uint32_t(PSKREPORTER_CALL*)(PskReportOutcome*);
+
 }  // namespace
+
+PskReporterDll::PskReporterDll() {
+  // The library is loaded by the time the window is made (see RequireReporterLibrary).
+  if (HMODULE library = GetModuleHandleW(L"PSKReporter.dll")) {
+    read_outcome_ = reinterpret_cast<void*>(GetProcAddress(library, "ReporterReadOutcome"));
+  }
+}
+
+std::optional<ReportOutcome> PskReporterDll::ReadOutcome() {
+  if (read_outcome_ == nullptr) return std::nullopt;
+  PskReportOutcome outcome = {};
+  if (reinterpret_cast<ReadOutcomeCall>(read_outcome_)(&outcome) == 0) return std::nullopt;
+  return ReportOutcome{outcome.report, outcome.state, outcome.detail, outcome.unix_time};
+}
 
 std::uint32_t PskReporterDll::Initialize(std::u16string_view host, std::u16string_view port) {
   return ReporterInitialize(LibraryText(host).get(), LibraryText(port).get());

@@ -12,7 +12,8 @@ namespace {
 
 constexpr std::size_t kShortestCallsign = 3;
 
-void ReportToPskReporter(const Form& form, ProgramState& state, PskReporter& reporter) {
+SeenCallsignResult ReportToPskReporter(const Form& form, ProgramState& state,
+                                       PskReporter& reporter) {
   const std::u16string my_call = form.EditText(Edit::MyCall);
   const std::u16string my_grid = form.EditText(Edit::MyGrid);
   const std::u16string callsign = form.EditText(Edit::Callsign);
@@ -20,17 +21,19 @@ void ReportToPskReporter(const Form& form, ProgramState& state, PskReporter& rep
   if (!my_call.empty() && !my_grid.empty() && !callsign.empty()) {
     reporter.SetLocalInformation(Trim(my_call), Trim(my_grid), kProgramId, kProgramVersion);
   }
-  reporter.SendSeenCallsign(Trim(callsign), kSpotMode, FormatGeneral(state.FrequencyValue),
-                            kSeenAutomatically);
+  const SeenCallsignResult result = reporter.SendSeenCallsign(
+      Trim(callsign), kSpotMode, FormatGeneral(state.FrequencyValue), kSeenAutomatically);
   reporter.Tickle();
+  return result;
 }
 
 void ReportToDxSummit(const Form& form, ProgramState& state, DxSummitClient& dx_summit,
-                      const ServerHosts& hosts) {
+                      const ServerHosts& hosts, std::uint64_t spot) {
   state.FrequencyValue /= 1000;  // kilohertz from here on
   dx_summit.SendSpot(DxSummitSpotAddress(hosts.dx_summit, Trim(form.EditText(Edit::MyCall)),
                                          Trim(form.EditText(Edit::Callsign)),
-                                         FormatGeneral(state.FrequencyValue)));
+                                         FormatGeneral(state.FrequencyValue)),
+                     spot);
 }
 
 }  // namespace
@@ -38,11 +41,21 @@ void ReportToDxSummit(const Form& form, ProgramState& state, DxSummitClient& dx_
 void ArmSpotTimer(Form& form) { form.EnableTimer(Timer::SendSpot, true); }
 
 void SendSpot(Form& form, ProgramState& state, PskReporter& reporter, DxSummitClient& dx_summit,
-              const ServerHosts& hosts) {
+              const ServerHosts& hosts, SpotLedger* ledger) {
   if (form.EditText(Edit::Callsign).size() >= kShortestCallsign) {
     state.FrequencyValue = ParseFloat(Trim(form.EditText(Edit::Freq))) * 1000000;
-    if (form.IsChecked(CheckBox::PskReporter)) ReportToPskReporter(form, state, reporter);
-    if (form.IsChecked(CheckBox::DxSummit)) ReportToDxSummit(form, state, dx_summit, hosts);
+    const std::uint64_t spot =
+        ledger ? ledger->BeginSpot(Trim(form.EditText(Edit::Callsign)),
+                                   FormatGeneral(state.FrequencyValue / 1000))
+               : 0;
+    if (form.IsChecked(CheckBox::PskReporter)) {
+      const SeenCallsignResult result = ReportToPskReporter(form, state, reporter);
+      if (ledger) ledger->PskReportMade(spot, result, reporter.CanReadOutcomes());
+    }
+    if (form.IsChecked(CheckBox::DxSummit)) {
+      if (ledger) ledger->DxSummitRequestMade(spot);
+      ReportToDxSummit(form, state, dx_summit, hosts, spot);
+    }
     state.SpotCount += 1;
     form.SetSpotCountText(Ascii(std::to_string(state.SpotCount)));
   }

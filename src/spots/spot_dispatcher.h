@@ -8,6 +8,7 @@
 #include "spots/dx_summit_client.h"
 #include "spots/psk_reporter.h"
 #include "spots/server_hosts.h"
+#include "spots/spot_ledger.h"
 
 namespace spotwright {
 
@@ -21,9 +22,10 @@ void ArmSpotTimer(Form& form);
 
 // SendSpotTimerTimer: sends the spot for the present fields and disarms the timer. A callsign
 // shorter than 3 characters only disarms. A frequency that is not a number throws UserError
-// before anything is sent; the timer then stays armed and the attempt repeats.
+// before anything is sent; the timer then stays armed and the attempt repeats. With a ledger,
+// the spot and each destination it goes to are entered there, to follow their outcomes.
 void SendSpot(Form& form, ProgramState& state, PskReporter& reporter, DxSummitClient& dx_summit,
-              const ServerHosts& hosts);
+              const ServerHosts& hosts, SpotLedger* ledger = nullptr);
 
 // Button1Click: opens the PSK Reporter map page of the present edMyCall.
 void OpenMapPage(const Form& form, Desktop& desktop, const ServerHosts& hosts);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,6 +37,13 @@ class RecordingLibrary : public PskReporterLibrary {
   }
   void Tickle() override { calls.push_back({"Tickle"}); }
   void Uninitialize() override { calls.push_back({"Uninitialize"}); }
+  bool CanReadOutcomes() const override { return reads_outcomes; }
+  std::optional<ReportOutcome> ReadOutcome() override {
+    if (outcomes.empty()) return std::nullopt;
+    const ReportOutcome first = outcomes.front();
+    outcomes.erase(outcomes.begin());
+    return first;
+  }
 
   std::vector<LibraryCall> SeenCallsigns() const {
     std::vector<LibraryCall> seen;
@@ -47,12 +55,18 @@ class RecordingLibrary : public PskReporterLibrary {
 
   std::uint32_t answer = 0;
   std::vector<LibraryCall> calls;
+  bool reads_outcomes = false;
+  std::vector<ReportOutcome> outcomes;  // what ReadOutcome hands out, oldest first
 };
 
 class RecordingDxSummit : public DxSummitClient {
  public:
-  void SendSpot(const HttpAddress& address) override { sent.push_back(address); }
+  void SendSpot(const HttpAddress& address, std::uint64_t spot) override {
+    sent.push_back(address);
+    spots.push_back(spot);
+  }
   std::vector<HttpAddress> sent;
+  std::vector<std::uint64_t> spots;  // the spot number each request was sent for
 };
 
 }  // namespace spotwright::testing

@@ -10,6 +10,7 @@
 #include "wintool/message_boxes_win.h"
 #include "wintool/processes_win.h"
 #include "wintool/tool_bar_query_win.h"
+#include "wintool/tooltip_query_win.h"
 #include "wintool/window_access_win.h"
 #include "wintool/window_finder_win.h"
 #include "wintool/window_path.h"
@@ -222,6 +223,14 @@ const std::map<std::wstring, Command>& Commands() {
       {L"visible", {1, 1, [](const Arguments& a) {
          return WithWindow(a[1], [](HWND w) { return Ok(JsonBool(IsWindowVisible(w) != FALSE)); });
        }}},
+      {L"hover", {1, 1, [](const Arguments& a) {
+         return WithWindow(a[1], [](HWND w) {
+           RECT rect{};
+           GetWindowRect(w, &rect);
+           const BOOL moved = SetCursorPos((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+           return Ok(JsonBool(moved != FALSE));
+         });
+       }}},
       {L"item-rect", {2, 2, [](const Arguments& a) {
          const auto index = ParseNumber(a[2]);
          if (!index || *index < 0 || *index > 0xFFFF) return Error(exit_code::kUsage, L"bad index");
@@ -230,6 +239,14 @@ const std::map<std::wstring, Command>& Commands() {
            if (answer.empty()) return Error(exit_code::kFailed, L"cannot reach the tool bar's process");
            if (answer == "timeout") return Error(exit_code::kFailed, L"the tool bar did not answer");
            return Ok(answer);
+         });
+       }}},
+      {L"tooltip", {1, 1, [](const Arguments& a) {
+         return WithWindow(a[1], [](HWND w) {
+           bool failed = false;
+           const auto text = QueryToolTipText(w, failed);
+           if (failed) return Error(exit_code::kFailed, L"cannot read the tooltips of its process");
+           return Ok(text ? JsonString(*text) : "null");
          });
        }}},
       {L"wait-window", {2, 2, WaitWindow}},
@@ -300,6 +317,8 @@ std::string Usage() {
          "  visible <window>                post|send <window> <msg> <wparam> <lparam> [timeout-ms]\n"
          "  wait-window <window> <ms>       wait-gone <window> <ms>\n"
          "  item-rect <tool-bar> <index>    (TB_GETITEMRECT through a block in its process)\n"
+         "  tooltip <window>                (the tip its process's tooltips show for it, or null)\n"
+         "  hover <window>                  (puts the mouse pointer on the window's middle)\n"
          "  pid <exe>   pids <exe>   processes   cpu <pid>   kill <pid>   kill-image <exe>\n"
          "  messagebox <title-part>         wait-messagebox <title-part> <ms>\n"
          "  dismiss <title-part> [button-text]\n"

@@ -4,31 +4,10 @@
 
 #include "common/handles_win.h"
 #include "wintool/json_text.h"
+#include "wintool/remote_block_win.h"
 #include "wintool/window_access_win.h"
 
 namespace spotwright::wintool {
-namespace {
-
-// The block in the other process, released when it goes out of scope.
-class RemoteBlock {
- public:
-  RemoteBlock(HANDLE process, SIZE_T bytes)
-      : process_(process),
-        address_(VirtualAllocEx(process, nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE)) {}
-  ~RemoteBlock() {
-    if (address_ != nullptr) VirtualFreeEx(process_, address_, 0, MEM_RELEASE);
-  }
-  RemoteBlock(const RemoteBlock&) = delete;
-  RemoteBlock& operator=(const RemoteBlock&) = delete;
-
-  void* Address() const { return address_; }
-
- private:
-  HANDLE process_;
-  void* address_;
-};
-
-}  // namespace
 
 std::string QueryToolBarItemRect(HWND tool_bar, int index) {
   DWORD process_id = 0;

@@ -332,6 +332,14 @@ class WinTool:
         """TB_GETITEMRECT through a block in the tool bar's process: {"result","rect"}."""
         return self.run("item-rect", tool_bar, index)
 
+    def tooltip(self, window):
+        """The tip Spotwright's (or any program's) tooltips show for the window, or None."""
+        return self.run("tooltip", str(window))
+
+    def hover(self, window):
+        """Puts the mouse pointer on the middle of the window (SetCursorPos)."""
+        return self.run("hover", str(window))
+
     def wait_window(self, window, timeout_ms=5000):
         """The window's handle once it exists, or 0 after timeout_ms."""
         return self.run("wait-window", window, timeout_ms, timeout=self.timeout + timeout_ms / 1000)

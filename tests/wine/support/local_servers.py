@@ -1,5 +1,6 @@
 """Local stand-ins for the web hosts Spotwright talks to, on 127.0.0.1: a DX Summit host that
-records request lines, a host that accepts and never answers, and a port nothing listens on."""
+records request lines, a host that accepts and never answers, one that answers late, and a port
+nothing listens on."""
 
 import http.server
 import socket
@@ -90,6 +91,41 @@ class SilentServer(AcceptingServer):
     def close(self):
         super().close()
         for connection in self.connections:
+            connection.close()
+
+
+class LateServer(AcceptingServer):
+    """Accepts connections on 127.0.0.1 and answers each request "200 OK" only once release()
+    is called; `answered` counts the answers tried (the client may have gone by then)."""
+
+    def __init__(self):
+        self.answered = 0
+        self._released = threading.Event()
+        self._connections = []
+        super().__init__()
+
+    def release(self):
+        self._released.set()
+
+    def on_connection(self, connection):
+        self._connections.append(connection)
+        threading.Thread(target=self._answer_late, args=(connection,), daemon=True).start()
+
+    def _answer_late(self, connection):
+        self._released.wait()
+        try:
+            connection.recv(65536)
+            connection.sendall(b"HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nok")
+        except OSError:
+            pass  # the client has gone: nobody is left to answer
+        finally:
+            self.answered += 1
+            connection.close()
+
+    def close(self):
+        self.release()
+        super().close()
+        for connection in self._connections:
             connection.close()
 
 

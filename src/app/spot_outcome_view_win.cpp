@@ -1,0 +1,186 @@
+#include "app/spot_outcome_view_win.h"
+
+#include <commctrl.h>
+
+#include "app/form_layout.h"
+#include "desktop/wide_text_win.h"
+
+namespace spotwright {
+
+namespace {
+
+constexpr UINT_PTR kSubclassId = 1;
+constexpr int kTipShownMs = 30000;
+constexpr int kTipWidthInLabelHeights = 30;
+
+int IdOf(ControlId id) { return static_cast<int>(id); }
+
+std::u16string CaptionOf(ControlId id) {
+  for (const ControlSpec& spec : kFormControls) {
+    if (spec.id == id) return std::u16string(spec.caption);
+  }
+  return {};
+}
+
+std::u16string_view MarkText(Glance glance) {
+  switch (glance) {
+    case Glance::Waiting: return u"...";
+    case Glance::AllTaken: return u"OK";
+    case Glance::NotTaken: return u"!";
+    case Glance::Nothing: break;
+  }
+  return u"";
+}
+
+std::u16string_view GlanceLine(Glance glance) {
+  switch (glance) {
+    case Glance::Waiting: return u"Last spot: waiting for an answer (mark ...).";
+    case Glance::AllTaken: return u"Last spot: taken by every ticked destination (mark OK).";
+    case Glance::NotTaken:
+      return u"Last spot: not taken by every ticked destination (mark !). The check boxes' "
+             u"tips tell what happened.";
+    case Glance::Nothing: break;
+  }
+  return u"Last spot: none went to a ticked destination yet (no mark).";
+}
+
+constexpr std::u16string_view kCountTip =
+    u"Spots: the number of spots made since Spotwright started. A spot counts when it goes "
+    u"out, whatever the destinations then make of it, and also when no destination is ticked.\r\n"
+    u"The mark before \"Spots:\" tells about the last spot: OK taken by every ticked "
+    u"destination, ... waiting for an answer, ! not taken by one of them.\r\n";
+
+}  // namespace
+
+SpotOutcomeView::SpotOutcomeView(HINSTANCE instance, HWND window, HWND panel) : panel_(panel) {
+  tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                             WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
+                             CW_USEDEFAULT, CW_USEDEFAULT, window, nullptr, instance, nullptr);
+  if (tooltip_ == nullptr) return;  // no tips, the rest works
+  RECT label = {};
+  GetWindowRect(ControlOf(IdOf(ControlId::Label6)), &label);
+  SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, (label.bottom - label.top) * kTipWidthInLabelHeights);
+  SendMessageW(tooltip_, TTM_SETDELAYTIME, TTDT_AUTOPOP, kTipShownMs);
+  for (ControlId id : {ControlId::Label6, ControlId::lbSpots}) {
+    // Labels let the mouse through to the panel unless they notify.
+    HWND control = ControlOf(IdOf(id));
+    SetWindowLongPtrW(control, GWL_STYLE, GetWindowLongPtrW(control, GWL_STYLE) | SS_NOTIFY);
+  }
+  for (ControlId id : {ControlId::cbPSKReporter, ControlId::cbDXSummit, ControlId::Label6,
+                       ControlId::lbSpots}) {
+    AddTool(ControlOf(IdOf(id)), CaptionOf(id));
+  }
+  SetWindowSubclass(panel_, PanelSubclass, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
+}
+
+SpotOutcomeView::~SpotOutcomeView() {
+  if (IsWindow(panel_)) RemoveWindowSubclass(panel_, PanelSubclass, kSubclassId);
+  if (IsWindow(tooltip_)) DestroyWindow(tooltip_);
+}
+
+void SpotOutcomeView::Show(const SpotLedger& ledger) {
+  for (const auto& [id, destination] : {std::pair{ControlId::cbPSKReporter, Destination::PskReporter},
+                                         std::pair{ControlId::cbDXSummit, Destination::DxSummit}}) {
+    SetTip(ControlOf(IdOf(id)), CaptionOf(id) + u"\r\n" + ledger.DestinationSummary(destination));
+  }
+  const Glance glance = ledger.LastSpotGlance();
+  const std::u16string count_tip = std::u16string(kCountTip) + std::u16string(GlanceLine(glance));
+  SetTip(ControlOf(IdOf(ControlId::Label6)), count_tip);
+  SetTip(ControlOf(IdOf(ControlId::lbSpots)), count_tip);
+  if (glance != glance_) {
+    glance_ = glance;
+    const RECT area = MarkArea();
+    InvalidateRect(panel_, &area, TRUE);
+  }
+}
+
+void SpotOutcomeView::StartChecked(bool polling) {
+  start_checked_ = true;
+  PollingChanged(polling);
+}
+
+void SpotOutcomeView::PollingChanged(bool polling) {
+  if (!start_checked_) return;
+  HWND callsign = ControlOf(IdOf(ControlId::edCallsign));
+  if (!polling && !callsign_tip_) {
+    AddTool(callsign, kNotPollingTip);
+    callsign_tip_ = true;
+  } else if (polling && callsign_tip_) {
+    RemoveTool(callsign);
+    callsign_tip_ = false;
+  }
+}
+
+void SpotOutcomeView::AddTool(HWND control, std::u16string_view text) {
+  if (tooltip_ == nullptr) return;
+  std::wstring wide = Wide(text);
+  TTTOOLINFOW tool = {};
+  tool.cbSize = sizeof(tool);
+  tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  tool.hwnd = panel_;
+  tool.uId = reinterpret_cast<UINT_PTR>(control);
+  tool.lpszText = wide.data();
+  SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+void SpotOutcomeView::RemoveTool(HWND control) {
+  if (tooltip_ == nullptr) return;
+  TTTOOLINFOW tool = {};
+  tool.cbSize = sizeof(tool);
+  tool.hwnd = panel_;
+  tool.uId = reinterpret_cast<UINT_PTR>(control);
+  SendMessageW(tooltip_, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+void SpotOutcomeView::SetTip(HWND control, std::u16string_view text) {
+  if (tooltip_ == nullptr) return;
+  std::wstring wide = Wide(text);
+  TTTOOLINFOW tool = {};
+  tool.cbSize = sizeof(tool);
+  tool.hwnd = panel_;
+  tool.uId = reinterpret_cast<UINT_PTR>(control);
+  tool.lpszText = wide.data();
+  SendMessageW(tooltip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+// Left of "Spots:", in the free room under the check boxes, as high as the label.
+RECT SpotOutcomeView::MarkArea() const {
+  RECT label = {};
+  GetWindowRect(ControlOf(IdOf(ControlId::Label6)), &label);
+  MapWindowPoints(nullptr, panel_, reinterpret_cast<POINT*>(&label), 2);
+  const int height = label.bottom - label.top;
+  RECT area = label;
+  area.right = label.left - height / 3;
+  area.left = area.right - 2 * height;
+  if (area.left < 0) area.left = 0;
+  return area;
+}
+
+void SpotOutcomeView::PaintMark() {
+  const std::wstring text = Wide(MarkText(glance_));
+  if (text.empty()) return;
+  RECT area = MarkArea();
+  HDC dc = GetDC(panel_);
+  HGDIOBJ old_font = SelectObject(
+      dc, reinterpret_cast<HGDIOBJ>(SendMessageW(ControlOf(IdOf(ControlId::Label6)), WM_GETFONT, 0, 0)));
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &area,
+            DT_RIGHT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
+  SelectObject(dc, old_font);
+  ReleaseDC(panel_, dc);
+}
+
+LRESULT CALLBACK SpotOutcomeView::PanelSubclass(HWND panel, UINT message, WPARAM wparam,
+                                                LPARAM lparam, UINT_PTR, DWORD_PTR self) {
+  if (message == WM_NCDESTROY) {
+    RemoveWindowSubclass(panel, PanelSubclass, kSubclassId);
+    return DefSubclassProc(panel, message, wparam, lparam);
+  }
+  const LRESULT result = DefSubclassProc(panel, message, wparam, lparam);
+  // The panel paints its gradient; the mark goes on top of it.
+  if (message == WM_PAINT) reinterpret_cast<SpotOutcomeView*>(self)->PaintMark();
+  return result;
+}
+
+}  // namespace spotwright

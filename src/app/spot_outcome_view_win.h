@@ -1,0 +1,51 @@
+// What the operator sees of the spots' outcomes without opening anything: a mark before
+// "Spots:" painted on the panel (OK, ... or !, so it reads without colour), and tooltips of the
+// common tooltip control on the destinations' check boxes, on "Spots:" and the count, and on
+// the callsign field while MMSSTV is not being read. No control is added or moved.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "spots/spot_ledger.h"
+
+namespace spotwright {
+
+class SpotOutcomeView {
+ public:
+  // `window` owns the tooltip; `panel` holds the controls (by their ids) and gets the mark.
+  SpotOutcomeView(HINSTANCE instance, HWND window, HWND panel);
+  ~SpotOutcomeView();
+  SpotOutcomeView(const SpotOutcomeView&) = delete;
+  SpotOutcomeView& operator=(const SpotOutcomeView&) = delete;
+
+  // Brings the tooltips and the mark up to date with the ledger.
+  void Show(const SpotLedger& ledger);
+  // At the end of the start-up: whether MMSSTV is being read. From then on PollingChanged
+  // follows the poll timer.
+  void StartChecked(bool polling);
+  void PollingChanged(bool polling);
+
+  // The callsign field's tip while MMSSTV is not being read.
+  static constexpr std::u16string_view kNotPollingTip =
+      u"MMSSTV was not running at start: start it with the \u2026 button";
+
+ private:
+  static LRESULT CALLBACK PanelSubclass(HWND panel, UINT message, WPARAM wparam, LPARAM lparam,
+                                        UINT_PTR id, DWORD_PTR self);
+  HWND ControlOf(int id) const { return GetDlgItem(panel_, id); }
+  void AddTool(HWND control, std::u16string_view text);
+  void RemoveTool(HWND control);
+  void SetTip(HWND control, std::u16string_view text);
+  RECT MarkArea() const;
+  void PaintMark();
+
+  HWND panel_ = nullptr;
+  HWND tooltip_ = nullptr;
+  Glance glance_ = Glance::Nothing;
+  bool start_checked_ = false;
+  bool callsign_tip_ = false;
+};
+
+}  // namespace spotwright

@@ -1,0 +1,107 @@
+#include "app/spot_outcome_watch_win.h"
+
+#include "app/text.h"
+#include "desktop/wide_text_win.h"
+
+namespace spotwright {
+
+namespace {
+
+constexpr wchar_t kWatchClass[] = L"SpotwrightOutcomeWatch";
+constexpr UINT kAnswerArrived = WM_APP + 1;
+constexpr UINT_PTR kLibraryTimerId = 1;
+constexpr UINT kLibraryReadMs = 1000;
+
+}  // namespace
+
+SpotOutcomeWatch::SpotOutcomeWatch(HINSTANCE instance, HWND owner, SpotLedger& ledger,
+                                   PskReporter& reporter, SpotJournal& journal,
+                                   SpotOutcomeView& view)
+    : owner_(owner), ledger_(ledger), reporter_(reporter), journal_(journal), view_(view) {
+  WNDCLASSEXW window_class = {};
+  window_class.cbSize = sizeof(window_class);
+  window_class.lpfnWndProc = WindowProc;
+  window_class.hInstance = instance;
+  window_class.lpszClassName = kWatchClass;
+  RegisterClassExW(&window_class);  // fails harmlessly when registered already
+  window_ = CreateWindowExW(0, kWatchClass, nullptr, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                            instance, this);
+  view_.Show(ledger_);
+}
+
+SpotOutcomeWatch::~SpotOutcomeWatch() {
+  if (window_ != nullptr) DestroyWindow(window_);
+}
+
+DxSummitDelivery SpotOutcomeWatch::Delivery() const {
+  // Owns what it uses: the mailbox outlives the watch as long as a request holds it, and a
+  // message to a window that has gone is simply not delivered.
+  return [mailbox = mailbox_, window = window_](const DxSummitAnswer& answer) {
+    mailbox->Put(answer);
+    PostMessageW(window, kAnswerArrived, 0, 0);
+  };
+}
+
+void SpotOutcomeWatch::SpotMade() { Update(); }
+
+void SpotOutcomeWatch::Close(WinHttpDxSummitClient& dx_summit) {
+  if (closed_) return;
+  ReadLibraryOutcomes();
+  if (ledger_.HasOpen(Destination::DxSummit)) dx_summit.WaitForRequests(kAnswerWaitAtClose);
+  TakeAnswers();
+  ledger_.CloseAll();
+  closed_ = true;
+  Update();
+}
+
+LRESULT CALLBACK SpotOutcomeWatch::WindowProc(HWND window, UINT message, WPARAM wparam,
+                                              LPARAM lparam) {
+  if (message == WM_NCCREATE) {
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(
+        reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams));
+  }
+  auto* self = reinterpret_cast<SpotOutcomeWatch*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (self != nullptr && !self->closed_) {
+    if (message == kAnswerArrived) {
+      self->TakeAnswers();
+      self->Update();
+      return 0;
+    }
+    if (message == WM_TIMER && wparam == kLibraryTimerId) {
+      self->ReadLibraryOutcomes();
+      self->Update();
+      return 0;
+    }
+  }
+  return DefWindowProcW(window, message, wparam, lparam);
+}
+
+void SpotOutcomeWatch::ReadLibraryOutcomes() {
+  while (const auto outcome = reporter_.ReadOutcome()) ledger_.TakePskOutcome(*outcome);
+}
+
+void SpotOutcomeWatch::TakeAnswers() {
+  for (const DxSummitAnswer& answer : mailbox_->TakeAll()) ledger_.TakeDxSummitAnswer(answer);
+}
+
+void SpotOutcomeWatch::Update() {
+  // The library is read while it owes us outcomes.
+  const bool read_library =
+      !closed_ && reporter_.CanReadOutcomes() && ledger_.HasOpen(Destination::PskReporter);
+  if (read_library != reading_library_ && window_ != nullptr) {
+    if (read_library) {
+      SetTimer(window_, kLibraryTimerId, kLibraryReadMs, nullptr);
+    } else {
+      KillTimer(window_, kLibraryTimerId);
+    }
+    reading_library_ = read_library;
+  }
+  view_.Show(ledger_);
+  // Once per run; the box's own message loop may run this again meanwhile, which finds the
+  // message taken already.
+  if (const auto message = journal_.TakeFailureMessage()) {
+    MessageBoxW(owner_, Wide(FromUtf8(*message)).c_str(), L"Spotwright", MB_OK | MB_ICONWARNING);
+  }
+}
+
+}  // namespace spotwright

@@ -1,0 +1,146 @@
+#include "spots/spot_ledger.h"
+
+#include "app/text.h"
+#include "journal/csv.h"
+
+namespace spotwright {
+
+namespace {
+
+std::size_t WordIndex(OutcomeWord word) { return static_cast<std::size_t>(word); }
+
+// "2026-12-15 15:46:12 UTC" from the ISO text.
+std::string ReadableUtc(std::int64_t unix_time) {
+  std::string text = IsoUtcText(unix_time);
+  text[10] = ' ';
+  text.pop_back();
+  return text + " UTC";
+}
+
+}  // namespace
+
+std::uint64_t SpotLedger::BeginSpot(std::u16string callsign, std::u16string frequency_khz) {
+  const std::uint64_t number = ++last_spot_;
+  // Spots no destination waits on are forgotten; the last one stays for the tooltips.
+  for (auto it = spots_.begin(); it != spots_.end();) {
+    bool needed = false;
+    for (const PerDestination& destination : destinations_) {
+      if (destination.last_spot == it->first) needed = true;
+      for (const auto& [key, open] : destination.open) needed = needed || open.spot == it->first;
+    }
+    it = needed ? std::next(it) : spots_.erase(it);
+  }
+  spots_[number] = {clock_(), std::move(callsign), std::move(frequency_khz)};
+  return number;
+}
+
+void SpotLedger::PskReportMade(std::uint64_t spot, const SeenCallsignResult& result,
+                               bool outcomes_follow) {
+  Began(Destination::PskReporter, result.report, spot, PskCallOutcome(result.status, outcomes_follow));
+}
+
+void SpotLedger::DxSummitRequestMade(std::uint64_t spot) {
+  Began(Destination::DxSummit, spot, spot, {OutcomeWord::Waiting, "request sent, no answer yet", false});
+}
+
+void SpotLedger::TakePskOutcome(const ReportOutcome& outcome) {
+  if (const auto mapped = PskLibraryOutcome(outcome)) {
+    Change(Destination::PskReporter, outcome.report, *mapped);
+  }
+}
+
+void SpotLedger::TakeDxSummitAnswer(const DxSummitAnswer& answer) {
+  Change(Destination::DxSummit, answer.spot, DxSummitOutcome(answer.result));
+}
+
+void SpotLedger::Began(Destination destination, std::uint64_t key, std::uint64_t spot,
+                       const Outcome& outcome) {
+  if (closed_) return;
+  PerDestination& place = destinations_[Index(destination)];
+  place.last_spot = spot;
+  place.last_outcome = Outcome{};
+  ++place.totals[WordIndex(OutcomeWord::Waiting)];
+  place.open[key] = {spot, place.last_outcome};
+  Change(destination, key, outcome);
+}
+
+void SpotLedger::Change(Destination destination, std::uint64_t key, Outcome outcome) {
+  if (closed_) return;
+  PerDestination& place = destinations_[Index(destination)];
+  const auto found = place.open.find(key);
+  if (found == place.open.end()) return;  // not ours, or settled already
+  Open& open = found->second;
+  const Outcome before = open.outcome;
+  // A last word after a hold or a retry tells what came before it.
+  if (outcome.settled && outcome.word != OutcomeWord::Sent &&
+      (before.word == OutcomeWord::Held || before.word == OutcomeWord::Failed) &&
+      outcome.detail.find(before.detail) == std::string::npos) {
+    outcome.detail += " (before that " + before.Text() + ")";
+  }
+  --place.totals[WordIndex(before.word)];
+  ++place.totals[WordIndex(outcome.word)];
+  open.outcome = outcome;
+  if (place.last_spot == open.spot) place.last_outcome = outcome;
+  if (!outcome.settled) return;
+
+  const Spot& spot = spots_.at(open.spot);
+  journal_.Write({spot.unix_time, spot.callsign, spot.frequency_khz, DestinationName(destination),
+                  outcome.Text()});
+  place.open.erase(found);
+}
+
+void SpotLedger::CloseAll() {
+  if (closed_) return;
+  for (Destination destination : {Destination::PskReporter, Destination::DxSummit}) {
+    PerDestination& place = destinations_[Index(destination)];
+    while (!place.open.empty()) {
+      const auto first = place.open.begin();
+      Change(destination, first->first, OutcomeAtClose(first->second.outcome));
+    }
+  }
+  closed_ = true;
+}
+
+bool SpotLedger::HasOpen(Destination destination) const {
+  return !destinations_[Index(destination)].open.empty();
+}
+
+Glance SpotLedger::LastSpotGlance() const {
+  bool went_anywhere = false;
+  bool waiting = false;
+  for (const PerDestination& place : destinations_) {
+    if (place.last_spot != last_spot_ || last_spot_ == 0) continue;
+    went_anywhere = true;
+    switch (place.last_outcome.word) {
+      case OutcomeWord::Sent: break;
+      case OutcomeWord::Waiting: waiting = true; break;
+      default: return Glance::NotTaken;
+    }
+  }
+  if (!went_anywhere) return Glance::Nothing;
+  return waiting ? Glance::Waiting : Glance::AllTaken;
+}
+
+std::u16string SpotLedger::DestinationSummary(Destination destination) const {
+  const PerDestination& place = destinations_[Index(destination)];
+  std::string text;
+  if (!place.last_spot) {
+    text = "No spot yet.";
+  } else {
+    const Spot& spot = spots_.at(*place.last_spot);
+    text = "Last spot: " + ToUtf8(spot.callsign) + " on " + ToUtf8(spot.frequency_khz) +
+           " kHz at " + ReadableUtc(spot.unix_time) + "\r\nOutcome: " + place.last_outcome.Text();
+  }
+  const auto total = [&](OutcomeWord word) {
+    return std::to_string(place.totals[WordIndex(word)]) + " " + std::string(WordText(word));
+  };
+  text += "\r\n" + ToUtf8(DestinationName(destination)) + ": " + total(OutcomeWord::Sent);
+  for (OutcomeWord word : {OutcomeWord::Held, OutcomeWord::Refused}) {
+    if (place.totals[WordIndex(word)] != 0) text += ", " + total(word);
+  }
+  text += ", " + total(OutcomeWord::Failed);
+  if (place.totals[WordIndex(OutcomeWord::Waiting)] != 0) text += ", " + total(OutcomeWord::Waiting);
+  return FromUtf8(text);
+}
+
+}  // namespace spotwright

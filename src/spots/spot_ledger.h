@@ -1,0 +1,74 @@
+// The outcomes of the spots made since start, per destination: kept open until the last word
+// about them is known, then written to the spot journal. Lives on the window's thread only;
+// answers from other threads reach it through the window's messages.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "journal/spot_journal.h"
+#include "spots/spot_outcome.h"
+
+namespace spotwright {
+
+// The last spot at a glance: nothing to tell (no spot yet, or none went to a destination),
+// still waiting for an answer, taken by every destination it went to, or not taken by one.
+enum class Glance { Nothing, Waiting, AllTaken, NotTaken };
+
+class SpotLedger {
+ public:
+  using Clock = std::function<std::int64_t()>;  // seconds since 1970, UTC
+
+  SpotLedger(SpotJournal& journal, Clock clock) : journal_(journal), clock_(std::move(clock)) {}
+
+  // A spot being made for the station and frequency (kilohertz text); returns its number.
+  std::uint64_t BeginSpot(std::u16string callsign, std::u16string frequency_khz);
+  // The spot's seen-callsign report with the number and status it got.
+  void PskReportMade(std::uint64_t spot, const SeenCallsignResult& result, bool outcomes_follow);
+  void DxSummitRequestMade(std::uint64_t spot);
+
+  void TakePskOutcome(const ReportOutcome& outcome);
+  void TakeDxSummitAnswer(const DxSummitAnswer& answer);
+
+  // Writes every open outcome with what is known now; anything arriving later is dropped.
+  void CloseAll();
+
+  bool HasOpen(Destination destination) const;
+  Glance LastSpotGlance() const;
+  // Lines for the destination's tooltip: its last spot, when, its outcome, and the totals.
+  std::u16string DestinationSummary(Destination destination) const;
+
+ private:
+  struct Spot {
+    std::int64_t unix_time = 0;
+    std::u16string callsign;
+    std::u16string frequency_khz;
+  };
+  struct Open {
+    std::uint64_t spot = 0;
+    Outcome outcome;
+  };
+  struct PerDestination {
+    std::map<std::uint64_t, Open> open;  // by spot number (DX Summit) or report number (PSK)
+    std::optional<std::uint64_t> last_spot;
+    Outcome last_outcome;
+    std::array<int, 5> totals{};  // spots by their present word
+  };
+
+  static std::size_t Index(Destination destination) { return static_cast<std::size_t>(destination); }
+  void Began(Destination destination, std::uint64_t key, std::uint64_t spot, const Outcome& outcome);
+  void Change(Destination destination, std::uint64_t key, Outcome outcome);
+
+  SpotJournal& journal_;
+  Clock clock_;
+  std::map<std::uint64_t, Spot> spots_;  // only those with an open outcome, and the last one
+  std::uint64_t last_spot_ = 0;
+  std::array<PerDestination, 2> destinations_;
+  bool closed_ = false;
+};
+
+}  // namespace spotwright

@@ -1,0 +1,260 @@
+#include "spots/spot_ledger.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/text.h"
+#include "fake_form.h"
+#include "journal/spot_journal.h"
+#include "spots/spot_dispatcher.h"
+#include "spots_fakes.h"
+
+namespace spotwright {
+namespace {
+
+using testing::FakeForm;
+using testing::RecordingDxSummit;
+using testing::RecordingLibrary;
+
+constexpr std::int64_t kNow = 1798386372;  // 2026-12-27T15:46:12Z
+
+// A journal file in memory; it can be made to fail.
+class MemoryJournalFile : public JournalFile {
+ public:
+  std::optional<std::string> Append(std::string_view header, std::string_view lines) override {
+    ++appends;
+    if (failing) return std::string("Access is denied.");
+    if (content.empty()) content += header;
+    content += lines;
+    return std::nullopt;
+  }
+  std::vector<std::string> Lines() const {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = content.find("\r\n", start)) != std::string::npos; start = end + 2) {
+      lines.push_back(content.substr(start, end - start));
+    }
+    return lines;
+  }
+  std::string content;
+  bool failing = false;
+  int appends = 0;
+};
+
+// The dispatcher, the PSK Reporter unit over a recording library, a recording DX Summit client
+// and the ledger with its journal, as the window holds them.
+class Spotting {
+ public:
+  Spotting() {
+    form.SetEditText(Edit::MyCall, u"DL1ABC");
+    form.SetEditText(Edit::MyGrid, u"JO31");
+    form.SetEditText(Edit::Freq, u"14.2305");
+    form.SetChecked(CheckBox::PskReporter, true);
+    form.SetChecked(CheckBox::DxSummit, true);
+    library.reads_outcomes = true;
+  }
+
+  void Spot(std::u16string_view callsign) {
+    form.SetEditText(Edit::Callsign, callsign);
+    SendSpot(form, state, reporter, dx_summit, hosts, &ledger);
+    ++clock;
+  }
+
+  FakeForm form;
+  ProgramState state;
+  RecordingLibrary library;
+  PskReporter reporter{library};
+  RecordingDxSummit dx_summit;
+  ServerHosts hosts;
+  MemoryJournalFile file;
+  SpotJournal journal{&file, u"C:\\Spotwright\\Spotwright-spots.csv"};
+  std::int64_t clock = kNow;
+  SpotLedger ledger{journal, [this] { return clock; }};
+};
+
+TEST(SpotLedgerTest, OutcomesFindTheirSpotsByReportAndRequestNumber) {
+  Spotting spotting;
+  spotting.Spot(u"F4XYZ/P");
+  spotting.Spot(u"G0ABC");
+  ASSERT_EQ(spotting.dx_summit.spots, (std::vector<std::uint64_t>{1, 2}));
+
+  // The library tells about reports 1 and 2 out of order; DX Summit answers the second first.
+  spotting.ledger.TakePskOutcome({2, 1, 0, kNow + 1});
+  spotting.ledger.TakeDxSummitAnswer({2, {0, 12029}});
+  spotting.ledger.TakePskOutcome({2, 3, 0, kNow + 5});
+  spotting.ledger.TakePskOutcome({1, 4, 9, kNow + 5});
+  spotting.ledger.TakeDxSummitAnswer({1, {200, 0}});
+
+  EXPECT_EQ(spotting.file.Lines(), (std::vector<std::string>{
+      "utc,callsign,frequency_khz,destination,outcome",
+      "2026-12-27T15:46:13Z,G0ABC,14230.5,DX Summit,failed: could not connect (refused or unreachable)",
+      "2026-12-27T15:46:13Z,G0ABC,14230.5,PSK Reporter,sent: in a datagram at 2026-12-27T15:46:17Z",
+      "2026-12-27T15:46:12Z,F4XYZ/P,14230.5,PSK Reporter,\"refused: status 9, that callsign was "
+      "reported on that band within the hour\"",
+      "2026-12-27T15:46:12Z,F4XYZ/P,14230.5,DX Summit,sent: HTTP 200"}));
+}
+
+TEST(SpotLedgerTest, ReportNumbersCountRefusedCallsToo) {
+  Spotting spotting;
+  spotting.form.SetChecked(CheckBox::DxSummit, false);
+  spotting.library.answer = 7;  // refused at once: no local information
+  spotting.Spot(u"F4XYZ");
+  spotting.library.answer = 0;
+  spotting.Spot(u"G0ABC");
+  spotting.ledger.TakePskOutcome({2, 3, 0, kNow + 9});
+
+  const auto lines = spotting.file.Lines();
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[1], "2026-12-27T15:46:12Z,F4XYZ,14230.5,PSK Reporter,"
+                      "\"refused: status 7, no station (My Call and My Grid) given yet\"");
+  EXPECT_EQ(lines[2], "2026-12-27T15:46:13Z,G0ABC,14230.5,PSK Reporter,"
+                      "sent: in a datagram at 2026-12-27T15:46:21Z");
+}
+
+TEST(SpotLedgerTest, ALibraryWithoutTheReaderGivesSentWhenTaken) {
+  Spotting spotting;
+  spotting.library.reads_outcomes = false;
+  spotting.form.SetChecked(CheckBox::DxSummit, false);
+  spotting.Spot(u"F4XYZ");
+  EXPECT_EQ(spotting.file.Lines().back(),
+            "2026-12-27T15:46:12Z,F4XYZ,14230.5,PSK Reporter,"
+            "\"sent: taken by the library, which tells nothing further\"");
+  EXPECT_FALSE(spotting.ledger.HasOpen(Destination::PskReporter));
+}
+
+TEST(SpotLedgerTest, OpenOutcomesAreWrittenAtCloseAndLaterOnesDropped) {
+  Spotting spotting;
+  spotting.Spot(u"F4XYZ");
+  spotting.ledger.TakePskOutcome({1, 2, 0, kNow});  // held
+  EXPECT_EQ(spotting.file.Lines().size(), 0u);
+  EXPECT_TRUE(spotting.ledger.HasOpen(Destination::PskReporter));
+  EXPECT_TRUE(spotting.ledger.HasOpen(Destination::DxSummit));
+
+  spotting.ledger.CloseAll();
+  const auto at_close = spotting.file.Lines();
+  EXPECT_EQ(at_close, (std::vector<std::string>{
+      "utc,callsign,frequency_khz,destination,outcome",
+      "2026-12-27T15:46:12Z,F4XYZ,14230.5,PSK Reporter,"
+      "\"held: waiting for My Call and My Grid, still held when Spotwright closed\"",
+      "2026-12-27T15:46:12Z,F4XYZ,14230.5,DX Summit,\"failed: no final outcome when Spotwright "
+      "closed (last known: waiting: request sent, no answer yet)\""}));
+
+  // The host answers, and the library reports, after the close: nothing more is written.
+  spotting.ledger.TakeDxSummitAnswer({1, {200, 0}});
+  spotting.ledger.TakePskOutcome({1, 3, 0, kNow + 30});
+  spotting.ledger.CloseAll();
+  EXPECT_EQ(spotting.file.Lines(), at_close);
+}
+
+TEST(SpotLedgerTest, ALastWordAfterAHoldTellsTheHold) {
+  Spotting spotting;
+  spotting.Spot(u"F4XYZ");
+  spotting.ledger.TakePskOutcome({1, 2, 0, kNow});
+  spotting.ledger.TakePskOutcome({1, 5, 4, kNow + 60});
+  EXPECT_EQ(spotting.file.Lines().back(),
+            "2026-12-27T15:46:12Z,F4XYZ,14230.5,PSK Reporter,failed: still unsent when "
+            "Spotwright closed (before that held: waiting for My Call and My Grid)");
+}
+
+TEST(SpotLedgerTest, TooltipSummaryAndGlanceFollowTheLastSpot) {
+  Spotting spotting;
+  EXPECT_EQ(spotting.ledger.DestinationSummary(Destination::DxSummit),
+            u"No spot yet.\r\nDX Summit: 0 sent, 0 failed");
+  EXPECT_EQ(spotting.ledger.LastSpotGlance(), Glance::Nothing);
+
+  spotting.Spot(u"F4XYZ");
+  EXPECT_EQ(spotting.ledger.LastSpotGlance(), Glance::Waiting);
+  spotting.ledger.TakeDxSummitAnswer({1, {200, 0}});
+  EXPECT_EQ(spotting.ledger.LastSpotGlance(), Glance::Waiting);  // PSK Reporter still open
+  spotting.ledger.TakePskOutcome({1, 3, 0, kNow + 2});
+  EXPECT_EQ(spotting.ledger.LastSpotGlance(), Glance::AllTaken);
+
+  spotting.Spot(u"G0ABC");
+  spotting.ledger.TakeDxSummitAnswer({2, {503, 0}});
+  EXPECT_EQ(spotting.ledger.LastSpotGlance(), Glance::NotTaken);
+  EXPECT_EQ(spotting.ledger.DestinationSummary(Destination::DxSummit),
+            u"Last spot: G0ABC on 14230.5 kHz at 2026-12-27 15:46:13 UTC\r\n"
+            u"Outcome: failed: HTTP 503\r\nDX Summit: 1 sent, 1 failed");
+  EXPECT_EQ(spotting.ledger.DestinationSummary(Destination::PskReporter),
+            u"Last spot: G0ABC on 14230.5 kHz at 2026-12-27 15:46:13 UTC\r\n"
+            u"Outcome: waiting: taken by the library\r\nPSK Reporter: 1 sent, 0 failed, 1 waiting");
+
+  // A spot with nothing ticked leaves nothing to tell at a glance.
+  spotting.form.SetChecked(CheckBox::PskReporter, false);
+  spotting.form.SetChecked(CheckBox::DxSummit, false);
+  spotting.Spot(u"K1ABC");
+  EXPECT_EQ(spotting.ledger.LastSpotGlance(), Glance::Nothing);
+  spotting.library.answer = 6;
+  spotting.form.SetChecked(CheckBox::PskReporter, true);
+  spotting.Spot(u"K2ABC");
+  EXPECT_EQ(spotting.ledger.LastSpotGlance(), Glance::NotTaken);
+  EXPECT_EQ(spotting.ledger.DestinationSummary(Destination::PskReporter),
+            u"Last spot: K2ABC on 14230.5 kHz at 2026-12-27 15:46:15 UTC\r\n"
+            u"Outcome: refused: status 6, My Call is not a callsign\r\n"
+            u"PSK Reporter: 1 sent, 1 refused, 0 failed, 1 waiting");
+}
+
+TEST(SpotJournalTest, AnUnwritableFileIsReportedOnceAndSpottingGoesOn) {
+  Spotting spotting;
+  spotting.file.failing = true;
+  spotting.form.SetChecked(CheckBox::PskReporter, false);
+  spotting.Spot(u"F4XYZ");
+  spotting.ledger.TakeDxSummitAnswer({1, {200, 0}});
+  const auto message = spotting.journal.TakeFailureMessage();
+  ASSERT_TRUE(message);
+  EXPECT_NE(message->find("C:\\Spotwright\\Spotwright-spots.csv"), std::string::npos);
+  EXPECT_NE(message->find("Access is denied."), std::string::npos);
+
+  spotting.Spot(u"G0ABC");
+  spotting.ledger.TakeDxSummitAnswer({2, {200, 0}});
+  EXPECT_EQ(spotting.file.appends, 2);
+  EXPECT_FALSE(spotting.journal.TakeFailureMessage());
+  // Spotting went on: both spots were sent and counted.
+  EXPECT_NE(spotting.ledger.DestinationSummary(Destination::DxSummit).find(u"DX Summit: 2 sent"),
+            std::u16string::npos);
+}
+
+TEST(SpotJournalTest, SwitchedOffItWritesNothing) {
+  SpotJournal journal(nullptr, u"unused");
+  journal.Write({kNow, u"F4XYZ", u"14230.5", u"DX Summit", "sent: HTTP 200"});
+  EXPECT_FALSE(journal.TakeFailureMessage());
+}
+
+struct EnabledCase {
+  std::optional<std::u16string> value;
+  bool enabled;
+};
+
+class OneKeyProfile : public ProfileFile {
+ public:
+  explicit OneKeyProfile(std::optional<std::u16string> value) : value_(std::move(value)) {}
+  std::u16string ReadString(std::u16string_view section, std::u16string_view key,
+                            std::u16string_view fallback) override {
+    if (section == u"Journal" && key == u"Enabled" && value_) return *value_;
+    return std::u16string(fallback);
+  }
+  bool WriteString(std::u16string_view, std::u16string_view, std::u16string_view) override {
+    ADD_FAILURE() << "the journal switch is never written";
+    return false;
+  }
+
+ private:
+  std::optional<std::u16string> value_;
+};
+
+TEST(SpotJournalTest, OnlyFalseSwitchesTheJournalOff) {
+  const std::vector<EnabledCase> cases = {
+      {std::nullopt, true}, {u"", true},      {u"True", true},    {u"False", false},
+      {u"false", false},    {u" FALSE ", false}, {u"0", true},    {u"no", true},
+  };
+  for (const EnabledCase& c : cases) {
+    OneKeyProfile profile(c.value);
+    EXPECT_EQ(ReadJournalEnabled(profile), c.enabled) << (c.value ? ToUtf8(*c.value) : "(none)");
+  }
+}
+
+}  // namespace
+}  // namespace spotwright

@@ -1,0 +1,109 @@
+#include "spots/spot_outcome.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace spotwright {
+namespace {
+
+struct HttpCase {
+  HttpResult result;
+  std::string text;
+};
+
+TEST(SpotOutcomeTest, DxSummitRepliesAndFailures) {
+  const std::vector<HttpCase> cases = {
+      {{200, 0}, "sent: HTTP 200"},
+      {{204, 0}, "sent: HTTP 204"},
+      {{302, 0}, "failed: HTTP 302"},
+      {{403, 0}, "refused: HTTP 403"},
+      {{404, 0}, "refused: HTTP 404"},
+      {{500, 0}, "failed: HTTP 500"},
+      {{503, 0}, "failed: HTTP 503"},
+      {{0, 12007}, "failed: host name not resolved"},
+      {{0, 12029}, "failed: could not connect (refused or unreachable)"},
+      {{0, 12002}, "failed: timed out"},
+      {{0, 12030}, "failed: connection reset or closed"},
+      {{0, 12152}, "failed: not a valid HTTP reply"},
+      {{0, 5}, "failed: error 5"},
+  };
+  for (const HttpCase& c : cases) {
+    const Outcome outcome = DxSummitOutcome(c.result);
+    EXPECT_EQ(outcome.Text(), c.text) << c.result.status << "/" << c.result.error;
+    EXPECT_TRUE(outcome.settled);
+  }
+}
+
+struct LibraryCase {
+  ReportOutcome outcome;
+  std::string text;
+  bool settled;
+};
+
+TEST(SpotOutcomeTest, PskReporterLibraryOutcomes) {
+  const std::vector<LibraryCase> cases = {
+      {{1, 1, 0, 0}, "waiting: queued for the next datagram", false},
+      {{1, 2, 0, 0}, "held: waiting for My Call and My Grid", false},
+      {{1, 3, 0, 1798386372}, "sent: in a datagram at 2026-12-27T15:46:12Z", true},
+      {{1, 4, 9, 0}, "refused: status 9, that callsign was reported on that band within the hour", true},
+      {{1, 4, 42, 0}, "refused: status 42", true},
+      {{1, 5, 1, 0}, "failed: collector name not resolved, will retry", false},
+      {{1, 5, 2, 0}, "failed: datagram could not be sent, will retry", false},
+      {{1, 5, 3, 0}, "failed: dropped, the queue was full", true},
+      {{1, 5, 4, 0}, "failed: still unsent when Spotwright closed", true},
+  };
+  for (const LibraryCase& c : cases) {
+    const auto outcome = PskLibraryOutcome(c.outcome);
+    ASSERT_TRUE(outcome) << c.text;
+    EXPECT_EQ(outcome->Text(), c.text);
+    EXPECT_EQ(outcome->settled, c.settled) << c.text;
+  }
+  EXPECT_FALSE(PskLibraryOutcome({1, 0, 0, 0}));
+  EXPECT_FALSE(PskLibraryOutcome({1, 6, 0, 0}));
+}
+
+struct CallCase {
+  std::uint32_t status;
+  bool library_tells_outcomes;
+  std::string text;
+  bool settled;
+};
+
+TEST(SpotOutcomeTest, PskReporterCallStatus) {
+  const std::vector<CallCase> cases = {
+      {0, true, "waiting: taken by the library", false},
+      {0, false, "sent: taken by the library, which tells nothing further", true},
+      {7, true, "refused: status 7, no station (My Call and My Grid) given yet", true},
+      {6, false, "refused: status 6, My Call is not a callsign", true},
+      {1, true, "refused: status 1, the library was not running", true},
+  };
+  for (const CallCase& c : cases) {
+    const Outcome outcome = PskCallOutcome(c.status, c.library_tells_outcomes);
+    EXPECT_EQ(outcome.Text(), c.text);
+    EXPECT_EQ(outcome.settled, c.settled) << c.text;
+  }
+}
+
+TEST(SpotOutcomeTest, OpenOutcomesAtCloseStartWithOneOfTheFourWords) {
+  const std::vector<std::pair<Outcome, std::string>> cases = {
+      {{OutcomeWord::Waiting, "request sent, no answer yet", false},
+       "failed: no final outcome when Spotwright closed (last known: waiting: request sent, no "
+       "answer yet)"},
+      {{OutcomeWord::Held, "waiting for My Call and My Grid", false},
+       "held: waiting for My Call and My Grid, still held when Spotwright closed"},
+      {{OutcomeWord::Failed, "collector name not resolved, will retry", false},
+       "failed: no final outcome when Spotwright closed (last known: failed: collector name not "
+       "resolved, will retry)"},
+      {{OutcomeWord::Sent, "HTTP 200", true}, "sent: HTTP 200"},
+  };
+  for (const auto& [open, text] : cases) {
+    const Outcome closed = OutcomeAtClose(open);
+    EXPECT_EQ(closed.Text(), text);
+    EXPECT_TRUE(closed.settled);
+  }
+}
+
+}  // namespace
+}  // namespace spotwright
