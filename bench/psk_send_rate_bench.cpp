@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/clock.h"
+#include "core/outcome_log.h"
 #include "core/send_policy.h"
 
 namespace {
@@ -67,17 +68,26 @@ int main(int argc, char** argv) {
 
   SimulatedClock clock;
   std::vector<Sent> sent;
+  spotwright::psk::OutcomeLog outcomes;
   spotwright::psk::SendPolicy policy(
-      clock, [&](Bytes d) { sent.push_back({clock.now, d.size(), HasTemplates(d)}); }, 0x5157);
+      clock,
+      [&](const Bytes& d) {
+        sent.push_back({clock.now, d.size(), HasTemplates(d)});
+        return true;
+      },
+      0x5157, outcomes);
   const Receiver receiver{"DL1ABC", "JO62qm", "Spotwright 1.0.0.6"};
 
   const std::int64_t end = static_cast<std::int64_t>(hours) * 3600;
   int reports = 0;
   for (clock.now = 0; clock.now < end; ++clock.now) {
     if (clock.now % interval == 0) {
-      policy.Add(receiver, HeardStation{Callsign(reports++), "SSTV", 14230000, 1, 0});
+      const std::string call = Callsign(reports++);
+      policy.Add(receiver, HeardStation{call, "SSTV", 14230000, 1, 0}, static_cast<std::uint32_t>(reports));
     }
     policy.Poll();
+    while (outcomes.Read()) {
+    }
   }
   const std::size_t left_at_close = policy.queued();
 
