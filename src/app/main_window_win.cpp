@@ -32,31 +32,6 @@ constexpr UINT kShowSequenceMessage = WM_APP + 1;
 constexpr UINT_PTR kPollTimerId = 1;
 constexpr UINT_PTR kSendSpotTimerId = 2;
 
-// The gradient behind the controls: silver at the top to grey at the bottom.
-constexpr COLORREF kGradientTop = RGB(0xC0, 0xC0, 0xC0);
-constexpr COLORREF kGradientBottom = RGB(0x80, 0x80, 0x80);
-
-int Scale(int value, UINT dpi) { return MulDiv(value, static_cast<int>(dpi), 96); }
-
-UINT DpiOf(HWND window) {
-  const UINT dpi = window ? GetDpiForWindow(window) : 0;
-  return dpi ? dpi : 96;
-}
-
-void PaintGradient(HWND window, HDC dc) {
-  RECT client;
-  GetClientRect(window, &client);
-  TRIVERTEX vertices[2] = {
-      {client.left, client.top, static_cast<COLOR16>(GetRValue(kGradientTop) << 8),
-       static_cast<COLOR16>(GetGValue(kGradientTop) << 8),
-       static_cast<COLOR16>(GetBValue(kGradientTop) << 8), 0},
-      {client.right, client.bottom, static_cast<COLOR16>(GetRValue(kGradientBottom) << 8),
-       static_cast<COLOR16>(GetGValue(kGradientBottom) << 8),
-       static_cast<COLOR16>(GetBValue(kGradientBottom) << 8), 0}};
-  GRADIENT_RECT rect = {0, 1};
-  GradientFill(dc, vertices, 2, &rect, 1, GRADIENT_FILL_RECT_V);
-}
-
 std::u16string WindowText(HWND window) {
   std::vector<wchar_t> text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1);
   const int length = GetWindowTextW(window, text.data(), static_cast<int>(text.size()));
@@ -89,13 +64,7 @@ MainWindow::~MainWindow() = default;
 void MainWindow::Create(HINSTANCE instance) {
   instance_ = instance;
 
-  WNDCLASSEXW panel_class = {};
-  panel_class.cbSize = sizeof(panel_class);
-  panel_class.lpfnWndProc = PanelProc;
-  panel_class.hInstance = instance;
-  panel_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  panel_class.lpszClassName = reinterpret_cast<const wchar_t*>(kPanelClass.data());
-  RegisterClassExW(&panel_class);
+  FormLayout::RegisterPanelClass(instance);
 
   WNDCLASSEXW window_class = {};
   window_class.cbSize = sizeof(window_class);
@@ -145,35 +114,10 @@ LRESULT CALLBACK MainWindow::WindowProc(HWND hwnd, UINT message, WPARAM wparam, 
   return self->HandleMessage(message, wparam, lparam);
 }
 
-// The gradient panel: paints itself and passes its children's notifications to the window.
-LRESULT CALLBACK MainWindow::PanelProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-  switch (message) {
-    case WM_ERASEBKGND:
-      PaintGradient(hwnd, reinterpret_cast<HDC>(wparam));
-      return 1;
-    case WM_PRINTCLIENT:
-      PaintGradient(hwnd, reinterpret_cast<HDC>(wparam));
-      return 0;
-    case WM_PAINT: {
-      PAINTSTRUCT paint;
-      BeginPaint(hwnd, &paint);
-      EndPaint(hwnd, &paint);
-      return 0;
-    }
-    case WM_COMMAND:
-    case WM_CTLCOLORSTATIC:
-    case WM_CTLCOLORBTN:
-      return SendMessageW(GetParent(hwnd), message, wparam, lparam);
-    default:
-      return DefWindowProcW(hwnd, message, wparam, lparam);
-  }
-}
-
 LRESULT MainWindow::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_CREATE:
-      dpi_ = DpiOf(hwnd_);
-      CreateControls();
+      layout_.CreateControls(hwnd_, instance_);
       return 0;
     case WM_COMMAND:
       OnCommand(LOWORD(wparam), HIWORD(wparam));
@@ -192,7 +136,7 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       Dispatch(Handler::FormShow, [this] { FormShow(); });
       return 0;
     case WM_DPICHANGED: {
-      LayoutForDpi(HIWORD(wparam));
+      layout_.LayoutForDpi(HIWORD(wparam));
       const RECT* suggested = reinterpret_cast<const RECT*>(lparam);
       SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top,
                    suggested->right - suggested->left, suggested->bottom - suggested->top,
@@ -213,86 +157,7 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
   }
 }
 
-void MainWindow::CreateControls() {
-  panel_ = CreateWindowExW(0, reinterpret_cast<const wchar_t*>(kPanelClass.data()), L"RzPanel1",
-                           WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, hwnd_, nullptr,
-                           instance_, nullptr);
-  for (const ControlSpec& spec : kFormControls) {
-    const wchar_t* system_class = L"STATIC";
-    DWORD style = WS_CHILD | WS_VISIBLE;  // no control is a tab stop
-    DWORD ex_style = 0;
-    switch (spec.kind) {
-      case ControlKind::Label:
-        style |= SS_LEFT | SS_NOPREFIX;
-        break;
-      case ControlKind::Edit:
-        system_class = L"EDIT";
-        style |= ES_AUTOHSCROLL | (spec.station_field ? ES_CENTER | ES_UPPERCASE : ES_LEFT);
-        ex_style = WS_EX_CLIENTEDGE;
-        break;
-      case ControlKind::Button:
-        system_class = L"BUTTON";
-        style |= BS_PUSHBUTTON;
-        break;
-      case ControlKind::CheckBox:
-        system_class = L"BUTTON";
-        style |= BS_AUTOCHECKBOX;
-        break;
-    }
-    HWND control = CreateWindowExW(ex_style, system_class, Wide(spec.caption).c_str(), style, 0, 0,
-                                   0, 0, panel_, reinterpret_cast<HMENU>(
-                                       static_cast<INT_PTR>(spec.id)),
-                                   instance_, nullptr);
-    controls_[spec.id] = control;
-  }
-  LayoutForDpi(dpi_);
-}
-
-void MainWindow::LayoutForDpi(UINT dpi) {
-  dpi_ = dpi;
-  NONCLIENTMETRICSW metrics = {};
-  metrics.cbSize = sizeof(metrics);
-  SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0, dpi);
-  LOGFONTW face = metrics.lfMessageFont;
-  face.lfHeight = -Scale(11, dpi);  // 8 points at 96 DPI
-  wcscpy_s(face.lfFaceName, L"Tahoma");
-  font_.reset(CreateFontIndirectW(&face));
-  face.lfWeight = FW_BOLD;
-  bold_font_.reset(CreateFontIndirectW(&face));
-
-  SetWindowPos(panel_, nullptr, 0, 0, Scale(kClientWidth, dpi), Scale(kClientHeight, dpi),
-               SWP_NOZORDER | SWP_NOACTIVATE);
-  HDC dc = GetDC(panel_);
-  for (const ControlSpec& spec : kFormControls) {
-    HWND control = Control(spec.id);
-    HGDIOBJ font = spec.station_field ? bold_font_.get() : font_.get();
-    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    int width = Scale(spec.width, dpi);
-    int height = Scale(spec.height, dpi);
-    if (spec.kind == ControlKind::Label) {
-      // Labels size themselves to their caption.
-      HGDIOBJ old = SelectObject(dc, font);
-      SIZE extent = {};
-      const std::wstring caption = Wide(WindowText(control));
-      GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &extent);
-      SelectObject(dc, old);
-      width = extent.cx + Scale(2, dpi);
-      height = extent.cy;
-    }
-    SetWindowPos(control, nullptr, Scale(spec.left, dpi), Scale(spec.top, dpi), width, height,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
-  }
-  ReleaseDC(panel_, dc);
-
-  RECT frame = {0, 0, Scale(kClientWidth, dpi), Scale(kClientHeight, dpi)};
-  AdjustWindowRectExForDpi(&frame, static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_STYLE)), FALSE,
-                           0, dpi);
-  SetWindowPos(hwnd_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
-               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  InvalidateRect(hwnd_, nullptr, TRUE);
-}
-
-HWND MainWindow::Control(ControlId id) const { return controls_.at(id); }
+HWND MainWindow::Control(ControlId id) const { return layout_.Control(id); }
 
 ControlId MainWindow::EditControl(Edit edit) {
   switch (edit) {
@@ -416,26 +281,7 @@ void MainWindow::SetChecked(CheckBox box, bool checked) {
 
 void MainWindow::SetSpotCountText(std::u16string_view text) {
   SetWindowTextW(Control(ControlId::lbSpots), Wide(text).c_str());
-  RepaintLabel(ControlId::lbSpots);
-}
-
-// A transparent label leaves its old text behind; repaint the panel beneath it, sized anew.
-void MainWindow::RepaintLabel(ControlId id) {
-  HWND label = Control(id);
-  RECT before;
-  GetWindowRect(label, &before);
-  MapWindowPoints(nullptr, panel_, reinterpret_cast<POINT*>(&before), 2);
-  HDC dc = GetDC(label);
-  HGDIOBJ old = SelectObject(dc, font_.get());
-  const std::wstring caption = Wide(WindowText(label));
-  SIZE extent = {};
-  GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &extent);
-  SelectObject(dc, old);
-  ReleaseDC(label, dc);
-  SetWindowPos(label, nullptr, 0, 0, extent.cx + Scale(2, dpi_), extent.cy,
-               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  InvalidateRect(panel_, &before, TRUE);
-  InvalidateRect(label, nullptr, TRUE);
+  layout_.RepaintLabel(ControlId::lbSpots);
 }
 
 bool MainWindow::IsTimerEnabled(Timer timer) const {

@@ -18,6 +18,7 @@
 
 #include "app/form.h"
 #include "app/form_layout.h"
+#include "app/form_layout_win.h"
 #include "app/program_state.h"
 #include "desktop/desktop_win.h"
 #include "desktop/handles_win.h"
@@ -60,19 +61,15 @@ class MainWindow : public Form {
                        btMMSSTVPathClick };
 
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
-  static LRESULT CALLBACK PanelProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam);
 
   // Runs one handler; an error it raises goes to the error box and the rest is skipped.
   void Dispatch(Handler handler, const std::function<void()>& body);
   void ShowError(const std::string& message_utf8);
 
-  void CreateControls();
-  void LayoutForDpi(UINT dpi);
   void OnCommand(int control_id, int notification);
   void OnTimer(UINT_PTR timer_id);
   void OnClose();
-  void RepaintLabel(ControlId id);
 
   // The handlers.
   void FormCreate();
@@ -92,11 +89,7 @@ class MainWindow : public Form {
 
   HINSTANCE instance_ = nullptr;
   HWND hwnd_ = nullptr;
-  HWND panel_ = nullptr;
-  std::map<ControlId, HWND> controls_;
-  GdiObject font_;
-  GdiObject bold_font_;
-  UINT dpi_ = 96;
+  FormLayout layout_;
 
   std::map<Timer, bool> timers_enabled_;
   bool shown_ = false;
