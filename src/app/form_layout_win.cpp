@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/dpi_win.h"
 #include "desktop/wide_text_win.h"
 
 namespace spotwright {
@@ -33,11 +34,6 @@ std::wstring CaptionOf(HWND window) {
   std::vector<wchar_t> text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1);
   const int length = GetWindowTextW(window, text.data(), static_cast<int>(text.size()));
   return std::wstring(text.data(), length > 0 ? length : 0);
-}
-
-UINT DpiOf(HWND window) {
-  const UINT dpi = window ? GetDpiForWindow(window) : 0;
-  return dpi ? dpi : 96;
 }
 
 }  // namespace
@@ -107,15 +103,12 @@ void FormLayout::CreateControls(HWND window, HINSTANCE instance) {
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)), instance, nullptr);
     controls_[spec.id] = control;
   }
-  LayoutForDpi(DpiOf(window_));
+  LayoutForDpi(DpiOfWindow(window_));
 }
 
 void FormLayout::LayoutForDpi(UINT dpi) {
   dpi_ = dpi;
-  NONCLIENTMETRICSW metrics = {};
-  metrics.cbSize = sizeof(metrics);
-  SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0, dpi);
-  LOGFONTW face = metrics.lfMessageFont;
+  LOGFONTW face = MessageFontForDpi(dpi);
   face.lfHeight = -Scale(11, dpi);  // 8 points at 96 DPI
   wcscpy_s(face.lfFaceName, L"Tahoma");
   font_.reset(CreateFontIndirectW(&face));
@@ -147,8 +140,7 @@ void FormLayout::LayoutForDpi(UINT dpi) {
   ReleaseDC(panel_, dc);
 
   RECT frame = {0, 0, Scale(kClientWidth, dpi), Scale(kClientHeight, dpi)};
-  AdjustWindowRectExForDpi(&frame, static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_STYLE)),
-                           FALSE, 0, dpi);
+  AdjustFrameForDpi(&frame, static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_STYLE)), 0, dpi);
   SetWindowPos(window_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   InvalidateRect(window_, nullptr, TRUE);
