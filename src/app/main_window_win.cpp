@@ -5,9 +5,11 @@
 
 #include <vector>
 
+#include "app/close_sequence.h"
+#include "app/show_sequence.h"
 #include "app/text.h"
 #include "app/user_error.h"
-#include "app/wait_clock.h"
+#include "app/wait_with_messages_win.h"
 #include "desktop/wide_text_win.h"
 #include "app/form_storage.h"
 #include "app/profile_file_win.h"
@@ -146,6 +148,11 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_CLOSE:
       OnClose();
       return 0;
+    case WM_QUERYENDSESSION:
+      return TRUE;  // the session may end; the close steps run when it really does
+    case WM_ENDSESSION:
+      if (wparam) OnSessionEnd();
+      return 0;
     case WM_DESTROY:
       destroyed_ = true;
       KillTimer(hwnd_, kPollTimerId);
@@ -201,6 +208,7 @@ void MainWindow::Dispatch(Handler handler, const std::function<void()>& body) {
 }
 
 void MainWindow::ShowError(const std::string& message_utf8) {
+  if (session_ending_) return;  // nothing may hold up the end of the session
   const std::wstring text = Wide(FromUtf8(message_utf8));
   MessageBoxW(destroyed_ ? nullptr : hwnd_, text.c_str(), L"Spotwright", MB_OK | MB_ICONERROR);
 }
@@ -244,12 +252,25 @@ void MainWindow::OnTimer(UINT_PTR timer_id) {
 }
 
 void MainWindow::OnClose() {
-  // A close request while a close is running is ignored: the close steps run once.
-  if (closing_) return;
-  closing_ = true;
-  if (settings_restored_) Dispatch(Handler::SettingsSave, [this] { services_->storage.Save(); });
-  Dispatch(Handler::FormClose, [this] { FormClose(); });
+  // A close request while a close is running, or after, is ignored: the close steps run once.
+  if (!RunCloseSteps()) return;
   DestroyWindow(hwnd_);
+}
+
+// Windows ends the process once WM_ENDSESSION returns, without a WM_CLOSE: the close steps run
+// here, with no box and with every message to another program bounded more tightly.
+void MainWindow::OnSessionEnd() {
+  session_ending_ = true;
+  desktop_.BoundSendsForSessionEnd();
+  OnClose();
+}
+
+bool MainWindow::RunCloseSteps() {
+  CloseParts parts{desktop_, *this, state_, services_->reporter, {}};
+  if (settings_restored_) parts.save_settings = [this] { services_->storage.Save(); };
+  return close_.Run(parts, [this](CloseStep step, const std::function<void()>& body) {
+    Dispatch(step == CloseStep::SaveSettings ? Handler::SettingsSave : Handler::FormClose, body);
+  });
 }
 
 // ---- Form -----------------------------------------------------------------------------------
@@ -284,19 +305,20 @@ void MainWindow::SetSpotCountText(std::u16string_view text) {
   layout_.RepaintLabel(ControlId::lbSpots);
 }
 
-bool MainWindow::IsTimerEnabled(Timer timer) const {
-  const auto it = timers_enabled_.find(timer);
-  return it != timers_enabled_.end() && it->second;
-}
+bool MainWindow::IsTimerEnabled(Timer timer) const { return timers_.IsEnabled(timer); }
 
 void MainWindow::EnableTimer(Timer timer, bool enabled) {
-  if (IsTimerEnabled(timer) == enabled || destroyed_) return;  // no restart of a running timer
-  timers_enabled_[timer] = enabled;
-  if (enabled) {
-    SetTimer(hwnd_, TimerId(timer),
-             timer == Timer::Poll ? kPollIntervalMs : kSendSpotIntervalMs, nullptr);
-  } else {
-    KillTimer(hwnd_, TimerId(timer));
+  if (destroyed_) return;
+  switch (timers_.Enable(timer, enabled)) {
+    case FormTimers::Action::Start:
+      SetTimer(hwnd_, TimerId(timer),
+               timer == Timer::Poll ? kPollIntervalMs : kSendSpotIntervalMs, nullptr);
+      break;
+    case FormTimers::Action::Stop:
+      KillTimer(hwnd_, TimerId(timer));
+      break;
+    case FormTimers::Action::None:
+      break;  // a running timer is not restarted
   }
 }
 
@@ -304,28 +326,10 @@ void MainWindow::RequestClose() {
   if (!destroyed_) PostMessageW(hwnd_, WM_CLOSE, 0, 0);
 }
 
-// Processes messages until `ms` have passed. Blocks while nothing arrives instead of spinning;
-// a quit message is put back for the main loop and ends the wait.
-void MainWindow::WaitWithMessages(std::uint32_t ms) {
-  const std::uint32_t start = GetTickCount();
-  for (;;) {
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-      if (message.message == WM_QUIT) {
-        PostQuitMessage(static_cast<int>(message.wParam));
-        return;
-      }
-      TranslateMessage(&message);
-      DispatchMessageW(&message);
-    }
-    const std::uint32_t now = GetTickCount();
-    if (WaitIsOver(start, now, ms)) return;
-    MsgWaitForMultipleObjectsEx(0, nullptr, WaitRemaining(start, now, ms), QS_ALLINPUT,
-                                MWMO_INPUTAVAILABLE);
-  }
-}
+void MainWindow::WaitWithMessages(std::uint32_t ms) { spotwright::WaitWithMessages(ms); }
 
 void MainWindow::ShowWarning(std::u16string_view text) {
+  if (session_ending_) return;
   MessageBoxW(hwnd_, Wide(text).c_str(), L"Spotwright", MB_OK | MB_ICONWARNING);
 }
 
@@ -352,30 +356,7 @@ void MainWindow::FormCreate() {
   if (const auto error = ReadLogbookFlag(desktop_, state_)) throw *error;
 }
 
-// The show sequence. The window may be closed during any of its waits; then it stops.
-void MainWindow::FormShow() {
-  WaitWithMessages(1000);
-  if (closing_) return;
-  if (IsChecked(CheckBox::Omnirig)) EnableLogbookRigControl(desktop_, *this);
-  WaitWithMessages(2000);
-  if (closing_) return;
-  LaunchSstvProgramAtStartUp(desktop_, *this, state_);
-  WaitWithMessages(1000);
-  if (closing_) return;
-  if (desktop_.FindTopLevel(kSstvWindowClass) != 0) {
-    EnableTimer(Timer::Poll, true);
-    if (desktop_.FindTopLevel(kLogbookWindowClass) != 0) {
-      PressLogbookToolbarButton(desktop_, state_);
-    }
-  }
-}
-
-void MainWindow::FormClose() {
-  services_->reporter.Uninitialize();
-  if (desktop_.FindTopLevel(kLogbookWindowClass) != 0 && IsChecked(CheckBox::Omnirig)) {
-    DisableLogbookRigControl(desktop_, *this, state_);
-  }
-}
+void MainWindow::FormShow() { RunShowSequence(desktop_, *this, state_, close_); }
 
 void MainWindow::TimerTimer() { ReadLogPanel(desktop_, *this, state_); }
 

@@ -19,6 +19,8 @@
 #include "app/form.h"
 #include "app/form_layout.h"
 #include "app/form_layout_win.h"
+#include "app/form_timers.h"
+#include "app/close_sequence.h"
 #include "app/program_state.h"
 #include "desktop/desktop_win.h"
 #include "desktop/handles_win.h"
@@ -70,11 +72,13 @@ class MainWindow : public Form {
   void OnCommand(int control_id, int notification);
   void OnTimer(UINT_PTR timer_id);
   void OnClose();
+  void OnSessionEnd();
+  // The close steps, once; false when they ran or are running already.
+  bool RunCloseSteps();
 
   // The handlers.
   void FormCreate();
   void FormShow();
-  void FormClose();
   void TimerTimer();
   void SendSpotTimerTimer();
   void edCallsignChange();
@@ -91,9 +95,9 @@ class MainWindow : public Form {
   HWND hwnd_ = nullptr;
   FormLayout layout_;
 
-  std::map<Timer, bool> timers_enabled_;
-  bool shown_ = false;
-  bool closing_ = false;
+  FormTimers timers_;
+  CloseSequence close_;
+  bool session_ending_ = false;
   bool destroyed_ = false;
   bool settings_restored_ = false;
   std::set<Handler> error_boxes_open_;

@@ -9,8 +9,14 @@ class Win32Desktop : public Desktop {
  public:
   // How long a text read may wait for a window that does not answer.
   static constexpr unsigned kReadTimeoutMs = 500;
-  // How long a sent click or command may wait for a program that does not answer.
-  static constexpr unsigned kSendTimeoutMs = 2000;
+  // How long a sent click or command may wait for a program that does not answer. A program
+  // that is only busy (saving, a modal box) still gets the message when it answers again.
+  static constexpr unsigned kSendTimeoutMs = 1000;
+  // The same at the end of the Windows session, when the system allows a few seconds in all.
+  static constexpr unsigned kSessionEndSendTimeoutMs = 250;
+
+  // From now on every sent message waits at most kSessionEndSendTimeoutMs.
+  void BoundSendsForSessionEnd() { send_timeout_ms_ = kSessionEndSendTimeoutMs; }
 
   WindowHandle FindTopLevel(std::u16string_view window_class) override;
   WindowHandle FindChild(WindowHandle parent, WindowHandle after, std::u16string_view window_class,
@@ -40,6 +46,9 @@ class Win32Desktop : public Desktop {
   std::uint32_t TickCount() override;
   std::optional<std::u16string> ReadUserRegistryString(std::u16string_view key,
                                                        std::u16string_view value) override;
+
+ private:
+  unsigned send_timeout_ms_ = kSendTimeoutMs;
 };
 
 }  // namespace spotwright
