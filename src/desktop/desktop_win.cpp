@@ -99,11 +99,17 @@ std::intptr_t Win32Desktop::Send(WindowHandle window, std::uint32_t message,
                                  std::uintptr_t wparam, std::intptr_t lparam) {
   if (window == 0) return 0;
   DWORD_PTR result = 0;
+  const DWORD thread = GetWindowThreadProcessId(ToHwnd(window), nullptr);
+  const unsigned timeout =
+      thread != 0 && thread == unanswering_thread_ ? kUnansweringSendTimeoutMs : send_timeout_ms_;
   // Not SMTO_ABORTIFHUNG: that drops the message outright for a program that has not taken
-  // messages for about 5 s, which one that is merely busy does. The time-out bounds the wait;
-  // a message still queued when it ends is handled once the program answers again.
-  SendMessageTimeoutW(ToHwnd(window), message, wparam, lparam, SMTO_NORMAL | SMTO_ERRORONEXIT,
-                      send_timeout_ms_, &result);
+  // messages for about 5 s, which one that is merely busy does. The time-out bounds the wait.
+  if (SendMessageTimeoutW(ToHwnd(window), message, wparam, lparam,
+                          SMTO_NORMAL | SMTO_ERRORONEXIT, timeout, &result)) {
+    if (thread == unanswering_thread_) unanswering_thread_ = 0;
+  } else if (IsWindow(ToHwnd(window))) {
+    unanswering_thread_ = thread;
+  }
   return static_cast<std::intptr_t>(result);
 }
 

@@ -9,13 +9,17 @@ class Win32Desktop : public Desktop {
  public:
   // How long a text read may wait for a window that does not answer.
   static constexpr unsigned kReadTimeoutMs = 500;
-  // How long a sent click or command may wait for a program that does not answer. A program
-  // that is only busy (saving, a modal box) still gets the message when it answers again.
-  static constexpr unsigned kSendTimeoutMs = 1000;
+  // How long a sent click or command may wait for a program to take it. Long enough for a
+  // program that is only busy for a few seconds (saving, say) to still get it: a message not
+  // taken when the wait ends may be dropped.
+  static constexpr unsigned kSendTimeoutMs = 4000;
   // The same at the end of the Windows session, when the system allows a few seconds in all.
-  static constexpr unsigned kSessionEndSendTimeoutMs = 250;
+  static constexpr unsigned kSessionEndSendTimeoutMs = 1000;
+  // Once a program has let a send time out, the next ones to it wait only this long, until it
+  // answers again: a hung program holds Spotwright once, not once per message.
+  static constexpr unsigned kUnansweringSendTimeoutMs = 250;
 
-  // From now on every sent message waits at most kSessionEndSendTimeoutMs.
+  // From now on a sent message waits at most kSessionEndSendTimeoutMs.
   void BoundSendsForSessionEnd() { send_timeout_ms_ = kSessionEndSendTimeoutMs; }
 
   WindowHandle FindTopLevel(std::u16string_view window_class) override;
@@ -49,6 +53,7 @@ class Win32Desktop : public Desktop {
 
  private:
   unsigned send_timeout_ms_ = kSendTimeoutMs;
+  std::uint32_t unanswering_thread_ = 0;  // the thread whose window last let a send time out
 };
 
 }  // namespace spotwright

@@ -79,12 +79,15 @@ class SessionEndTest(harness.WineTestCase):
                 return self.wintool.gettext(node["hwnd"])
         return None
 
-    def end_session(self, second_close_after_s=None):
+    def end_session(self, second_close_after_s=None, record=None, mark=0):
         """Sends the two messages as Windows does, the second from a thread of its own so that
-        a close can be posted while it runs. Returns (WM_QUERYENDSESSION's answer, seconds
-        WM_ENDSESSION took to return)."""
+        a close can be posted while it runs. Returns WM_QUERYENDSESSION's answer, the seconds
+        WM_ENDSESSION took to return, and what was done by then (Windows ends the process
+        there): {"settings": lines of the file, "reported": calls the collector got,
+        "logbook": the logbook's record since `mark`}."""
         answer = self.wintool.send(self.window, WM_QUERYENDSESSION, 0, 0, timeout_ms=5000)
         took = []
+        done = {}
 
         def send_end_session():
             with harness.WinTool() as own_tool:
@@ -94,6 +97,9 @@ class SessionEndTest(harness.WineTestCase):
                 except harness.WinToolError:
                     pass  # the window may be destroyed before the answer is read
                 took.append(time.monotonic() - started)
+            done["settings"] = self.read_settings()
+            done["reported"] = self.reported_calls()
+            done["logbook"] = record.since(mark) if record else []
 
         sender = threading.Thread(target=send_end_session)
         sender.start()
@@ -101,7 +107,7 @@ class SessionEndTest(harness.WineTestCase):
             time.sleep(second_close_after_s)
             self.wintool.close_window(self.window)
         sender.join(timeout=60)
-        return answer, took[0]
+        return answer, took[0], done
 
     def reported_calls(self):
         return [s["senderCallsign"] for d in self.udp.decoded() for s in d["senders"]]
@@ -124,19 +130,21 @@ class SessionEndTest(harness.WineTestCase):
         mark = record.mark()
 
         # The second close comes while the switch-back waits (its first wait is 500 ms).
-        answer, took = self.end_session(second_close_after_s=1.2)
+        answer, took, done = self.end_session(1.2, record, mark)
 
         print(f"\n    [session end] WM_ENDSESSION returned after {took:.2f} s", end=" ")
         self.assertEqual(answer, 1, "WM_QUERYENDSESSION must let the session end")
         self.assertLess(took, SESSION_END_BUDGET_S)
         self.assertEqual(process.wait(timeout=15), 0)
-        self.assertIn("edMyGrid_Text=JO32", self.read_settings())
-        self.assertIn("cbOmnirig_Checked=True", self.read_settings())
-        # Sent before WM_ENDSESSION returned (the library stops within its own budget).
-        self.assertEqual(self.reported_calls(), [HEARD_CALL, NEXT_CALL])
-        self.assertEqual(record.since(mark), [test_logbook.UNREADABLE_SETUP_COMMAND,
-                                              *test_logbook.SETUP_DIALOG_CLICKS,
-                                              test_logbook.HIDDEN_RIG_CLOSED])
+        self.assertIn("edMyGrid_Text=JO32", done["settings"])
+        self.assertIn("cbOmnirig_Checked=True", done["settings"])
+        self.assertEqual(done["reported"], [HEARD_CALL, NEXT_CALL])
+        expected_logbook = [test_logbook.UNREADABLE_SETUP_COMMAND,
+                            *test_logbook.SETUP_DIALOG_CLICKS, test_logbook.HIDDEN_RIG_CLOSED]
+        self.assertEqual(done["logbook"], expected_logbook)
+        # The close posted in the middle ran nothing again.
+        time.sleep(1)
+        self.assertEqual(record.since(mark), expected_logbook)
         self.assertEqual(self.wintool.messagebox("")["hwnd"], 0, "a message box appeared")
 
     def test_a_failing_step_shows_no_box_and_the_next_steps_still_run(self):
@@ -147,14 +155,14 @@ class SessionEndTest(harness.WineTestCase):
         self.folder.file("Spotwright.ini").chmod(stat.S_IRUSR)
         mark = record.mark()
 
-        answer, took = self.end_session()
+        answer, took, done = self.end_session(None, record, mark)
 
         self.assertEqual(answer, 1)
         self.assertLess(took, SESSION_END_BUDGET_S)
         self.assertEqual(self.wintool.messagebox("")["hwnd"], 0, "a message box appeared")
         self.assertEqual(process.wait(timeout=15), 0)
-        self.assertEqual(self.reported_calls(), [HEARD_CALL])
-        self.assertIn(test_logbook.HIDDEN_RIG_CLOSED, record.since(mark))
+        self.assertEqual(done["reported"], [HEARD_CALL])
+        self.assertIn(test_logbook.HIDDEN_RIG_CLOSED, done["logbook"])
 
 
 if __name__ == "__main__":
