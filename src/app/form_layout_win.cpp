@@ -1,8 +1,10 @@
 #include "app/form_layout_win.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "app/caption_fit.h"
 #include "app/dpi_win.h"
 #include "desktop/wide_text_win.h"
 
@@ -14,7 +16,31 @@ namespace {
 constexpr COLORREF kGradientTop = RGB(0xC0, 0xC0, 0xC0);
 constexpr COLORREF kGradientBottom = RGB(0x80, 0x80, 0x80);
 
+// Captions are 8 points at every DPI; one that cannot fit otherwise may shrink to 7 points.
+constexpr int kCaptionPoints = 8;
+constexpr int kSmallestCaptionPoints = 7;
+// Beside a check box's caption (96-DPI pixels): the box with its gap before the text, and
+// room after it; and the least space kept between a grown box and its neighbour.
+constexpr int kCheckMarkAndGap = 17;
+constexpr int kAfterCaption = 2;
+constexpr int kNeighbourGap = 2;
+
 int Scale(int value, UINT dpi) { return MulDiv(value, static_cast<int>(dpi), 96); }
+
+ControlRect RectInParent(HWND control) {
+  RECT rect;
+  GetWindowRect(control, &rect);
+  MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&rect), 2);
+  return {rect.left, rect.top, rect.right, rect.bottom};
+}
+
+SIZE TextExtent(HDC dc, HGDIOBJ font, const std::wstring& text) {
+  HGDIOBJ old = SelectObject(dc, font);
+  SIZE extent = {};
+  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+  SelectObject(dc, old);
+  return extent;
+}
 
 void PaintGradient(HWND window, HDC dc) {
   RECT client;
@@ -106,44 +132,113 @@ void FormLayout::CreateControls(HWND window, HINSTANCE instance) {
   LayoutForDpi(DpiOfWindow(window_));
 }
 
+int FormLayout::CheckBoxWidth(HDC dc, HGDIOBJ font, const std::wstring& caption) const {
+  return Scale(kCheckMarkAndGap, dpi_) + TextExtent(dc, font, caption).cx +
+         Scale(kAfterCaption, dpi_);
+}
+
 void FormLayout::LayoutForDpi(UINT dpi) {
   dpi_ = dpi;
   LOGFONTW face = MessageFontForDpi(dpi);
-  face.lfHeight = -Scale(11, dpi);  // 8 points at 96 DPI
-  wcscpy_s(face.lfFaceName, L"Tahoma");
-  font_.reset(CreateFontIndirectW(&face));
+  face.lfHeight = -PointsToPixels(kCaptionPoints, static_cast<int>(dpi));
+  face.lfWidth = 0;
+  face.lfWeight = FW_NORMAL;
+  lstrcpynW(face.lfFaceName, L"Tahoma", LF_FACESIZE);
+  // The controls take the new fonts before the old ones are freed (at the end).
+  GdiObject font(CreateFontIndirectW(&face));
   face.lfWeight = FW_BOLD;
-  bold_font_.reset(CreateFontIndirectW(&face));
+  GdiObject bold_font(CreateFontIndirectW(&face));
+  face.lfWeight = FW_NORMAL;
+  std::map<ControlId, GdiObject> caption_fonts;
 
   SetWindowPos(panel_, nullptr, 0, 0, Scale(kClientWidth, dpi), Scale(kClientHeight, dpi),
                SWP_NOZORDER | SWP_NOACTIVATE);
   HDC dc = GetDC(panel_);
   for (const ControlSpec& spec : kFormControls) {
     HWND control = Control(spec.id);
-    HGDIOBJ font = spec.station_field ? bold_font_.get() : font_.get();
-    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    HGDIOBJ control_font = spec.station_field ? bold_font.get() : font.get();
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(control_font), FALSE);
     int width = Scale(spec.width, dpi);
     int height = Scale(spec.height, dpi);
     if (spec.kind == ControlKind::Label) {
       // Labels size themselves to their caption.
-      HGDIOBJ old = SelectObject(dc, font);
-      SIZE extent = {};
-      const std::wstring caption = CaptionOf(control);
-      GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &extent);
-      SelectObject(dc, old);
+      const SIZE extent = TextExtent(dc, control_font, CaptionOf(control));
       width = extent.cx + Scale(2, dpi);
       height = extent.cy;
     }
     SetWindowPos(control, nullptr, Scale(spec.left, dpi), Scale(spec.top, dpi), width, height,
                  SWP_NOZORDER | SWP_NOACTIVATE);
   }
+  for (const ControlSpec& spec : kFormControls) {
+    if (spec.kind != ControlKind::CheckBox) continue;
+    if (GdiObject smaller = FitCheckBox(Control(spec.id), dc, font.get(), face)) {
+      caption_fonts[spec.id] = std::move(smaller);
+    }
+  }
   ReleaseDC(panel_, dc);
+  font_ = std::move(font);
+  bold_font_ = std::move(bold_font);
+  caption_fonts_ = std::move(caption_fonts);
 
-  RECT frame = {0, 0, Scale(kClientWidth, dpi), Scale(kClientHeight, dpi)};
+  const int client_width = Scale(kClientWidth, dpi);
+  const int client_height = Scale(kClientHeight, dpi);
+  RECT frame = {0, 0, client_width, client_height};
   AdjustFrameForDpi(&frame, static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_STYLE)), 0, dpi);
   SetWindowPos(window_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  // Where the frame turned out other than computed (its metrics still those of another DPI),
+  // correct by the difference, so the client area is exactly the layout's.
+  RECT client;
+  GetClientRect(window_, &client);
+  if (client.right != client_width || client.bottom != client_height) {
+    SetWindowPos(window_, nullptr, 0, 0,
+                 frame.right - frame.left + client_width - client.right,
+                 frame.bottom - frame.top + client_height - client.bottom,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
   InvalidateRect(window_, nullptr, TRUE);
+}
+
+// Widens a check box to the right, into free space only, until its caption fits. Where that
+// is not enough, the caption gets a font just small enough to fit, but not below 7 points;
+// that font is returned (null when the caption fits at 8 points).
+GdiObject FormLayout::FitCheckBox(HWND box, HDC dc, HGDIOBJ font, LOGFONTW face) const {
+  const std::wstring caption = CaptionOf(box);
+  const ControlRect rect = RectInParent(box);
+  const int wanted = CheckBoxWidth(dc, font, caption);
+  if (wanted <= rect.right - rect.left) return GdiObject();
+
+  std::vector<ControlRect> others;
+  for (const auto& [id, control] : controls_) {
+    if (control != box) others.push_back(RectInParent(control));
+  }
+  RECT client;
+  GetClientRect(panel_, &client);
+  const int room =
+      WidestRight(rect, others, client.right, Scale(kNeighbourGap, dpi_)) - rect.left;
+  SetWindowPos(box, nullptr, 0, 0, std::min(wanted, room), rect.bottom - rect.top,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  if (wanted <= room) return GdiObject();
+
+  const int dpi = static_cast<int>(dpi_);
+  const int height = FittingFontHeight(
+      PointsToPixels(kCaptionPoints, dpi) - 1, PointsToPixels(kSmallestCaptionPoints, dpi), room,
+      [&](int pixels) {
+        face.lfHeight = -pixels;
+        const GdiObject trial(CreateFontIndirectW(&face));
+        return CheckBoxWidth(dc, trial.get(), caption);
+      });
+  face.lfHeight = -height;
+  GdiObject smaller(CreateFontIndirectW(&face));
+  SendMessageW(box, WM_SETFONT, reinterpret_cast<WPARAM>(smaller.get()), FALSE);
+  return smaller;
+}
+
+void FormLayout::OnDpiChanged(UINT dpi, const RECT& suggested) {
+  LayoutForDpi(dpi);
+  // Sized for its client area by the layout; placed where the system suggests.
+  SetWindowPos(window_, nullptr, suggested.left, suggested.top, 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void FormLayout::RepaintLabel(ControlId id) {

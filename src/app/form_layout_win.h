@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <map>
+#include <string>
 
 #include "app/form_layout.h"
 #include "desktop/handles_win.h"
@@ -18,8 +19,11 @@ class FormLayout {
 
   // Makes the panel and every control of the layout table on it, then lays them out.
   void CreateControls(HWND window, HINSTANCE instance);
-  // Sets the fonts, places the controls and sizes the window for `dpi`.
+  // Sets the fonts (8 points), places the controls, widens check boxes whose captions need it
+  // into free space and sizes the window for its client area at `dpi`.
   void LayoutForDpi(UINT dpi);
+  // WM_DPICHANGED: lays out anew and moves the window to the system's suggested place.
+  void OnDpiChanged(UINT dpi, const RECT& suggested);
   // A transparent label leaves its old text behind: resizes it to its new caption and
   // repaints the panel beneath it.
   void RepaintLabel(ControlId id);
@@ -29,12 +33,15 @@ class FormLayout {
 
  private:
   static LRESULT CALLBACK PanelProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+  int CheckBoxWidth(HDC dc, HGDIOBJ font, const std::wstring& caption) const;
+  GdiObject FitCheckBox(HWND box, HDC dc, HGDIOBJ font, LOGFONTW face) const;
 
   HWND window_ = nullptr;
   HWND panel_ = nullptr;
   std::map<ControlId, HWND> controls_;
   GdiObject font_;
   GdiObject bold_font_;
+  std::map<ControlId, GdiObject> caption_fonts_;  // smaller fonts of captions that need them
   UINT dpi_ = 96;
 };
 

@@ -113,7 +113,10 @@ class SessionEndTest(harness.WineTestCase):
         return [s["senderCallsign"] for d in self.udp.decoded() for s in d["senders"]]
 
     def read_settings(self):
-        return self.folder.file("Spotwright.ini").read_bytes().decode("utf-16").splitlines()
+        data = self.folder.file("Spotwright.ini").read_bytes()
+        # Spotwright writes UTF-16; the file the test wrote is ASCII.
+        text = data.decode("utf-16") if data.startswith(b"\xff\xfe") else data.decode("ascii")
+        return text.splitlines()
 
     def test_session_end_saves_flushes_and_switches_the_logbook_back_once(self):
         process, record = self.start_programs()
