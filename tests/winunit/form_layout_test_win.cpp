@@ -114,6 +114,35 @@ TEST_P(FormLayoutAtDpi, EveryCaptionFitsItsControlAndGrownBoxesKeepClear) {
   EXPECT_EQ(client.bottom, MulDiv(kClientHeight, static_cast<int>(dpi), 96));
 }
 
+TEST(FormLayout, AChangeOfDpiLaysOutAnewSizedForTheClientAreaAtTheSuggestedPlace) {
+  LaidOutForm form(96);
+  HWND box = form.layout.Control(ControlId::cbPSKReporter);
+  const HGDIOBJ font_before = reinterpret_cast<HGDIOBJ>(SendMessageW(box, WM_GETFONT, 0, 0));
+  // The system's suggestion: a place, and a size the layout does not take as it is.
+  const RECT suggested = {100, 80, 100 + 500, 80 + 400};
+
+  form.layout.OnDpiChanged(144, suggested);
+
+  RECT window;
+  GetWindowRect(form.window(), &window);
+  EXPECT_EQ(window.left, 100);
+  EXPECT_EQ(window.top, 80);
+  RECT client;
+  GetClientRect(form.window(), &client);
+  EXPECT_EQ(client.right, MulDiv(kClientWidth, 144, 96));
+  EXPECT_EQ(client.bottom, MulDiv(kClientHeight, 144, 96));
+  EXPECT_EQ(FontPixels(box), MulDiv(8, 144, 72));
+  EXPECT_NE(reinterpret_cast<HGDIOBJ>(SendMessageW(box, WM_GETFONT, 0, 0)), font_before);
+  // Every control holds a font that still exists.
+  for (const ControlSpec& spec : kFormControls) {
+    LOGFONTW face = {};
+    EXPECT_NE(GetObjectW(reinterpret_cast<HGDIOBJ>(
+                             SendMessageW(form.layout.Control(spec.id), WM_GETFONT, 0, 0)),
+                         sizeof(face), &face),
+              0);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Dpi, FormLayoutAtDpi, ::testing::Values(96u, 120u, 144u));
 
 }  // namespace
