@@ -3,10 +3,12 @@
 # Idempotent and quiet when everything is already there.
 set -euo pipefail
 
+# fonts-wine: Wine's own fonts (its Tahoma among them), which a Wine user has and a
+# --no-install-recommends install of wine leaves out.
 packages=(
   cmake ninja-build g++ make python3
   mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
-  wine wine64 xvfb x11-utils x11-apps imagemagick
+  wine wine64 fonts-wine xvfb x11-utils x11-apps imagemagick
   googletest libgtest-dev
   clang libclang-rt-14-dev
 )

@@ -13,6 +13,10 @@ scripts/build.sh native win64
 # The 32-bit build: the program, its library and the stand-ins must compile (they cannot run here).
 cmake --preset win32 >/dev/null && cmake --build --preset win32 -j"$(nproc)" --target Spotwright PSKReporter standins wintool
 
+echo "== imports of both builds (Windows 7 SP1)"
+scripts/check_imports.py build/win64/bin/Spotwright.exe build/win64/bin/PSKReporter.dll \
+  build/win32/bin/Spotwright.exe build/win32/bin/PSKReporter.dll
+
 echo "== Python test scripts"
 scripts/check_python_names.py $(git ls-files '*.py')
 

@@ -6,9 +6,11 @@
 #include <ctime>
 #include <vector>
 
+#include "app/close_sequence.h"
+#include "app/show_sequence.h"
 #include "app/text.h"
 #include "app/user_error.h"
-#include "app/wait_clock.h"
+#include "app/wait_with_messages_win.h"
 #include "desktop/wide_text_win.h"
 #include "app/form_storage.h"
 #include "app/profile_file_win.h"
@@ -37,31 +39,6 @@ namespace {
 constexpr UINT kShowSequenceMessage = WM_APP + 1;
 constexpr UINT_PTR kPollTimerId = 1;
 constexpr UINT_PTR kSendSpotTimerId = 2;
-
-// The gradient behind the controls: silver at the top to grey at the bottom.
-constexpr COLORREF kGradientTop = RGB(0xC0, 0xC0, 0xC0);
-constexpr COLORREF kGradientBottom = RGB(0x80, 0x80, 0x80);
-
-int Scale(int value, UINT dpi) { return MulDiv(value, static_cast<int>(dpi), 96); }
-
-UINT DpiOf(HWND window) {
-  const UINT dpi = window ? GetDpiForWindow(window) : 0;
-  return dpi ? dpi : 96;
-}
-
-void PaintGradient(HWND window, HDC dc) {
-  RECT client;
-  GetClientRect(window, &client);
-  TRIVERTEX vertices[2] = {
-      {client.left, client.top, static_cast<COLOR16>(GetRValue(kGradientTop) << 8),
-       static_cast<COLOR16>(GetGValue(kGradientTop) << 8),
-       static_cast<COLOR16>(GetBValue(kGradientTop) << 8), 0},
-      {client.right, client.bottom, static_cast<COLOR16>(GetRValue(kGradientBottom) << 8),
-       static_cast<COLOR16>(GetGValue(kGradientBottom) << 8),
-       static_cast<COLOR16>(GetBValue(kGradientBottom) << 8), 0}};
-  GRADIENT_RECT rect = {0, 1};
-  GradientFill(dc, vertices, 2, &rect, 1, GRADIENT_FILL_RECT_V);
-}
 
 std::u16string WindowText(HWND window) {
   std::vector<wchar_t> text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1);
@@ -106,13 +83,7 @@ MainWindow::~MainWindow() = default;
 void MainWindow::Create(HINSTANCE instance) {
   instance_ = instance;
 
-  WNDCLASSEXW panel_class = {};
-  panel_class.cbSize = sizeof(panel_class);
-  panel_class.lpfnWndProc = PanelProc;
-  panel_class.hInstance = instance;
-  panel_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  panel_class.lpszClassName = reinterpret_cast<const wchar_t*>(kPanelClass.data());
-  RegisterClassExW(&panel_class);
+  FormLayout::RegisterPanelClass(instance);
 
   WNDCLASSEXW window_class = {};
   window_class.cbSize = sizeof(window_class);
@@ -162,35 +133,10 @@ LRESULT CALLBACK MainWindow::WindowProc(HWND hwnd, UINT message, WPARAM wparam, 
   return self->HandleMessage(message, wparam, lparam);
 }
 
-// The gradient panel: paints itself and passes its children's notifications to the window.
-LRESULT CALLBACK MainWindow::PanelProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-  switch (message) {
-    case WM_ERASEBKGND:
-      PaintGradient(hwnd, reinterpret_cast<HDC>(wparam));
-      return 1;
-    case WM_PRINTCLIENT:
-      PaintGradient(hwnd, reinterpret_cast<HDC>(wparam));
-      return 0;
-    case WM_PAINT: {
-      PAINTSTRUCT paint;
-      BeginPaint(hwnd, &paint);
-      EndPaint(hwnd, &paint);
-      return 0;
-    }
-    case WM_COMMAND:
-    case WM_CTLCOLORSTATIC:
-    case WM_CTLCOLORBTN:
-      return SendMessageW(GetParent(hwnd), message, wparam, lparam);
-    default:
-      return DefWindowProcW(hwnd, message, wparam, lparam);
-  }
-}
-
 LRESULT MainWindow::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_CREATE:
-      dpi_ = DpiOf(hwnd_);
-      CreateControls();
+      layout_.CreateControls(hwnd_, instance_);
       return 0;
     case WM_COMMAND:
       OnCommand(LOWORD(wparam), HIWORD(wparam));
@@ -208,16 +154,16 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
     case kShowSequenceMessage:
       Dispatch(Handler::FormShow, [this] { FormShow(); });
       return 0;
-    case WM_DPICHANGED: {
-      LayoutForDpi(HIWORD(wparam));
-      const RECT* suggested = reinterpret_cast<const RECT*>(lparam);
-      SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top,
-                   suggested->right - suggested->left, suggested->bottom - suggested->top,
-                   SWP_NOZORDER | SWP_NOACTIVATE);
+    case WM_DPICHANGED:
+      layout_.OnDpiChanged(HIWORD(wparam), *reinterpret_cast<const RECT*>(lparam));
       return 0;
-    }
     case WM_CLOSE:
       OnClose();
+      return 0;
+    case WM_QUERYENDSESSION:
+      return TRUE;  // the session may end; the close steps run when it really does
+    case WM_ENDSESSION:
+      if (wparam) OnSessionEnd();
       return 0;
     case WM_DESTROY:
       destroyed_ = true;
@@ -230,86 +176,7 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
   }
 }
 
-void MainWindow::CreateControls() {
-  panel_ = CreateWindowExW(0, reinterpret_cast<const wchar_t*>(kPanelClass.data()), L"RzPanel1",
-                           WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, hwnd_, nullptr,
-                           instance_, nullptr);
-  for (const ControlSpec& spec : kFormControls) {
-    const wchar_t* system_class = L"STATIC";
-    DWORD style = WS_CHILD | WS_VISIBLE;  // no control is a tab stop
-    DWORD ex_style = 0;
-    switch (spec.kind) {
-      case ControlKind::Label:
-        style |= SS_LEFT | SS_NOPREFIX;
-        break;
-      case ControlKind::Edit:
-        system_class = L"EDIT";
-        style |= ES_AUTOHSCROLL | (spec.station_field ? ES_CENTER | ES_UPPERCASE : ES_LEFT);
-        ex_style = WS_EX_CLIENTEDGE;
-        break;
-      case ControlKind::Button:
-        system_class = L"BUTTON";
-        style |= BS_PUSHBUTTON;
-        break;
-      case ControlKind::CheckBox:
-        system_class = L"BUTTON";
-        style |= BS_AUTOCHECKBOX;
-        break;
-    }
-    HWND control = CreateWindowExW(ex_style, system_class, Wide(spec.caption).c_str(), style, 0, 0,
-                                   0, 0, panel_, reinterpret_cast<HMENU>(
-                                       static_cast<INT_PTR>(spec.id)),
-                                   instance_, nullptr);
-    controls_[spec.id] = control;
-  }
-  LayoutForDpi(dpi_);
-}
-
-void MainWindow::LayoutForDpi(UINT dpi) {
-  dpi_ = dpi;
-  NONCLIENTMETRICSW metrics = {};
-  metrics.cbSize = sizeof(metrics);
-  SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0, dpi);
-  LOGFONTW face = metrics.lfMessageFont;
-  face.lfHeight = -Scale(11, dpi);  // 8 points at 96 DPI
-  wcscpy_s(face.lfFaceName, L"Tahoma");
-  font_.reset(CreateFontIndirectW(&face));
-  face.lfWeight = FW_BOLD;
-  bold_font_.reset(CreateFontIndirectW(&face));
-
-  SetWindowPos(panel_, nullptr, 0, 0, Scale(kClientWidth, dpi), Scale(kClientHeight, dpi),
-               SWP_NOZORDER | SWP_NOACTIVATE);
-  HDC dc = GetDC(panel_);
-  for (const ControlSpec& spec : kFormControls) {
-    HWND control = Control(spec.id);
-    HGDIOBJ font = spec.station_field ? bold_font_.get() : font_.get();
-    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    int width = Scale(spec.width, dpi);
-    int height = Scale(spec.height, dpi);
-    if (spec.kind == ControlKind::Label) {
-      // Labels size themselves to their caption.
-      HGDIOBJ old = SelectObject(dc, font);
-      SIZE extent = {};
-      const std::wstring caption = Wide(WindowText(control));
-      GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &extent);
-      SelectObject(dc, old);
-      width = extent.cx + Scale(2, dpi);
-      height = extent.cy;
-    }
-    SetWindowPos(control, nullptr, Scale(spec.left, dpi), Scale(spec.top, dpi), width, height,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
-  }
-  ReleaseDC(panel_, dc);
-
-  RECT frame = {0, 0, Scale(kClientWidth, dpi), Scale(kClientHeight, dpi)};
-  AdjustWindowRectExForDpi(&frame, static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_STYLE)), FALSE,
-                           0, dpi);
-  SetWindowPos(hwnd_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
-               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  InvalidateRect(hwnd_, nullptr, TRUE);
-}
-
-HWND MainWindow::Control(ControlId id) const { return controls_.at(id); }
+HWND MainWindow::Control(ControlId id) const { return layout_.Control(id); }
 
 ControlId MainWindow::EditControl(Edit edit) {
   switch (edit) {
@@ -353,6 +220,7 @@ void MainWindow::Dispatch(Handler handler, const std::function<void()>& body) {
 }
 
 void MainWindow::ShowError(const std::string& message_utf8) {
+  if (session_ending_) return;  // nothing may hold up the end of the session
   const std::wstring text = Wide(FromUtf8(message_utf8));
   MessageBoxW(destroyed_ ? nullptr : hwnd_, text.c_str(), L"Spotwright", MB_OK | MB_ICONERROR);
 }
@@ -396,12 +264,28 @@ void MainWindow::OnTimer(UINT_PTR timer_id) {
 }
 
 void MainWindow::OnClose() {
-  // A close request while a close is running is ignored: the close steps run once.
-  if (closing_) return;
-  closing_ = true;
-  if (settings_restored_) Dispatch(Handler::SettingsSave, [this] { services_->storage.Save(); });
-  Dispatch(Handler::FormClose, [this] { FormClose(); });
+  // A close request while a close is running, or after, is ignored: the close steps run once.
+  if (!RunCloseSteps()) return;
   DestroyWindow(hwnd_);
+}
+
+// Windows ends the process once WM_ENDSESSION returns, without a WM_CLOSE: the close steps run
+// here, with no box and with every message to another program bounded more tightly.
+void MainWindow::OnSessionEnd() {
+  session_ending_ = true;
+  desktop_.BoundSendsForSessionEnd();
+  OnClose();
+}
+
+bool MainWindow::RunCloseSteps() {
+  CloseParts parts{desktop_, *this, state_, services_->reporter, {}};
+  if (settings_restored_) parts.save_settings = [this] { services_->storage.Save(); };
+  parts.reporter_stopped = [this] {
+    services_->outcome_watch.Close(services_->dx_summit, session_ending_);
+  };
+  return close_.Run(parts, [this](CloseStep step, const std::function<void()>& body) {
+    Dispatch(step == CloseStep::SaveSettings ? Handler::SettingsSave : Handler::FormClose, body);
+  });
 }
 
 // ---- Form -----------------------------------------------------------------------------------
@@ -433,71 +317,35 @@ void MainWindow::SetChecked(CheckBox box, bool checked) {
 
 void MainWindow::SetSpotCountText(std::u16string_view text) {
   SetWindowTextW(Control(ControlId::lbSpots), Wide(text).c_str());
-  RepaintLabel(ControlId::lbSpots);
+  layout_.RepaintLabel(ControlId::lbSpots);
 }
 
-// A transparent label leaves its old text behind; repaint the panel beneath it, sized anew.
-void MainWindow::RepaintLabel(ControlId id) {
-  HWND label = Control(id);
-  RECT before;
-  GetWindowRect(label, &before);
-  MapWindowPoints(nullptr, panel_, reinterpret_cast<POINT*>(&before), 2);
-  HDC dc = GetDC(label);
-  HGDIOBJ old = SelectObject(dc, font_.get());
-  const std::wstring caption = Wide(WindowText(label));
-  SIZE extent = {};
-  GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &extent);
-  SelectObject(dc, old);
-  ReleaseDC(label, dc);
-  SetWindowPos(label, nullptr, 0, 0, extent.cx + Scale(2, dpi_), extent.cy,
-               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  InvalidateRect(panel_, &before, TRUE);
-  InvalidateRect(label, nullptr, TRUE);
-}
-
-bool MainWindow::IsTimerEnabled(Timer timer) const {
-  const auto it = timers_enabled_.find(timer);
-  return it != timers_enabled_.end() && it->second;
-}
+bool MainWindow::IsTimerEnabled(Timer timer) const { return timers_.IsEnabled(timer); }
 
 void MainWindow::EnableTimer(Timer timer, bool enabled) {
-  if (IsTimerEnabled(timer) == enabled || destroyed_) return;  // no restart of a running timer
-  timers_enabled_[timer] = enabled;
-  if (timer == Timer::Poll && services_) services_->outcome_view.PollingChanged(enabled);
-  if (enabled) {
-    SetTimer(hwnd_, TimerId(timer),
-             timer == Timer::Poll ? kPollIntervalMs : kSendSpotIntervalMs, nullptr);
-  } else {
-    KillTimer(hwnd_, TimerId(timer));
+  if (destroyed_) return;
+  switch (timers_.Enable(timer, enabled)) {
+    case FormTimers::Action::Start:
+      SetTimer(hwnd_, TimerId(timer),
+               timer == Timer::Poll ? kPollIntervalMs : kSendSpotIntervalMs, nullptr);
+      break;
+    case FormTimers::Action::Stop:
+      KillTimer(hwnd_, TimerId(timer));
+      break;
+    case FormTimers::Action::None:
+      return;  // a running timer is not restarted
   }
+  if (timer == Timer::Poll && services_) services_->outcome_view.PollingChanged(enabled);
 }
 
 void MainWindow::RequestClose() {
   if (!destroyed_) PostMessageW(hwnd_, WM_CLOSE, 0, 0);
 }
 
-// Processes messages until `ms` have passed. Blocks while nothing arrives instead of spinning;
-// a quit message is put back for the main loop and ends the wait.
-void MainWindow::WaitWithMessages(std::uint32_t ms) {
-  const std::uint32_t start = GetTickCount();
-  for (;;) {
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-      if (message.message == WM_QUIT) {
-        PostQuitMessage(static_cast<int>(message.wParam));
-        return;
-      }
-      TranslateMessage(&message);
-      DispatchMessageW(&message);
-    }
-    const std::uint32_t now = GetTickCount();
-    if (WaitIsOver(start, now, ms)) return;
-    MsgWaitForMultipleObjectsEx(0, nullptr, WaitRemaining(start, now, ms), QS_ALLINPUT,
-                                MWMO_INPUTAVAILABLE);
-  }
-}
+void MainWindow::WaitWithMessages(std::uint32_t ms) { spotwright::WaitWithMessages(ms); }
 
 void MainWindow::ShowWarning(std::u16string_view text) {
+  if (session_ending_) return;
   MessageBoxW(hwnd_, Wide(text).c_str(), L"Spotwright", MB_OK | MB_ICONWARNING);
 }
 
@@ -516,7 +364,7 @@ std::optional<std::u16string> MainWindow::RunOpenDialog() {
 // ---- Handlers -------------------------------------------------------------------------------
 
 void MainWindow::FormCreate() {
-  services_ = std::make_unique<MainWindowServices>(*this, instance_, hwnd_, panel_);
+  services_ = std::make_unique<MainWindowServices>(*this, instance_, hwnd_, layout_.panel());
   services_->hosts = ReadServerHosts(services_->profile);
   UseReportServer(services_->hosts, state_);
   services_->reporter.ReporterStart(state_.ServerHost, state_.ServerPort);
@@ -524,31 +372,9 @@ void MainWindow::FormCreate() {
   if (const auto error = ReadLogbookFlag(desktop_, state_)) throw *error;
 }
 
-// The show sequence. The window may be closed during any of its waits; then it stops.
 void MainWindow::FormShow() {
-  WaitWithMessages(1000);
-  if (closing_) return;
-  if (IsChecked(CheckBox::Omnirig)) EnableLogbookRigControl(desktop_, *this);
-  WaitWithMessages(2000);
-  if (closing_) return;
-  LaunchSstvProgramAtStartUp(desktop_, *this, state_);
-  WaitWithMessages(1000);
-  if (closing_) return;
-  if (desktop_.FindTopLevel(kSstvWindowClass) != 0) {
-    EnableTimer(Timer::Poll, true);
-    if (desktop_.FindTopLevel(kLogbookWindowClass) != 0) {
-      PressLogbookToolbarButton(desktop_, state_);
-    }
-  }
-  services_->outcome_view.StartChecked(IsTimerEnabled(Timer::Poll));
-}
-
-void MainWindow::FormClose() {
-  services_->reporter.Uninitialize();
-  services_->outcome_watch.Close(services_->dx_summit);
-  if (desktop_.FindTopLevel(kLogbookWindowClass) != 0 && IsChecked(CheckBox::Omnirig)) {
-    DisableLogbookRigControl(desktop_, *this, state_);
-  }
+  RunShowSequence(desktop_, *this, state_, close_);
+  if (!close_.begun()) services_->outcome_view.StartChecked(IsTimerEnabled(Timer::Poll));
 }
 
 void MainWindow::TimerTimer() { ReadLogPanel(desktop_, *this, state_); }

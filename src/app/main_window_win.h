@@ -18,6 +18,9 @@
 
 #include "app/form.h"
 #include "app/form_layout.h"
+#include "app/form_layout_win.h"
+#include "app/form_timers.h"
+#include "app/close_sequence.h"
 #include "app/program_state.h"
 #include "desktop/desktop_win.h"
 #include "desktop/handles_win.h"
@@ -60,24 +63,22 @@ class MainWindow : public Form {
                        btMMSSTVPathClick };
 
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
-  static LRESULT CALLBACK PanelProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam);
 
   // Runs one handler; an error it raises goes to the error box and the rest is skipped.
   void Dispatch(Handler handler, const std::function<void()>& body);
   void ShowError(const std::string& message_utf8);
 
-  void CreateControls();
-  void LayoutForDpi(UINT dpi);
   void OnCommand(int control_id, int notification);
   void OnTimer(UINT_PTR timer_id);
   void OnClose();
-  void RepaintLabel(ControlId id);
+  void OnSessionEnd();
+  // The close steps, once; false when they ran or are running already.
+  bool RunCloseSteps();
 
   // The handlers.
   void FormCreate();
   void FormShow();
-  void FormClose();
   void TimerTimer();
   void SendSpotTimerTimer();
   void edCallsignChange();
@@ -92,15 +93,11 @@ class MainWindow : public Form {
 
   HINSTANCE instance_ = nullptr;
   HWND hwnd_ = nullptr;
-  HWND panel_ = nullptr;
-  std::map<ControlId, HWND> controls_;
-  GdiObject font_;
-  GdiObject bold_font_;
-  UINT dpi_ = 96;
+  FormLayout layout_;
 
-  std::map<Timer, bool> timers_enabled_;
-  bool shown_ = false;
-  bool closing_ = false;
+  FormTimers timers_;
+  CloseSequence close_;
+  bool session_ending_ = false;
   bool destroyed_ = false;
   bool settings_restored_ = false;
   std::set<Handler> error_boxes_open_;

@@ -44,10 +44,13 @@ DxSummitDelivery SpotOutcomeWatch::Delivery() const {
 
 void SpotOutcomeWatch::SpotMade() { Update(); }
 
-void SpotOutcomeWatch::Close(WinHttpDxSummitClient& dx_summit) {
+void SpotOutcomeWatch::Close(WinHttpDxSummitClient& dx_summit, bool session_ending) {
   if (closed_) return;
+  quiet_ = session_ending;
   ReadLibraryOutcomes();
-  if (ledger_.HasOpen(Destination::DxSummit)) dx_summit.WaitForRequests(kAnswerWaitAtClose);
+  if (ledger_.HasOpen(Destination::DxSummit)) {
+    dx_summit.WaitForRequests(session_ending ? kAnswerWaitAtSessionEnd : kAnswerWaitAtClose);
+  }
   TakeAnswers();
   ledger_.CloseAll();
   closed_ = true;
@@ -99,7 +102,7 @@ void SpotOutcomeWatch::Update() {
   view_.Show(ledger_);
   // Once per run; the box's own message loop may run this again meanwhile, which finds the
   // message taken already.
-  if (const auto message = journal_.TakeFailureMessage()) {
+  if (const auto message = journal_.TakeFailureMessage(); message && !quiet_) {
     MessageBoxW(owner_, Wide(FromUtf8(*message)).c_str(), L"Spotwright", MB_OK | MB_ICONWARNING);
   }
 }

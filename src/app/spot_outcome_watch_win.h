@@ -23,6 +23,8 @@ class SpotOutcomeWatch {
  public:
   // How long the close waits for DX Summit requests still running before writing them open.
   static constexpr std::chrono::milliseconds kAnswerWaitAtClose{2000};
+  // The same at the end of the Windows session, which allows only a few seconds in all.
+  static constexpr std::chrono::milliseconds kAnswerWaitAtSessionEnd{500};
 
   // `owner` is the window the journal's message box belongs to.
   SpotOutcomeWatch(HINSTANCE instance, HWND owner, SpotLedger& ledger, PskReporter& reporter,
@@ -36,7 +38,8 @@ class SpotOutcomeWatch {
   // After a spot went out.
   void SpotMade();
   // After the PSK Reporter library was stopped: gathers the last outcomes, writes the open ones.
-  void Close(WinHttpDxSummitClient& dx_summit);
+  // At the end of the Windows session it waits less and shows no box.
+  void Close(WinHttpDxSummitClient& dx_summit, bool session_ending);
 
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
@@ -53,6 +56,7 @@ class SpotOutcomeWatch {
   HWND window_ = nullptr;
   bool reading_library_ = false;
   bool closed_ = false;
+  bool quiet_ = false;  // no box: the Windows session is ending
 };
 
 }  // namespace spotwright

@@ -80,15 +80,16 @@ std::optional<std::u16string> Win32Desktop::ReadText(WindowHandle window) {
   if (window == 0) return std::u16string();
   wchar_t buffer[kTextReadBuffer + 1] = {};
   DWORD_PTR copied = 0;
-  SetLastError(ERROR_SUCCESS);
+  // A program the system counts as hung fails the read at once, and the last error is not
+  // always set when the read fails: whether the window still exists is what tells "busy"
+  // (nullopt, the caller keeps what it had) from "gone" (reads as empty).
   const LRESULT answered =
       SendMessageTimeoutW(ToHwnd(window), WM_GETTEXT, kTextReadBuffer,
                           reinterpret_cast<LPARAM>(buffer), SMTO_ABORTIFHUNG | SMTO_NORMAL,
                           kReadTimeoutMs, &copied);
   if (answered == 0) {
-    const DWORD error = GetLastError();
-    if (error == ERROR_TIMEOUT) return std::nullopt;
-    return std::u16string();  // the window has gone: reads as empty
+    if (IsWindow(ToHwnd(window))) return std::nullopt;
+    return std::u16string();
   }
   buffer[kTextReadBuffer] = L'\0';
   return FromWide(std::wstring_view(buffer));
@@ -98,8 +99,17 @@ std::intptr_t Win32Desktop::Send(WindowHandle window, std::uint32_t message,
                                  std::uintptr_t wparam, std::intptr_t lparam) {
   if (window == 0) return 0;
   DWORD_PTR result = 0;
-  SendMessageTimeoutW(ToHwnd(window), message, wparam, lparam, SMTO_ABORTIFHUNG | SMTO_NORMAL,
-                      kSendTimeoutMs, &result);
+  const DWORD thread = GetWindowThreadProcessId(ToHwnd(window), nullptr);
+  const unsigned timeout =
+      thread != 0 && thread == unanswering_thread_ ? kUnansweringSendTimeoutMs : send_timeout_ms_;
+  // Not SMTO_ABORTIFHUNG: that drops the message outright for a program that has not taken
+  // messages for about 5 s, which one that is merely busy does. The time-out bounds the wait.
+  if (SendMessageTimeoutW(ToHwnd(window), message, wparam, lparam,
+                          SMTO_NORMAL | SMTO_ERRORONEXIT, timeout, &result)) {
+    if (thread == unanswering_thread_) unanswering_thread_ = 0;
+  } else if (IsWindow(ToHwnd(window))) {
+    unanswering_thread_ = thread;
+  }
   return static_cast<std::intptr_t>(result);
 }
 

@@ -9,8 +9,18 @@ class Win32Desktop : public Desktop {
  public:
   // How long a text read may wait for a window that does not answer.
   static constexpr unsigned kReadTimeoutMs = 500;
-  // How long a sent click or command may wait for a program that does not answer.
-  static constexpr unsigned kSendTimeoutMs = 2000;
+  // How long a sent click or command may wait for a program to take it. Long enough for a
+  // program that is only busy for a few seconds (saving, say) to still get it: a message not
+  // taken when the wait ends may be dropped.
+  static constexpr unsigned kSendTimeoutMs = 4000;
+  // The same at the end of the Windows session, when the system allows a few seconds in all.
+  static constexpr unsigned kSessionEndSendTimeoutMs = 1000;
+  // Once a program has let a send time out, the next ones to it wait only this long, until it
+  // answers again: a hung program holds Spotwright once, not once per message.
+  static constexpr unsigned kUnansweringSendTimeoutMs = 250;
+
+  // From now on a sent message waits at most kSessionEndSendTimeoutMs.
+  void BoundSendsForSessionEnd() { send_timeout_ms_ = kSessionEndSendTimeoutMs; }
 
   WindowHandle FindTopLevel(std::u16string_view window_class) override;
   WindowHandle FindChild(WindowHandle parent, WindowHandle after, std::u16string_view window_class,
@@ -40,6 +50,10 @@ class Win32Desktop : public Desktop {
   std::uint32_t TickCount() override;
   std::optional<std::u16string> ReadUserRegistryString(std::u16string_view key,
                                                        std::u16string_view value) override;
+
+ private:
+  unsigned send_timeout_ms_ = kSendTimeoutMs;
+  std::uint32_t unanswering_thread_ = 0;  // the thread whose window last let a send time out
 };
 
 }  // namespace spotwright

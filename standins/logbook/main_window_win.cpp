@@ -103,6 +103,12 @@ void MainWindow::OnCommand(WPARAM wparam, LPARAM lparam) {
   log_.Write(line);
 
   if (lparam != 0) return;
+  if (options_.busy_on_command_seconds > 0) {
+    log_.Write(std::wstring(kLabel) + L" busy " + std::to_wstring(options_.busy_on_command_seconds) +
+               L" s");
+    Sleep(static_cast<DWORD>(options_.busy_on_command_seconds) * 1000);
+    log_.Write(std::wstring(kLabel) + L" answering again");
+  }
   switch (id) {
     case menu_id::kStartOmniRig:
       MarkRigControl(true);

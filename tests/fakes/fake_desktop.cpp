@@ -10,10 +10,15 @@ namespace spotwright::testing {
 
 void PrintTo(const FakeEvent& event, std::ostream* out) {
   static const char* const kKinds[] = {"Send", "Post", "Wait", "ShellOpen", "ShellExecute",
-                                       "OpenProcess", "Allocate", "Read", "Free", "CloseProcess"};
+                                       "OpenProcess", "Allocate", "Read", "Free", "CloseProcess", "TimerStart", "Note"};
   *out << kKinds[static_cast<int>(event.kind)] << std::hex << "(window 0x" << event.window
        << ", message 0x" << event.message << ", wparam 0x" << event.wparam << ", lparam 0x"
        << event.lparam << ")" << std::dec;
+  if (!event.text.empty()) {
+    *out << " \"";
+    for (char16_t c : event.text) *out << (c < 128 ? static_cast<char>(c) : '?');
+    *out << "\"";
+  }
 }
 
 WindowHandle FakeDesktop::AddTopLevel(std::u16string window_class, std::u16string text) {

@@ -36,13 +36,13 @@ struct FakeMenuItem {
 
 struct FakeEvent {
   enum class Kind { Send, Post, Wait, ShellOpen, ShellExecute, OpenProcess, Allocate, Read, Free,
-                    CloseProcess };
+                    CloseProcess, TimerStart, Note };
   Kind kind;
   WindowHandle window = 0;
   std::uint32_t message = 0;
   std::uintptr_t wparam = 0;
   std::intptr_t lparam = 0;
-  std::u16string text;  // shell address or file
+  std::u16string text;  // shell address or file; a note's text
   bool operator==(const FakeEvent&) const = default;
 };
 
@@ -118,6 +118,14 @@ class FakeDesktop : public Desktop {
   // Records a wait (used by FakeForm so waits and messages share one sequence).
   void RecordWait(std::uint32_t ms) {
     events.push_back({FakeEvent::Kind::Wait, 0, 0, ms, 0, {}});
+  }
+  // A system timer started by the form (its Timer value in wparam).
+  void RecordTimerStart(int timer) {
+    events.push_back({FakeEvent::Kind::TimerStart, 0, 0, static_cast<std::uintptr_t>(timer), 0, {}});
+  }
+  // Something else a test wants in the same sequence, e.g. "settings saved".
+  void RecordNote(std::u16string text) {
+    events.push_back({FakeEvent::Kind::Note, 0, 0, 0, 0, std::move(text)});
   }
 
  private:

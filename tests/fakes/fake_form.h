@@ -1,5 +1,7 @@
 // A main window made of plain data. Station edits take capitals (ASCII, as the tests use);
 // a change of edCallsign counts a change event and arms the send timer, as the window does.
+// The timers follow the window's own rule (FormTimers): each start of a system timer is
+// counted, so a test can see a running timer being restarted.
 #pragma once
 
 #include <cctype>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "app/form.h"
+#include "app/form_timers.h"
 #include "fake_desktop.h"
 
 namespace spotwright::testing {
@@ -50,11 +53,13 @@ class FakeForm : public Form {
 
   void SetSpotCountText(std::u16string_view text) override { spot_count_text = text; }
 
-  bool IsTimerEnabled(Timer timer) const override {
-    const auto it = timers.find(timer);
-    return it != timers.end() && it->second;
+  bool IsTimerEnabled(Timer timer) const override { return timers_.IsEnabled(timer); }
+  void EnableTimer(Timer timer, bool enabled) override {
+    if (timers_.Enable(timer, enabled) == FormTimers::Action::Start) {
+      ++timer_starts[timer];
+      if (desktop_) desktop_->RecordTimerStart(static_cast<int>(timer));
+    }
   }
-  void EnableTimer(Timer timer, bool enabled) override { timers[timer] = enabled; }
 
   void RequestClose() override { ++close_requests; }
 
@@ -76,7 +81,7 @@ class FakeForm : public Form {
   int callsign_changes = 0;
   std::map<CheckBox, bool> checks;
   std::u16string spot_count_text = u"0";
-  std::map<Timer, bool> timers;
+  std::map<Timer, int> timer_starts;  // system timers started (a restart counts again)
   int close_requests = 0;
   std::vector<std::uint32_t> waits;
   std::function<void(std::uint32_t)> during_wait;
@@ -86,6 +91,7 @@ class FakeForm : public Form {
 
  private:
   FakeDesktop* desktop_;
+  FormTimers timers_;
 };
 
 }  // namespace spotwright::testing

@@ -91,7 +91,7 @@ TEST(SstvLauncher, StartUpLaunchesTheTrimmedPathFromItsFolder) {
   EXPECT_EQ(l.state.SstvProgramDir, kFolder);
   EXPECT_EQ(l.ShellCalls(), std::vector<std::u16string>{Launcher::Call(kPath, kFolder)});
   EXPECT_TRUE(l.form.waits.empty());
-  EXPECT_TRUE(l.form.timers.empty());  // polling is decided by the show handler itself
+  EXPECT_TRUE(l.form.timer_starts.empty());  // polling is decided by the show handler itself
 }
 
 TEST(SstvLauncher, StartUpLaunchesNothingWhenRunningOrWithoutAPath) {
@@ -155,6 +155,7 @@ TEST(SstvLauncher, ButtonPutsThePickedPathInLaunchesWaitsAndStartsPolling) {
   const std::vector<FakeEvent> expected = {
       {FakeEvent::Kind::ShellExecute, 0, 0, 0, 0, Launcher::Call(kPath, kFolder)},
       {FakeEvent::Kind::Wait, 0, 0, 1000, 0, {}},
+      {FakeEvent::Kind::TimerStart, 0, 0, static_cast<std::uintptr_t>(Timer::Poll), 0, {}},
   };
   EXPECT_EQ(l.desktop.events, expected);
   EXPECT_TRUE(l.form.IsTimerEnabled(Timer::Poll));
@@ -204,7 +205,7 @@ TEST(SstvLauncher, ButtonDoesNothingMoreWhenNothingIsToBeLaunched) {
     EXPECT_EQ(l.form.dialogs, 1);
     EXPECT_EQ(l.form.EditText(Edit::MmsstvPath), c.picked.value_or(c.text));
     EXPECT_TRUE(l.desktop.events.empty());  // no launch, no wait
-    EXPECT_TRUE(l.form.timers.empty());     // the poll timer is not touched
+    EXPECT_TRUE(l.form.timer_starts.empty());  // the poll timer is not touched
     EXPECT_TRUE(l.state.SstvProgramPath.empty());
   }
 }
@@ -227,7 +228,7 @@ TEST(SstvLauncher, ButtonStopsAtAShellFailure) {
   l.desktop.shell_execute_error = "The specified executable is not a valid application.";
   EXPECT_THROW(PickAndLaunchSstvProgram(l.desktop, l.form, l.state), UserError);
   EXPECT_TRUE(l.form.waits.empty());
-  EXPECT_TRUE(l.form.timers.empty());
+  EXPECT_TRUE(l.form.timer_starts.empty());
   EXPECT_EQ(l.state.SstvProgramPath, kPath);
 }
 

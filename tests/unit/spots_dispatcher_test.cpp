@@ -22,7 +22,9 @@ using testing::RecordingDxSummit;
 using testing::RecordingLibrary;
 
 // The main window around the dispatcher, with a clock: a callsign change raises the change
-// event (ArmSpotTimer), and the send timer fires every 15 s from the moment it was armed.
+// event (ArmSpotTimer), and the send timer fires every 15 s from the moment its system timer
+// was last started. The form switches its timers by the window's own rule, so a change that
+// restarted a running timer would push the spot back here as it would in the program.
 class SpotWindow {
  public:
   SpotWindow() {
@@ -39,10 +41,8 @@ class SpotWindow {
   void ShowCallsign(std::u16string_view callsign) {
     const int changes = form.callsign_changes;
     form.SetEditText(Edit::Callsign, callsign);
-    if (form.callsign_changes != changes) {
-      ArmSpotTimer(form);
-      NoteArming();
-    }
+    if (form.callsign_changes != changes) ArmSpotTimer(form);
+    NoteTimerStarts();
   }
 
   // Lets the clock run to `until_ms`, firing the send timer when due.
@@ -69,16 +69,19 @@ class SpotWindow {
   std::vector<std::string> errors;
 
  private:
-  void NoteArming() {
-    if (!armed_at_ && form.IsTimerEnabled(Timer::SendSpot)) {
-      armed_at_ = static_cast<unsigned>(now_ms_);
-      fired_ = 0;
-    }
+  // Each start of the system timer, the first or a restart, begins a new interval.
+  void NoteTimerStarts() {
+    const int starts = form.timer_starts[Timer::SendSpot];
+    if (starts == seen_starts_) return;
+    seen_starts_ = starts;
+    armed_at_ = static_cast<unsigned>(now_ms_);
+    fired_ = 0;
   }
 
   int now_ms_ = 0;
   std::optional<unsigned> armed_at_;
   int fired_ = 0;
+  int seen_starts_ = 0;
 };
 
 std::u16string RemoteCall(const LibraryCall& call) {

@@ -118,6 +118,28 @@ class LauncherTest(harness.WineTestCase):
         self.assertEqual(self.wintool.gettext(self.control(ED_MMSSTV_PATH)), "")
         self.close_spotwright(process)
 
+    def test_a_running_mmsstv_is_not_started_a_second_time(self):
+        # A process of that name runs already (a copy elsewhere); the stored path names another.
+        self.folder.add("MMSSTV.EXE")
+        running, _ = self.start_standin(self.folder.file("MMSSTV.EXE"), ["--freq", STANDIN_FREQ])
+        [running_pid] = self.wintool.pids("MMSSTV.EXE")
+        exe = self.standin_in_subfolder()
+        process = self.start_spotwright(harness.to_windows_path(exe))
+        # The show sequence polls the running one (its window exists) and launches nothing.
+        self.assertEventually(self.polled, 15, "polling did not start")
+        self.assertEqual(self.wintool.pids("MMSSTV.EXE"), [running_pid])
+        self.assertFalse((exe.parent / "MMSSTV.log").exists(), "the stored path was started")
+        # Nor does the "..." button start it.
+        self.press_path_button_and_cancel()
+        self.assert_nothing_launched_beside(running_pid, 3)
+        self.assertFalse((exe.parent / "MMSSTV.log").exists(), "the stored path was started")
+        self.close_spotwright(process)
+
+    def assert_nothing_launched_beside(self, running_pid, seconds):
+        self.assertFalse(harness.wait_until(
+            lambda: self.wintool.pids("MMSSTV.EXE") != [running_pid], seconds),
+            "a second MMSSTV was launched")
+
     # -- The "..." button -----------------------------------------------------------------------
 
     def press_path_button_and_cancel(self):

@@ -35,6 +35,9 @@ SETUP_PATH_CLOSE_S = 2.0
 MENU_PATH_CLOSE_S = 1.0
 # Leeway above the waits for stopping the reporter, saving settings and Wine's slowness.
 CLOSE_LEEWAY_S = 2.5
+# What a hung logbook may add to the close: one send's full time-out (4 s), then a quarter of
+# a second for each of the three clicks and the rig window's close sent after it.
+HUNG_LOGBOOK_HOLD_S = 4.0 + 4 * 0.25
 
 # "start <label> TB_GETITEMRECT index=2 result=1 rect=l,t,r,b", or "... result=0".
 START_RECT = re.compile(
@@ -271,6 +274,28 @@ class LogbookTest(harness.WineTestCase):
                     time.sleep(0.5)
                     self.assertEqual(record.since(mark), [])
                     self.assertTrue(self.wintool.exists(RIG_WINDOW))
+
+    # -- A busy or hung logbook at close -----------------------------------------------------
+
+    def test_a_logbook_busy_for_a_few_seconds_still_gets_the_clicks(self):
+        # Busy (as when saving) from the setup command on, past the first click's send.
+        process, record, mark = self.start_up(
+            True, "True", ("--setup-open", "--rig-hidden", "--busy-on-command", "3"))
+        seconds = self.close_and_time(process)
+        report(f"close, logbook busy 3 s: {seconds:.2f} s")
+        self.assertEqual(record.since(mark), [
+            UNREADABLE_SETUP_COMMAND, "TfmEditNewQso busy 3 s", "TfmEditNewQso answering again",
+            *SETUP_DIALOG_CLICKS, HIDDEN_RIG_CLOSED])
+
+    def test_a_hung_logbook_holds_the_close_only_a_few_seconds(self):
+        process, record, mark = self.start_up(
+            True, "True", ("--setup-open", "--rig-hidden", "--busy-on-command", "60"))
+        seconds = self.close_and_time(process)
+        report(f"close, logbook hung: {seconds:.2f} s")
+        # The first click waits its full time; every later message to the hung logbook little.
+        self.assertLess(seconds, SETUP_PATH_CLOSE_S + HUNG_LOGBOOK_HOLD_S + CLOSE_LEEWAY_S)
+        self.assertEqual(record.since(mark)[:2],
+                         [UNREADABLE_SETUP_COMMAND, "TfmEditNewQso busy 60 s"])
 
     # -- The cbOmnirig box while running -----------------------------------------------------
 

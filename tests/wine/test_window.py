@@ -79,7 +79,12 @@ class WindowTest(harness.WineTestCase):
                 self.assertEqual(control["class"], window_class)
                 self.assertEqual(control["text"], caption)
                 self.assertEqual(control["rect"][:2], [left, top])
-                if width is not None:
+                if width is not None and caption.startswith(("Send spot", "Control")):
+                    # A check box grows to the right where its caption needs the room (the
+                    # layout test checks it stays clear of its neighbours).
+                    self.assertGreaterEqual(control["rect"][2], left + width)
+                    self.assertEqual(control["rect"][3], top + height)
+                elif width is not None:
                     self.assertEqual(control["rect"][2:], [left + width, top + height])
                 else:  # a label as wide as its caption
                     self.assertGreater(control["rect"][2], left)

@@ -1,0 +1,262 @@
+#include "app/form_layout_win.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/caption_fit.h"
+#include "app/dpi_win.h"
+#include "desktop/wide_text_win.h"
+
+namespace spotwright {
+
+namespace {
+
+// The gradient behind the controls: silver at the top to grey at the bottom.
+constexpr COLORREF kGradientTop = RGB(0xC0, 0xC0, 0xC0);
+constexpr COLORREF kGradientBottom = RGB(0x80, 0x80, 0x80);
+
+// Captions are 8 points at every DPI; one that cannot fit otherwise may shrink to 7 points.
+constexpr int kCaptionPoints = 8;
+constexpr int kSmallestCaptionPoints = 7;
+// Beside a check box's caption (96-DPI pixels): the box with its gap before the text, and
+// room after it; and the least space kept between a grown box and its neighbour.
+constexpr int kCheckMarkAndGap = 17;
+constexpr int kAfterCaption = 2;
+constexpr int kNeighbourGap = 2;
+
+int Scale(int value, UINT dpi) { return MulDiv(value, static_cast<int>(dpi), 96); }
+
+ControlRect RectInParent(HWND control) {
+  RECT rect;
+  GetWindowRect(control, &rect);
+  MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&rect), 2);
+  return {rect.left, rect.top, rect.right, rect.bottom};
+}
+
+SIZE TextExtent(HDC dc, HGDIOBJ font, const std::wstring& text) {
+  HGDIOBJ old = SelectObject(dc, font);
+  SIZE extent = {};
+  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+  SelectObject(dc, old);
+  return extent;
+}
+
+void PaintGradient(HWND window, HDC dc) {
+  RECT client;
+  GetClientRect(window, &client);
+  TRIVERTEX vertices[2] = {
+      {client.left, client.top, static_cast<COLOR16>(GetRValue(kGradientTop) << 8),
+       static_cast<COLOR16>(GetGValue(kGradientTop) << 8),
+       static_cast<COLOR16>(GetBValue(kGradientTop) << 8), 0},
+      {client.right, client.bottom, static_cast<COLOR16>(GetRValue(kGradientBottom) << 8),
+       static_cast<COLOR16>(GetGValue(kGradientBottom) << 8),
+       static_cast<COLOR16>(GetBValue(kGradientBottom) << 8), 0}};
+  GRADIENT_RECT rect = {0, 1};
+  GradientFill(dc, vertices, 2, &rect, 1, GRADIENT_FILL_RECT_V);
+}
+
+std::wstring CaptionOf(HWND window) {
+  std::vector<wchar_t> text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1);
+  const int length = GetWindowTextW(window, text.data(), static_cast<int>(text.size()));
+  return std::wstring(text.data(), length > 0 ? length : 0);
+}
+
+}  // namespace
+
+void FormLayout::RegisterPanelClass(HINSTANCE instance) {
+  WNDCLASSEXW panel_class = {};
+  panel_class.cbSize = sizeof(panel_class);
+  panel_class.lpfnWndProc = PanelProc;
+  panel_class.hInstance = instance;
+  panel_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  panel_class.lpszClassName = reinterpret_cast<const wchar_t*>(kPanelClass.data());
+  RegisterClassExW(&panel_class);
+}
+
+// The gradient panel: paints itself and passes its children's notifications to the window.
+LRESULT CALLBACK FormLayout::PanelProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_ERASEBKGND:
+      PaintGradient(hwnd, reinterpret_cast<HDC>(wparam));
+      return 1;
+    case WM_PRINTCLIENT:
+      PaintGradient(hwnd, reinterpret_cast<HDC>(wparam));
+      return 0;
+    case WM_PAINT: {
+      PAINTSTRUCT paint;
+      BeginPaint(hwnd, &paint);
+      EndPaint(hwnd, &paint);
+      return 0;
+    }
+    case WM_COMMAND:
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
+      return SendMessageW(GetParent(hwnd), message, wparam, lparam);
+    default:
+      return DefWindowProcW(hwnd, message, wparam, lparam);
+  }
+}
+
+void FormLayout::CreateControls(HWND window, HINSTANCE instance) {
+  window_ = window;
+  panel_ = CreateWindowExW(0, reinterpret_cast<const wchar_t*>(kPanelClass.data()), L"RzPanel1",
+                           WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, window_, nullptr, instance, nullptr);
+  for (const ControlSpec& spec : kFormControls) {
+    const wchar_t* system_class = L"STATIC";
+    DWORD style = WS_CHILD | WS_VISIBLE;  // no control is a tab stop
+    DWORD ex_style = 0;
+    switch (spec.kind) {
+      case ControlKind::Label:
+        style |= SS_LEFT | SS_NOPREFIX;
+        break;
+      case ControlKind::Edit:
+        system_class = L"EDIT";
+        style |= ES_AUTOHSCROLL | (spec.station_field ? ES_CENTER | ES_UPPERCASE : ES_LEFT);
+        ex_style = WS_EX_CLIENTEDGE;
+        break;
+      case ControlKind::Button:
+        system_class = L"BUTTON";
+        style |= BS_PUSHBUTTON;
+        break;
+      case ControlKind::CheckBox:
+        system_class = L"BUTTON";
+        style |= BS_AUTOCHECKBOX;
+        break;
+    }
+    HWND control = CreateWindowExW(
+        ex_style, system_class, Wide(spec.caption).c_str(), style, 0, 0, 0, 0, panel_,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)), instance, nullptr);
+    controls_[spec.id] = control;
+  }
+  LayoutForDpi(DpiOfWindow(window_));
+}
+
+int FormLayout::CheckBoxWidth(HDC dc, HGDIOBJ font, const std::wstring& caption) const {
+  return Scale(kCheckMarkAndGap, dpi_) + TextExtent(dc, font, caption).cx +
+         Scale(kAfterCaption, dpi_);
+}
+
+void FormLayout::LayoutForDpi(UINT dpi) {
+  dpi_ = dpi;
+  LOGFONTW face = MessageFontForDpi(dpi);
+  face.lfHeight = -PointsToPixels(kCaptionPoints, static_cast<int>(dpi));
+  face.lfWidth = 0;
+  face.lfWeight = FW_NORMAL;
+  lstrcpynW(face.lfFaceName, L"Tahoma", LF_FACESIZE);
+  // The controls take the new fonts before the old ones are freed (at the end).
+  GdiObject font(CreateFontIndirectW(&face));
+  face.lfWeight = FW_BOLD;
+  GdiObject bold_font(CreateFontIndirectW(&face));
+  face.lfWeight = FW_NORMAL;
+  std::map<ControlId, GdiObject> caption_fonts;
+
+  SetWindowPos(panel_, nullptr, 0, 0, Scale(kClientWidth, dpi), Scale(kClientHeight, dpi),
+               SWP_NOZORDER | SWP_NOACTIVATE);
+  HDC dc = GetDC(panel_);
+  for (const ControlSpec& spec : kFormControls) {
+    HWND control = Control(spec.id);
+    HGDIOBJ control_font = spec.station_field ? bold_font.get() : font.get();
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(control_font), FALSE);
+    int width = Scale(spec.width, dpi);
+    int height = Scale(spec.height, dpi);
+    if (spec.kind == ControlKind::Label) {
+      // Labels size themselves to their caption.
+      const SIZE extent = TextExtent(dc, control_font, CaptionOf(control));
+      width = extent.cx + Scale(2, dpi);
+      height = extent.cy;
+    }
+    SetWindowPos(control, nullptr, Scale(spec.left, dpi), Scale(spec.top, dpi), width, height,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  for (const ControlSpec& spec : kFormControls) {
+    if (spec.kind != ControlKind::CheckBox) continue;
+    if (GdiObject smaller = FitCheckBox(Control(spec.id), dc, font.get(), face)) {
+      caption_fonts[spec.id] = std::move(smaller);
+    }
+  }
+  ReleaseDC(panel_, dc);
+  font_ = std::move(font);
+  bold_font_ = std::move(bold_font);
+  caption_fonts_ = std::move(caption_fonts);
+
+  const int client_width = Scale(kClientWidth, dpi);
+  const int client_height = Scale(kClientHeight, dpi);
+  RECT frame = {0, 0, client_width, client_height};
+  AdjustFrameForDpi(&frame, static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_STYLE)), 0, dpi);
+  SetWindowPos(window_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  // Where the frame turned out other than computed (its metrics still those of another DPI),
+  // correct by the difference, so the client area is exactly the layout's.
+  RECT client;
+  GetClientRect(window_, &client);
+  if (client.right != client_width || client.bottom != client_height) {
+    SetWindowPos(window_, nullptr, 0, 0,
+                 frame.right - frame.left + client_width - client.right,
+                 frame.bottom - frame.top + client_height - client.bottom,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  InvalidateRect(window_, nullptr, TRUE);
+}
+
+// Widens a check box to the right, into free space only, until its caption fits. Where that
+// is not enough, the caption gets a font just small enough to fit, but not below 7 points;
+// that font is returned (null when the caption fits at 8 points).
+GdiObject FormLayout::FitCheckBox(HWND box, HDC dc, HGDIOBJ font, LOGFONTW face) const {
+  const std::wstring caption = CaptionOf(box);
+  const ControlRect rect = RectInParent(box);
+  const int wanted = CheckBoxWidth(dc, font, caption);
+  if (wanted <= rect.right - rect.left) return GdiObject();
+
+  std::vector<ControlRect> others;
+  for (const auto& [id, control] : controls_) {
+    if (control != box) others.push_back(RectInParent(control));
+  }
+  RECT client;
+  GetClientRect(panel_, &client);
+  const int room =
+      WidestRight(rect, others, client.right, Scale(kNeighbourGap, dpi_)) - rect.left;
+  SetWindowPos(box, nullptr, 0, 0, std::min(wanted, room), rect.bottom - rect.top,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  if (wanted <= room) return GdiObject();
+
+  const int dpi = static_cast<int>(dpi_);
+  const int height = FittingFontHeight(
+      PointsToPixels(kCaptionPoints, dpi) - 1, PointsToPixels(kSmallestCaptionPoints, dpi), room,
+      [&](int pixels) {
+        face.lfHeight = -pixels;
+        const GdiObject trial(CreateFontIndirectW(&face));
+        return CheckBoxWidth(dc, trial.get(), caption);
+      });
+  face.lfHeight = -height;
+  GdiObject smaller(CreateFontIndirectW(&face));
+  SendMessageW(box, WM_SETFONT, reinterpret_cast<WPARAM>(smaller.get()), FALSE);
+  return smaller;
+}
+
+void FormLayout::OnDpiChanged(UINT dpi, const RECT& suggested) {
+  LayoutForDpi(dpi);
+  // Sized for its client area by the layout; placed where the system suggests.
+  SetWindowPos(window_, nullptr, suggested.left, suggested.top, 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void FormLayout::RepaintLabel(ControlId id) {
+  HWND label = Control(id);
+  RECT before;
+  GetWindowRect(label, &before);
+  MapWindowPoints(nullptr, panel_, reinterpret_cast<POINT*>(&before), 2);
+  HDC dc = GetDC(label);
+  HGDIOBJ old = SelectObject(dc, font_.get());
+  const std::wstring caption = CaptionOf(label);
+  SIZE extent = {};
+  GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &extent);
+  SelectObject(dc, old);
+  ReleaseDC(label, dc);
+  SetWindowPos(label, nullptr, 0, 0, extent.cx + Scale(2, dpi_), extent.cy,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  InvalidateRect(panel_, &before, TRUE);
+  InvalidateRect(label, nullptr, TRUE);
+}
+
+}  // namespace spotwright

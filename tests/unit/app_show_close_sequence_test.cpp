@@ -1,0 +1,278 @@
+// The order of the start-up and close steps, waits included, as the desktop sees it.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/close_sequence.h"
+#include "app/show_sequence.h"
+#include "fake_desktop.h"
+#include "fake_form.h"
+
+namespace spotwright {
+namespace {
+
+using testing::FakeDesktop;
+using testing::FakeEvent;
+using testing::FakeForm;
+using Kind = FakeEvent::Kind;
+
+constexpr std::uint32_t kStartId = 0x0142;
+constexpr std::uint32_t kCloseId = 0x0141;
+constexpr std::uint32_t kSetupId = 0x0106;
+constexpr std::u16string_view kSstvPath = u"C:\\Ham\\MMSSTV\\MMSSTV.EXE";
+// How the fake desktop notes a program start: file, parameters and folder.
+constexpr std::u16string_view kSstvStart = u"C:\\Ham\\MMSSTV\\MMSSTV.EXE||C:\\Ham\\MMSSTV";
+
+FakeEvent Post(WindowHandle window, std::uint32_t message, std::uintptr_t wparam,
+               std::intptr_t lparam = 0) {
+  return {Kind::Post, window, message, wparam, lparam, {}};
+}
+FakeEvent Send(WindowHandle window, std::uint32_t message, std::uintptr_t wparam,
+               std::intptr_t lparam = 0) {
+  return {Kind::Send, window, message, wparam, lparam, {}};
+}
+FakeEvent Wait(std::uint32_t ms) { return {Kind::Wait, 0, 0, ms, 0, {}}; }
+FakeEvent TimerStart(Timer timer) {
+  return {Kind::TimerStart, 0, 0, static_cast<std::uintptr_t>(timer), 0, {}};
+}
+FakeEvent ShellExecute(std::u16string_view file) {
+  return {Kind::ShellExecute, 0, 0, 0, 0, std::u16string(file)};
+}
+FakeEvent Note(std::u16string text) { return {Kind::Note, 0, 0, 0, 0, std::move(text)}; }
+
+// The logbook: its rig-control menus (bar 1 -> 0 -> 7: 1 close, 2 start; bar 1 -> 6: setup),
+// a panel and, after it, the tool bar whose third button is pressed at start-up.
+struct Logbook {
+  explicit Logbook(FakeDesktop& desktop) {
+    window = desktop.AddTopLevel(u"TfmEditNewQso");
+    desktop.Window(window).process_id = 77;
+    const MenuHandle bar = desktop.AddMenu();
+    desktop.Window(window).menu = bar;
+    const MenuHandle options = desktop.AddMenu();
+    const MenuHandle tools = desktop.AddMenu();
+    const MenuHandle rig = desktop.AddMenu();
+    desktop.AddMenuItem(bar, {0x0010});
+    desktop.AddMenuItem(bar, {0, 0, options});
+    desktop.AddMenuItem(options, {0, 0, tools});
+    for (std::uint32_t id = 0x0101; id <= 0x0105; ++id) desktop.AddMenuItem(options, {id});
+    desktop.AddMenuItem(options, {kSetupId});
+    for (std::uint32_t id = 0x0201; id <= 0x0207; ++id) desktop.AddMenuItem(tools, {id});
+    desktop.AddMenuItem(tools, {0, 0, rig});
+    desktop.AddMenuItem(rig, {0x0140});
+    desktop.AddMenuItem(rig, {kCloseId});
+    desktop.AddMenuItem(rig, {kStartId});
+    desktop.AddChild(window, u"TPanel");
+    tool_bar = desktop.AddChild(window, u"TToolBar");
+    desktop.toolbar_rects[tool_bar] = {{2, {46, 2, 69, 24}}};
+  }
+  WindowHandle window = 0;
+  WindowHandle tool_bar = 0;
+};
+
+// The logbook's setup dialog, opened in answer to its setup command.
+struct SetupDialog {
+  explicit SetupDialog(FakeDesktop& desktop) {
+    dialog = desktop.AddTopLevel(u"TfmGlobalSetup");
+    const WindowHandle pages = desktop.AddChild(dialog, u"TRzPageControl");
+    const WindowHandle sheet = desktop.AddChild(pages, u"TRzTabSheet");
+    omni_rig_box = desktop.AddChild(sheet, u"TCheckBox", u"Omni-Rig");
+    desktop.AddChild(sheet, u"TsToolBar");
+  }
+  WindowHandle dialog = 0;
+  WindowHandle omni_rig_box = 0;
+};
+
+// Notes the library's stop in the desktop's sequence.
+class NotingLibrary : public PskReporterLibrary {
+ public:
+  explicit NotingLibrary(FakeDesktop& desktop) : desktop_(desktop) {}
+  std::uint32_t Initialize(std::u16string_view, std::u16string_view) override { return 0; }
+  std::uint32_t SeenCallsign(std::u16string_view, std::u16string_view, std::uint32_t) override {
+    return 0;
+  }
+  void Tickle() override {}
+  void Uninitialize() override { desktop_.RecordNote(u"reporter stopped"); }
+
+ private:
+  FakeDesktop& desktop_;
+};
+
+// Leaves out the tool-bar query's memory traffic (its own tests cover it) and keeps the steps.
+std::vector<FakeEvent> Steps(const std::vector<FakeEvent>& events) {
+  std::vector<FakeEvent> steps;
+  for (const FakeEvent& event : events) {
+    if (event.kind == Kind::OpenProcess || event.kind == Kind::Allocate ||
+        event.kind == Kind::Read || event.kind == Kind::Free ||
+        event.kind == Kind::CloseProcess || event.message == msg::kTbGetItemRect) {
+      continue;
+    }
+    steps.push_back(event);
+  }
+  return steps;
+}
+
+class SequenceTest : public ::testing::Test {
+ protected:
+  SequenceTest() : form(&desktop), library(desktop), reporter(library) {}
+
+  CloseParts Parts() {
+    return {desktop, form, state, reporter, [this] { desktop.RecordNote(u"settings saved"); }};
+  }
+  // The window's Dispatch: a step's error is reported and the next step runs.
+  RunCloseStep Dispatcher() {
+    return [this](CloseStep, const std::function<void()>& body) {
+      try {
+        body();
+      } catch (const std::exception& error) {
+        errors.emplace_back(error.what());
+      }
+    };
+  }
+
+  FakeDesktop desktop;
+  FakeForm form;
+  ProgramState state;
+  NotingLibrary library;
+  PskReporter reporter;
+  CloseSequence close;
+  std::vector<std::string> errors;
+};
+
+TEST_F(SequenceTest, ShowSwitchesOnLaunchesThenPollsAndPressesInThatOrderWithItsWaits) {
+  const Logbook logbook(desktop);
+  form.SetChecked(CheckBox::Omnirig, true);
+  form.SetEditText(Edit::MmsstvPath, kSstvPath);
+  desktop.files.emplace_back(kSstvPath);
+  // MMSSTV opens its window while Spotwright waits after launching it.
+  form.during_wait = [&](std::uint32_t) {
+    if (desktop.events.size() >= 2 &&
+        desktop.events[desktop.events.size() - 2].kind == Kind::ShellExecute) {
+      desktop.AddTopLevel(u"TMmsstv");
+    }
+  };
+
+  RunShowSequence(desktop, form, state, close);
+
+  const std::intptr_t button = MakePointParam(47, 3);
+  EXPECT_EQ(Steps(desktop.events), (std::vector<FakeEvent>{
+                                       Wait(1000),
+                                       Post(logbook.window, msg::kCommand, kStartId),
+                                       Wait(2000),
+                                       ShellExecute(kSstvStart),
+                                       Wait(1000),
+                                       TimerStart(Timer::Poll),
+                                       Send(logbook.tool_bar, msg::kLButtonDown, 1, button),
+                                       Send(logbook.tool_bar, msg::kLButtonUp, 0, button),
+                                   }));
+}
+
+TEST_F(SequenceTest, ShowStopsAfterTheWaitInWhichACloseBegan) {
+  struct Case {
+    std::size_t closing_in_wait;  // 1-based
+    std::size_t steps_kept;
+  };
+  for (const Case c : {Case{1, 1}, Case{2, 3}, Case{3, 5}}) {
+    SCOPED_TRACE(c.closing_in_wait);
+    FakeDesktop desktop_here;
+    FakeForm form_here(&desktop_here);
+    NotingLibrary library_here(desktop_here);
+    PskReporter reporter_here(library_here);
+    CloseSequence close_here;
+    const Logbook logbook(desktop_here);
+    desktop_here.AddTopLevel(u"TMmsstv");
+    form_here.SetChecked(CheckBox::Omnirig, true);
+    form_here.SetEditText(Edit::MmsstvPath, kSstvPath);
+    desktop_here.files.emplace_back(kSstvPath);
+    std::size_t waits = 0;
+    form_here.during_wait = [&](std::uint32_t) {
+      if (++waits == c.closing_in_wait) {
+        close_here.Run({desktop_here, form_here, state, reporter_here, {}},
+                       [](CloseStep, const std::function<void()>&) {});
+      }
+    };
+
+    RunShowSequence(desktop_here, form_here, state, close_here);
+
+    // Nothing after that wait: no launch (MMSSTV runs anyway here: the window is there, the
+    // process is not), no poll timer, no press.
+    const std::vector<FakeEvent> steps = Steps(desktop_here.events);
+    EXPECT_EQ(steps.size(), c.steps_kept);
+    EXPECT_EQ(steps.back().kind, Kind::Wait);
+    EXPECT_FALSE(form_here.IsTimerEnabled(Timer::Poll));
+  }
+}
+
+TEST_F(SequenceTest, CloseSavesThenStopsTheReporterThenSwitchesTheLogbookBack) {
+  const Logbook logbook(desktop);
+  const WindowHandle rig = desktop.AddTopLevel(u"TfmOmniRig");
+  desktop.Window(rig).visible = false;
+  form.SetChecked(CheckBox::Omnirig, true);
+
+  EXPECT_TRUE(close.Run(Parts(), Dispatcher()));
+
+  EXPECT_EQ(desktop.events, (std::vector<FakeEvent>{
+                                Note(u"settings saved"),
+                                Note(u"reporter stopped"),
+                                Post(logbook.window, msg::kCommand, kCloseId),
+                                Wait(1000),
+                                Send(rig, msg::kClose, 0),
+                            }));
+}
+
+TEST_F(SequenceTest, AFailingSaveStillStopsTheReporterAndNothingIsSavedWithoutARestore) {
+  CloseParts parts = Parts();
+  parts.save_settings = [] { throw std::runtime_error("Access is denied."); };
+  EXPECT_TRUE(close.Run(parts, Dispatcher()));
+  EXPECT_EQ(errors, std::vector<std::string>{"Access is denied."});
+  EXPECT_EQ(desktop.events, std::vector<FakeEvent>{Note(u"reporter stopped")});
+
+  FakeDesktop other;
+  NotingLibrary other_library(other);
+  PskReporter other_reporter(other_library);
+  CloseSequence other_close;
+  EXPECT_TRUE(other_close.Run({other, form, state, other_reporter, {}}, Dispatcher()));
+  EXPECT_EQ(other.events, std::vector<FakeEvent>{Note(u"reporter stopped")});
+}
+
+TEST_F(SequenceTest, ASecondCloseDuringTheSwitchBackWaitsRunsNothingTwice) {
+  const Logbook logbook(desktop);
+  state.ShowOmniRigInLogbook = true;
+  form.SetChecked(CheckBox::Omnirig, true);
+  std::optional<SetupDialog> setup;
+  int second_closes_run = 0;
+  bool asking = false;
+  // In every wait the dialog opens (once), and MMSSTV's disappearance asks for the close again
+  // (not again from inside that second close, should it run).
+  form.during_wait = [&](std::uint32_t) {
+    if (!setup) setup.emplace(desktop);
+    if (asking) return;
+    asking = true;
+    if (close.Run(Parts(), Dispatcher())) ++second_closes_run;
+    asking = false;
+  };
+
+  EXPECT_TRUE(close.Run(Parts(), Dispatcher()));
+  EXPECT_FALSE(close.Run(Parts(), Dispatcher()));  // and after it ended
+
+  ASSERT_TRUE(setup);
+  EXPECT_EQ(second_closes_run, 0);
+  int box_presses = 0;
+  int saves = 0;
+  int stops = 0;
+  for (const FakeEvent& event : desktop.events) {
+    if (event.window == setup->omni_rig_box && event.message == msg::kLButtonDown) ++box_presses;
+    if (event == Note(u"settings saved")) ++saves;
+    if (event == Note(u"reporter stopped")) ++stops;
+  }
+  EXPECT_EQ(box_presses, 1);
+  EXPECT_EQ(saves, 1);
+  EXPECT_EQ(stops, 1);
+  EXPECT_EQ(form.waits, (std::vector<std::uint32_t>{500, 500, 1000}));
+}
+
+}  // namespace
+}  // namespace spotwright

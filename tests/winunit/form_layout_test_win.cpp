@@ -1,0 +1,151 @@
+// The main window's layout at 96, 120 and 144 DPI, laid out in this process with the fonts
+// the system has (under Wine: Wine's own Tahoma, wider than Windows'): every caption fits its
+// control, grown boxes keep clear of their neighbours, and the table's places stay.
+#include "app/form_layout_win.h"
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "recording_window_win.h"
+
+namespace spotwright::wintest {
+namespace {
+
+RECT RectInPanel(HWND control) {
+  RECT rect;
+  GetWindowRect(control, &rect);
+  MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&rect), 2);
+  return rect;
+}
+
+std::wstring CaptionOf(HWND control) {
+  wchar_t text[256] = {};
+  GetWindowTextW(control, text, 256);
+  return text;
+}
+
+SIZE TextExtentIn(HWND control) {
+  HDC dc = GetDC(control);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0)));
+  const std::wstring caption = CaptionOf(control);
+  SIZE extent = {};
+  GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &extent);
+  SelectObject(dc, old);
+  ReleaseDC(control, dc);
+  return extent;
+}
+
+int FontPixels(HWND control) {
+  LOGFONTW face = {};
+  GetObjectW(reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0)), sizeof(face),
+             &face);
+  return face.lfHeight < 0 ? -face.lfHeight : face.lfHeight;
+}
+
+class LaidOutForm {
+ public:
+  explicit LaidOutForm(UINT dpi) {
+    static bool registered = false;
+    if (!registered) {
+      FormLayout::RegisterPanelClass(GetModuleHandleW(nullptr));
+      RegisterRecordingClass(L"LayoutTestWindow");
+      registered = true;
+    }
+    window_ = CreateWindowExW(0, L"LayoutTestWindow", L"Spotwright",
+                              WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, 0, 0,
+                              300, 250, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    layout.CreateControls(window_, GetModuleHandleW(nullptr));
+    layout.LayoutForDpi(dpi);
+  }
+  ~LaidOutForm() { DestroyWindow(window_); }
+  LaidOutForm(const LaidOutForm&) = delete;
+  LaidOutForm& operator=(const LaidOutForm&) = delete;
+
+  HWND window() const { return window_; }
+  FormLayout layout;
+
+ private:
+  HWND window_ = nullptr;
+};
+
+class FormLayoutAtDpi : public ::testing::TestWithParam<UINT> {};
+
+TEST_P(FormLayoutAtDpi, EveryCaptionFitsItsControlAndGrownBoxesKeepClear) {
+  const UINT dpi = GetParam();
+  LaidOutForm form(dpi);
+  const int eight_points = MulDiv(8, static_cast<int>(dpi), 72);
+  const int seven_points = MulDiv(7, static_cast<int>(dpi), 72);
+  for (const ControlSpec& spec : kFormControls) {
+    HWND control = form.layout.Control(spec.id);
+    const RECT rect = RectInPanel(control);
+    SCOPED_TRACE(std::string(spec.name.begin(), spec.name.end()));
+    // The table's places stay.
+    EXPECT_EQ(rect.left, MulDiv(spec.left, static_cast<int>(dpi), 96));
+    EXPECT_EQ(rect.top, MulDiv(spec.top, static_cast<int>(dpi), 96));
+    const int width = rect.right - rect.left;
+    if (spec.kind == ControlKind::CheckBox) {
+      // The control's own idea of the size its caption needs.
+      SIZE ideal = {};
+      ASSERT_TRUE(SendMessageW(control, BCM_GETIDEALSIZE, 0, reinterpret_cast<LPARAM>(&ideal)));
+      EXPECT_LE(ideal.cx, width) << "caption cut";
+      EXPECT_LE(TextExtentIn(control).cy, rect.bottom - rect.top);
+      EXPECT_GE(FontPixels(control), seven_points);
+      EXPECT_LE(FontPixels(control), eight_points);
+      // No neighbour to the right sharing its rows is reached.
+      for (const ControlSpec& other : kFormControls) {
+        const RECT o = RectInPanel(form.layout.Control(other.id));
+        if (other.id == spec.id || o.left <= rect.left) continue;
+        if (o.top < rect.bottom && o.bottom > rect.top) {
+          EXPECT_LT(rect.right, o.left);
+        }
+      }
+    } else if (spec.kind != ControlKind::Edit) {
+      EXPECT_LE(TextExtentIn(control).cx, width) << "caption cut";
+      EXPECT_EQ(FontPixels(control), eight_points);
+    }
+  }
+  // The window is sized for its client area exactly.
+  RECT client;
+  GetClientRect(form.window(), &client);
+  EXPECT_EQ(client.right, MulDiv(kClientWidth, static_cast<int>(dpi), 96));
+  EXPECT_EQ(client.bottom, MulDiv(kClientHeight, static_cast<int>(dpi), 96));
+}
+
+TEST(FormLayout, AChangeOfDpiLaysOutAnewSizedForTheClientAreaAtTheSuggestedPlace) {
+  LaidOutForm form(96);
+  HWND box = form.layout.Control(ControlId::cbPSKReporter);
+  const HGDIOBJ font_before = reinterpret_cast<HGDIOBJ>(SendMessageW(box, WM_GETFONT, 0, 0));
+  // The system's suggestion: a place, and a size the layout does not take as it is.
+  const RECT suggested = {100, 80, 100 + 500, 80 + 400};
+
+  form.layout.OnDpiChanged(144, suggested);
+
+  RECT window;
+  GetWindowRect(form.window(), &window);
+  EXPECT_EQ(window.left, 100);
+  EXPECT_EQ(window.top, 80);
+  RECT client;
+  GetClientRect(form.window(), &client);
+  EXPECT_EQ(client.right, MulDiv(kClientWidth, 144, 96));
+  EXPECT_EQ(client.bottom, MulDiv(kClientHeight, 144, 96));
+  EXPECT_EQ(FontPixels(box), MulDiv(8, 144, 72));
+  EXPECT_NE(reinterpret_cast<HGDIOBJ>(SendMessageW(box, WM_GETFONT, 0, 0)), font_before);
+  // Every control holds a font that still exists.
+  for (const ControlSpec& spec : kFormControls) {
+    LOGFONTW face = {};
+    EXPECT_NE(GetObjectW(reinterpret_cast<HGDIOBJ>(
+                             SendMessageW(form.layout.Control(spec.id), WM_GETFONT, 0, 0)),
+                         sizeof(face), &face),
+              0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Dpi, FormLayoutAtDpi, ::testing::Values(96u, 120u, 144u));
+
+}  // namespace
+}  // namespace spotwright::wintest
