@@ -13,6 +13,7 @@ import time
 import unittest
 
 import test_logbook
+from test_spot_outcomes import JOURNAL, read_journal
 from support import harness, ipfix
 from support.local_servers import RecordingHttpServer, unused_port
 from support.spotwright_form import LB_SPOTS, LOG_CALL, PANEL, spotting_settings
@@ -56,18 +57,20 @@ class SessionEndTest(harness.WineTestCase):
                              [*change, "--flag-only", "--log", self.folder.win("flag.log")])
         self.assertEqual(process.wait(timeout=60), 0)
 
-    def start_programs(self):
+    def start_programs(self, with_logbook=True):
         """MMSSTV showing a station, the logbook with its setup dialog open and its rig window
         hidden, and Spotwright spotting to local servers with "Control OmniRig" ticked.
-        Returns Spotwright's process and the logbook's record."""
+        Returns Spotwright's process and the logbook's record (None without the logbook)."""
         self.set_flag("True")
         self.folder.file("Spotwright.ini").write_text(spotting_settings(
             "DL1ABC", "JO31", f"127.0.0.1:{self.udp.port}", f"127.0.0.1:{self.http.port}",
-            f"127.0.0.1:{unused_port()}", "cbOmnirig_Checked=True"), encoding="ascii")
+            f"127.0.0.1:{unused_port()}", f"cbOmnirig_Checked={with_logbook}"), encoding="ascii")
         self.start_standin(self.folder.file("MMSSTV.EXE"), ["--call", HEARD_CALL])
-        _, record = self.start_standin(self.folder.file("Logbook.exe"),
-                                       ["--setup-open", "--rig-hidden",
-                                        "--log", self.folder.win("logbook.log")])
+        record = None
+        if with_logbook:
+            _, record = self.start_standin(self.folder.file("Logbook.exe"),
+                                           ["--setup-open", "--rig-hidden",
+                                            "--log", self.folder.win("logbook.log")])
         process = self.start(self.folder.file("Spotwright.exe"))
         self.window = self.wintool.wait_spotwright(15000)
         self.assertTrue(self.window, "Spotwright's window did not appear")
@@ -84,7 +87,7 @@ class SessionEndTest(harness.WineTestCase):
         a close can be posted while it runs. Returns WM_QUERYENDSESSION's answer, the seconds
         WM_ENDSESSION took to return, and what was done by then (Windows ends the process
         there): {"settings": lines of the file, "reported": calls the collector got,
-        "logbook": the logbook's record since `mark`}."""
+        "logbook": the logbook's record since `mark`, "journal": the spot journal's rows}."""
         answer = self.wintool.send(self.window, WM_QUERYENDSESSION, 0, 0, timeout_ms=5000)
         took = []
         done = {}
@@ -100,6 +103,8 @@ class SessionEndTest(harness.WineTestCase):
             done["settings"] = self.read_settings()
             done["reported"] = self.reported_calls()
             done["logbook"] = record.since(mark) if record else []
+            journal = self.folder.file(JOURNAL)
+            done["journal"] = read_journal(journal) if journal.exists() else []
 
         sender = threading.Thread(target=send_end_session)
         sender.start()
@@ -149,6 +154,27 @@ class SessionEndTest(harness.WineTestCase):
         time.sleep(1)
         self.assertEqual(record.since(mark), expected_logbook)
         self.assertEqual(self.wintool.messagebox("")["hwnd"], 0, "a message box appeared")
+
+    def test_the_spot_journal_is_complete_when_the_session_ends(self):
+        # No logbook: nothing waits after the library has stopped, so the outcomes it gave
+        # while stopping are journalled by the close steps themselves or not at all.
+        process, _ = self.start_programs(with_logbook=False)
+        self.assertEventually(lambda: self.spots_counted() == "1", SPOT_DUE_S,
+                              "the spot was not counted")
+        self.assertEventually(lambda: self.reported_calls() == [HEARD_CALL], 10)
+        self.wintool.settext("TMmsstv/" + LOG_CALL, NEXT_CALL)
+        self.assertEventually(lambda: self.spots_counted() == "2", SPOT_DUE_S,
+                              "the second spot was not counted")
+
+        answer, took, done = self.end_session()
+
+        self.assertEqual(answer, 1)
+        self.assertLess(took, SESSION_END_BUDGET_S)
+        self.assertEqual(process.wait(timeout=15), 0)
+        self.assertEqual(done["reported"], [HEARD_CALL, NEXT_CALL])
+        psk_outcomes = {row[1]: row[4].split(":")[0] for row in done["journal"][1:]
+                        if row[3] == "PSK Reporter"}
+        self.assertEqual(psk_outcomes, {HEARD_CALL: "sent", NEXT_CALL: "sent"}, done["journal"])
 
     def test_a_failing_step_shows_no_box_and_the_next_steps_still_run(self):
         process, record = self.start_programs()
