@@ -114,6 +114,15 @@ class SessionEndTest(harness.WineTestCase):
         sender.join(timeout=60)
         return answer, took[0], done
 
+    def spot_two_stations(self):
+        """Two spots: the first report goes out at once, the next waits in the library."""
+        self.assertEventually(lambda: self.spots_counted() == "1", SPOT_DUE_S,
+                              "the spot was not counted")
+        self.assertEventually(lambda: self.reported_calls() == [HEARD_CALL], 10)
+        self.wintool.settext("TMmsstv/" + LOG_CALL, NEXT_CALL)
+        self.assertEventually(lambda: self.spots_counted() == "2", SPOT_DUE_S,
+                              "the second spot was not counted")
+
     def reported_calls(self):
         return [s["senderCallsign"] for d in self.udp.decoded() for s in d["senders"]]
 
@@ -125,13 +134,7 @@ class SessionEndTest(harness.WineTestCase):
 
     def test_session_end_saves_flushes_and_switches_the_logbook_back_once(self):
         process, record = self.start_programs()
-        self.assertEventually(lambda: self.spots_counted() == "1", SPOT_DUE_S,
-                              "the spot was not counted")
-        # The first report goes out at once; the next one waits in the library.
-        self.assertEventually(lambda: self.reported_calls() == [HEARD_CALL], 10)
-        self.wintool.settext("TMmsstv/" + LOG_CALL, NEXT_CALL)
-        self.assertEventually(lambda: self.spots_counted() == "2", SPOT_DUE_S,
-                              "the second spot was not counted")
+        self.spot_two_stations()
         time.sleep(1)
         self.assertEqual(self.reported_calls(), [HEARD_CALL], "the second report was not held")
         self.wintool.settext(MY_GRID_EDIT, "jo32")  # a setting changed in this run
@@ -159,12 +162,7 @@ class SessionEndTest(harness.WineTestCase):
         # No logbook: nothing waits after the library has stopped, so the outcomes it gave
         # while stopping are journalled by the close steps themselves or not at all.
         process, _ = self.start_programs(with_logbook=False)
-        self.assertEventually(lambda: self.spots_counted() == "1", SPOT_DUE_S,
-                              "the spot was not counted")
-        self.assertEventually(lambda: self.reported_calls() == [HEARD_CALL], 10)
-        self.wintool.settext("TMmsstv/" + LOG_CALL, NEXT_CALL)
-        self.assertEventually(lambda: self.spots_counted() == "2", SPOT_DUE_S,
-                              "the second spot was not counted")
+        self.spot_two_stations()
 
         answer, took, done = self.end_session()
 
