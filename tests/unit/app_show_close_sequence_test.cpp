@@ -10,6 +10,7 @@
 #include "app/close_sequence.h"
 #include "app/show_sequence.h"
 #include "fake_desktop.h"
+#include "fake_events.h"
 #include "fake_form.h"
 
 namespace spotwright {
@@ -18,24 +19,18 @@ namespace {
 using testing::FakeDesktop;
 using testing::FakeEvent;
 using testing::FakeForm;
+using testing::Post;
+using testing::Send;
+using testing::Wait;
 using Kind = FakeEvent::Kind;
 
-constexpr std::uint32_t kStartId = 0x0142;
-constexpr std::uint32_t kCloseId = 0x0141;
-constexpr std::uint32_t kSetupId = 0x0106;
+constexpr std::uint32_t kStartId = testing::kLogbookStartId;
+constexpr std::uint32_t kCloseId = testing::kLogbookCloseId;
+constexpr std::uint32_t kSetupId = testing::kLogbookSetupId;
 constexpr std::u16string_view kSstvPath = u"C:\\Ham\\MMSSTV\\MMSSTV.EXE";
 // How the fake desktop notes a program start: file, parameters and folder.
 constexpr std::u16string_view kSstvStart = u"C:\\Ham\\MMSSTV\\MMSSTV.EXE||C:\\Ham\\MMSSTV";
 
-FakeEvent Post(WindowHandle window, std::uint32_t message, std::uintptr_t wparam,
-               std::intptr_t lparam = 0) {
-  return {Kind::Post, window, message, wparam, lparam, {}};
-}
-FakeEvent Send(WindowHandle window, std::uint32_t message, std::uintptr_t wparam,
-               std::intptr_t lparam = 0) {
-  return {Kind::Send, window, message, wparam, lparam, {}};
-}
-FakeEvent Wait(std::uint32_t ms) { return {Kind::Wait, 0, 0, ms, 0, {}}; }
 FakeEvent TimerStart(Timer timer) {
   return {Kind::TimerStart, 0, 0, static_cast<std::uintptr_t>(timer), 0, {}};
 }

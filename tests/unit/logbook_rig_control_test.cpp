@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "fake_desktop.h"
+#include "fake_events.h"
 #include "fake_form.h"
 
 namespace spotwright {
@@ -13,21 +14,15 @@ namespace {
 using testing::FakeDesktop;
 using testing::FakeEvent;
 using testing::FakeForm;
+using testing::Post;
+using testing::Send;
+using testing::Wait;
 using Kind = FakeEvent::Kind;
 
-constexpr std::uint32_t kStartId = 0x0142;
-constexpr std::uint32_t kCloseId = 0x0141;
-constexpr std::uint32_t kSetupId = 0x0106;
+constexpr std::uint32_t kStartId = testing::kLogbookStartId;
+constexpr std::uint32_t kCloseId = testing::kLogbookCloseId;
+constexpr std::uint32_t kSetupId = testing::kLogbookSetupId;
 
-FakeEvent Post(WindowHandle window, std::uint32_t message, std::uintptr_t wparam,
-               std::intptr_t lparam = 0) {
-  return {Kind::Post, window, message, wparam, lparam, {}};
-}
-FakeEvent Send(WindowHandle window, std::uint32_t message, std::uintptr_t wparam,
-               std::intptr_t lparam = 0) {
-  return {Kind::Send, window, message, wparam, lparam, {}};
-}
-FakeEvent Wait(std::uint32_t ms) { return {Kind::Wait, 0, 0, ms, 0, {}}; }
 
 // A logbook window with the menus Spotwright drives: menu bar entry 1 -> submenu entry 0 ->
 // entry 7 is the rig-control submenu (1 close, 2 start); bar entry 1's submenu entry 6 is
