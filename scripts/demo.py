@@ -9,16 +9,15 @@ Needs DISPLAY (a virtual display is fine) and WINEPREFIX; scripts/run.sh provide
 """
 
 import argparse
-import http.server
 import json
 import sys
-import threading
 import time
 from pathlib import Path
 
 REPO = Path(__file__).resolve().parents[1]
 sys.path.insert(0, str(REPO / "tests" / "wine"))
 from support import harness, ipfix  # noqa: E402
+from support.local_servers import RecordingHttpServer  # noqa: E402
 from support.spotwright_form import CALLSIGN, LOG_CALL, PANEL, spotting_settings  # noqa: E402
 
 CALLSIGN_FIELD = CALLSIGN
@@ -26,21 +25,6 @@ CALLSIGN_FIELD = CALLSIGN
 
 def say(text):
     print(f"[demo] {text}", flush=True)
-
-
-class DxSummitHost(http.server.BaseHTTPRequestHandler):
-    received = []
-
-    def do_GET(self):  # noqa: N802 (the library's name)
-        DxSummitHost.received.append(self.requestline)
-        print(f"[DX Summit host] {self.requestline}", flush=True)
-        self.send_response(200)
-        self.send_header("Content-Type", "text/plain")
-        self.end_headers()
-        self.wfile.write(b"OK")
-
-    def log_message(self, *_args):
-        pass
 
 
 def crop_to_windows(png, wintool, classes):
@@ -66,9 +50,8 @@ def main():
     folder = harness.TempProgramDir(*harness.SPOTWRIGHT_FILES, "MMSSTV.EXE",
                                     prefix="spotwright-demo-")
     collector = ipfix.listen_udp(0)
-    web = http.server.ThreadingHTTPServer(("127.0.0.1", 0), DxSummitHost)
-    threading.Thread(target=web.serve_forever, daemon=True).start()
-    udp_port, http_port = collector.port, web.server_address[1]
+    web = RecordingHttpServer(label="DX Summit host")
+    udp_port, http_port = collector.port, web.port
     say(f"local PSK Reporter collector on udp 127.0.0.1:{udp_port}, "
         f"DX Summit host on http 127.0.0.1:{http_port}")
 
@@ -89,7 +72,7 @@ def main():
         harness.wait_until(lambda: wintool.gettext(CALLSIGN_FIELD) == options.callsign, 5)
         say(f"Spotwright mirrors callsign {wintool.gettext(CALLSIGN_FIELD)!r}; the spot goes out "
             "in 15 s")
-        harness.wait_until(lambda: DxSummitHost.received, 20)
+        harness.wait_until(lambda: web.request_lines, 20)
         time.sleep(0.5)
         screenshot = Path(options.screenshot)
         screenshot.parent.mkdir(parents=True, exist_ok=True)
@@ -106,13 +89,13 @@ def main():
         for datagram in collector.decoded():
             print("[PSK Reporter collector] " + json.dumps(
                 {"receivers": datagram["receivers"], "senders": datagram["senders"]}), flush=True)
-        ok = bool(DxSummitHost.received) and bool(collector.datagrams())
+        ok = bool(web.request_lines) and bool(collector.datagrams())
         say("done" if ok else "a receiver got nothing")
         return 0 if ok else 1
     finally:
         harness.stop_all()
         wintool.shutdown()
-        web.shutdown()
+        web.close()
         collector.close()
         folder.cleanup()
 

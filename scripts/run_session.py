@@ -18,16 +18,15 @@ Needs DISPLAY and WINEPREFIX for a run; scripts/run.sh provides both.
 """
 
 import argparse
-import http.server
 import subprocess
 import sys
-import threading
 import time
 from pathlib import Path
 
 REPO = Path(__file__).resolve().parents[1]
 sys.path.insert(0, str(REPO / "tests" / "wine"))
 from support import harness, ipfix  # noqa: E402
+from support.local_servers import RecordingHttpServer  # noqa: E402
 
 SETTINGS_FILE = "Spotwright.ini"
 SERVERS_SECTION = "Servers"
@@ -93,20 +92,6 @@ def write_servers(folder, servers):
     return path
 
 
-class LocalWebHost(http.server.BaseHTTPRequestHandler):
-    """Stands in for DX Summit and the PSK Reporter web site: prints each request."""
-
-    def do_GET(self):  # noqa: N802 (the library's name)
-        print(f"[local web host] {self.requestline}", flush=True)
-        self.send_response(200)
-        self.send_header("Content-Type", "text/plain")
-        self.end_headers()
-        self.wfile.write(b"OK (local web host of scripts/run.sh; nothing was sent anywhere)")
-
-    def log_message(self, *_args):
-        pass
-
-
 def print_new_reports(collector, shown):
     """Prints the reports of datagrams that arrived since the last call; returns the count."""
     decoded = collector.decoded()
@@ -132,15 +117,17 @@ def main():
     folder = Path(options.folder).resolve()
 
     collector = ipfix.listen_udp(0)
-    web = http.server.ThreadingHTTPServer(("127.0.0.1", 0), LocalWebHost)
-    servers = servers_settings(options.live, collector.port, web.server_address[1])
+    # Stands in for DX Summit and the PSK Reporter web site: prints each request.
+    web = RecordingHttpServer(
+        label="local web host",
+        body=b"OK (local web host of scripts/run.sh; nothing was sent anywhere)")
+    servers = servers_settings(options.live, collector.port, web.port)
     if options.print_settings:
         collector.close()
-        web.server_close()
+        web.close()
         sys.stdout.write(section_text(servers).replace("\r\n", "\n"))
         return 0
 
-    threading.Thread(target=web.serve_forever, daemon=True).start()
     settings = write_servers(folder, servers)
     say(f"settings: {settings} (its [Servers] section is set for this run)")
     for key, value in servers.items():
@@ -168,7 +155,7 @@ def main():
         return 0
     finally:
         harness.stop_all()
-        web.shutdown()
+        web.close()
         collector.close()
 
 

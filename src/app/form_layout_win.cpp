@@ -7,6 +7,7 @@
 #include "app/caption_fit.h"
 #include "app/dpi_win.h"
 #include "desktop/wide_text_win.h"
+#include "desktop/window_text_win.h"
 
 namespace spotwright {
 
@@ -56,11 +57,7 @@ void PaintGradient(HWND window, HDC dc) {
   GradientFill(dc, vertices, 2, &rect, 1, GRADIENT_FILL_RECT_V);
 }
 
-std::wstring CaptionOf(HWND window) {
-  std::vector<wchar_t> text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1);
-  const int length = GetWindowTextW(window, text.data(), static_cast<int>(text.size()));
-  return std::wstring(text.data(), length > 0 ? length : 0);
-}
+std::wstring CaptionOf(HWND window) { return Wide(StoredWindowText(window)); }
 
 }  // namespace
 
@@ -247,11 +244,7 @@ void FormLayout::RepaintLabel(ControlId id) {
   GetWindowRect(label, &before);
   MapWindowPoints(nullptr, panel_, reinterpret_cast<POINT*>(&before), 2);
   HDC dc = GetDC(label);
-  HGDIOBJ old = SelectObject(dc, font_.get());
-  const std::wstring caption = CaptionOf(label);
-  SIZE extent = {};
-  GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &extent);
-  SelectObject(dc, old);
+  const SIZE extent = TextExtent(dc, font_.get(), CaptionOf(label));
   ReleaseDC(label, dc);
   SetWindowPos(label, nullptr, 0, 0, extent.cx + Scale(2, dpi_), extent.cy,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);

@@ -12,6 +12,7 @@
 #include "app/user_error.h"
 #include "app/wait_with_messages_win.h"
 #include "desktop/wide_text_win.h"
+#include "desktop/window_text_win.h"
 #include "app/form_storage.h"
 #include "app/profile_file_win.h"
 #include "app/spot_outcome_view_win.h"
@@ -20,9 +21,7 @@
 #include "journal/journal_file_win.h"
 #include "journal/spot_journal.h"
 #include "logbook/logbook_flag.h"
-#include "logbook/logbook_windows.h"
 #include "logbook/rig_control.h"
-#include "logbook/toolbar_press.h"
 #include "spots/dx_summit_client_win.h"
 #include "spots/psk_reporter.h"
 #include "spots/psk_reporter_library_win.h"
@@ -39,12 +38,6 @@ namespace {
 constexpr UINT kShowSequenceMessage = WM_APP + 1;
 constexpr UINT_PTR kPollTimerId = 1;
 constexpr UINT_PTR kSendSpotTimerId = 2;
-
-std::u16string WindowText(HWND window) {
-  std::vector<wchar_t> text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1);
-  const int length = GetWindowTextW(window, text.data(), static_cast<int>(text.size()));
-  return FromWide(std::wstring_view(text.data(), length > 0 ? length : 0));
-}
 
 }  // namespace
 
@@ -290,12 +283,14 @@ bool MainWindow::RunCloseSteps() {
 
 // ---- Form -----------------------------------------------------------------------------------
 
-std::u16string MainWindow::EditText(Edit edit) const { return WindowText(Control(EditControl(edit))); }
+std::u16string MainWindow::EditText(Edit edit) const {
+  return StoredWindowText(Control(EditControl(edit)));
+}
 
 void MainWindow::SetEditText(Edit edit, std::u16string_view text) {
   const std::u16string held = AsHeld(edit, text);
   HWND control = Control(EditControl(edit));
-  if (held == WindowText(control)) return;  // the same text raises no change event
+  if (held == StoredWindowText(control)) return;  // the same text raises no change event
   SetWindowTextW(control, Wide(held).c_str());
 }
 

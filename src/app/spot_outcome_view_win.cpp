@@ -111,36 +111,31 @@ void SpotOutcomeView::PollingChanged(bool polling) {
   }
 }
 
-void SpotOutcomeView::AddTool(HWND control, std::u16string_view text) {
+// Sends the tooltip control `message` about the tool of `control` (a tool of the panel), with
+// `text` as its tip where one is given.
+void SpotOutcomeView::ToolMessage(UINT message, HWND control, UINT flags,
+                                  std::optional<std::u16string_view> text) {
   if (tooltip_ == nullptr) return;
-  std::wstring wide = Wide(text);
+  std::wstring wide = text ? Wide(*text) : std::wstring();
   TTTOOLINFOW tool = {};
   tool.cbSize = sizeof(tool);
-  tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  tool.uFlags = flags;
   tool.hwnd = panel_;
   tool.uId = reinterpret_cast<UINT_PTR>(control);
-  tool.lpszText = wide.data();
-  SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+  if (text) tool.lpszText = wide.data();
+  SendMessageW(tooltip_, message, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+void SpotOutcomeView::AddTool(HWND control, std::u16string_view text) {
+  ToolMessage(TTM_ADDTOOLW, control, TTF_IDISHWND | TTF_SUBCLASS, text);
 }
 
 void SpotOutcomeView::RemoveTool(HWND control) {
-  if (tooltip_ == nullptr) return;
-  TTTOOLINFOW tool = {};
-  tool.cbSize = sizeof(tool);
-  tool.hwnd = panel_;
-  tool.uId = reinterpret_cast<UINT_PTR>(control);
-  SendMessageW(tooltip_, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+  ToolMessage(TTM_DELTOOLW, control, 0, std::nullopt);
 }
 
 void SpotOutcomeView::SetTip(HWND control, std::u16string_view text) {
-  if (tooltip_ == nullptr) return;
-  std::wstring wide = Wide(text);
-  TTTOOLINFOW tool = {};
-  tool.cbSize = sizeof(tool);
-  tool.hwnd = panel_;
-  tool.uId = reinterpret_cast<UINT_PTR>(control);
-  tool.lpszText = wide.data();
-  SendMessageW(tooltip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+  ToolMessage(TTM_UPDATETIPTEXTW, control, 0, text);
 }
 
 // Left of "Spots:", in the free room under the check boxes, as high as the label.

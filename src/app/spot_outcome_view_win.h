@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 
 #include "spots/spot_ledger.h"
@@ -35,6 +36,7 @@ class SpotOutcomeView {
   static LRESULT CALLBACK PanelSubclass(HWND panel, UINT message, WPARAM wparam, LPARAM lparam,
                                         UINT_PTR id, DWORD_PTR self);
   HWND ControlOf(int id) const { return GetDlgItem(panel_, id); }
+  void ToolMessage(UINT message, HWND control, UINT flags, std::optional<std::u16string_view> text);
   void AddTool(HWND control, std::u16string_view text);
   void RemoveTool(HWND control);
   void SetTip(HWND control, std::u16string_view text);

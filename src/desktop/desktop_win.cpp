@@ -10,6 +10,7 @@
 #include "desktop/handles_win.h"
 #include "desktop/system_error_win.h"
 #include "desktop/wide_text_win.h"
+#include "desktop/window_text_win.h"
 
 namespace spotwright {
 
@@ -24,14 +25,6 @@ std::u16string ClassOf(HWND window) {
   wchar_t name[257] = {};
   const int length = GetClassNameW(window, name, 256);
   return FromWide(std::wstring_view(name, length > 0 ? length : 0));
-}
-
-// The text the system keeps for a window, read without sending it a message (so a hung program
-// cannot hold the search).
-std::u16string StoredTextOf(HWND window) {
-  std::vector<wchar_t> text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 2);
-  const int length = GetWindowTextW(window, text.data(), static_cast<int>(text.size()));
-  return FromWide(std::wstring_view(text.data(), length > 0 ? length : 0));
 }
 
 // The system error behind one of the shell's own codes, for shells that report failure only in
@@ -70,7 +63,7 @@ WindowHandle Win32Desktop::FindChild(WindowHandle parent, WindowHandle after,
   if (after != 0 && GetParent(ToHwnd(after)) != ToHwnd(parent)) return 0;
   for (; child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
     if (ClassOf(child) != window_class) continue;
-    if (title && StoredTextOf(child) != *title) continue;
+    if (title && StoredWindowText(child) != *title) continue;
     return FromHwnd(child);
   }
   return 0;

@@ -3,6 +3,7 @@
 #include "app/settings_values.h"
 #include "app/text.h"
 #include "journal/csv.h"
+#include "journal/utc_text.h"
 
 namespace spotwright {
 

@@ -12,8 +12,8 @@ namespace spotwright {
 // One outcome the library tells about a report (its fifth, optional, function).
 struct ReportOutcome {
   std::uint32_t report = 0;  // the report's number: 1 for the library's first seen-callsign call
-  std::uint32_t state = 0;   // 1 queued, 2 held, 3 sent, 4 refused, 5 failed
-  std::uint32_t detail = 0;  // refused: the call's status; failed: why (1..4)
+  std::uint32_t state = 0;   // PSK_OUTCOME_... of pskreporter.h
+  std::uint32_t detail = 0;  // refused: the call's status; failed: why (PSK_FAILED_...)
   std::int64_t unix_time = 0;
 };
 

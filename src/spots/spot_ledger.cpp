@@ -1,7 +1,7 @@
 #include "spots/spot_ledger.h"
 
 #include "app/text.h"
-#include "journal/csv.h"
+#include "journal/utc_text.h"
 
 namespace spotwright {
 

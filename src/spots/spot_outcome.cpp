@@ -1,14 +1,11 @@
 #include "spots/spot_outcome.h"
 
-#include "journal/csv.h"
+#include "journal/utc_text.h"
+#include "pskreporter.h"
 
 namespace spotwright {
 
 namespace {
-
-// The library's states and reasons (see PSKReporter.h).
-constexpr std::uint32_t kQueued = 1, kHeld = 2, kSent = 3, kRefused = 4, kFailed = 5;
-constexpr std::uint32_t kUnresolved = 1, kUnreachable = 2, kQueueFull = 3, kStopped = 4;
 
 // Why ReporterSeenCallsign did not take a report, by the status it returned.
 std::string RefusalReason(std::uint32_t status) {
@@ -77,23 +74,23 @@ Outcome PskCallOutcome(std::uint32_t status, bool library_tells_outcomes) {
 
 std::optional<Outcome> PskLibraryOutcome(const ReportOutcome& outcome) {
   switch (outcome.state) {
-    case kQueued:
+    case PSK_OUTCOME_QUEUED:
       return Outcome{OutcomeWord::Waiting, "queued for the next datagram", false};
-    case kHeld:
+    case PSK_OUTCOME_HELD:
       return Outcome{OutcomeWord::Held, "waiting for My Call and My Grid", false};
-    case kSent:
+    case PSK_OUTCOME_SENT:
       return Outcome{OutcomeWord::Sent, "in a datagram at " + IsoUtcText(outcome.unix_time), true};
-    case kRefused:
+    case PSK_OUTCOME_REFUSED:
       return Outcome{OutcomeWord::Refused, RefusalReason(outcome.detail), true};
-    case kFailed:
+    case PSK_OUTCOME_FAILED:
       switch (outcome.detail) {
-        case kUnresolved:
+        case PSK_FAILED_UNRESOLVED:
           return Outcome{OutcomeWord::Failed, "collector name not resolved, will retry", false};
-        case kUnreachable:
+        case PSK_FAILED_UNREACHABLE:
           return Outcome{OutcomeWord::Failed, "datagram could not be sent, will retry", false};
-        case kQueueFull:
+        case PSK_FAILED_QUEUE_FULL:
           return Outcome{OutcomeWord::Failed, "dropped, the queue was full", true};
-        case kStopped:
+        case PSK_FAILED_STOPPED:
           return Outcome{OutcomeWord::Failed, "still unsent when Spotwright closed", true};
         default:
           return Outcome{OutcomeWord::Failed, "reason " + std::to_string(outcome.detail), true};

@@ -1,4 +1,5 @@
 #include "journal/csv.h"
+#include "journal/utc_text.h"
 
 #include <gtest/gtest.h>
 

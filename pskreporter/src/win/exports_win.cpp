@@ -1,5 +1,6 @@
-// The C exports of PSKReporter.dll (the four calls and the outcome reader). Each copies its arguments within bounds, hands them to the one
-// ReporterLibrary of the process, and never lets an exception cross into the caller.
+// The C exports of PSKReporter.dll (the four calls and the outcome reader). Each copies its
+// arguments within bounds, hands them to the one ReporterLibrary of the process, and never lets
+// an exception cross into the caller.
 #include "pskreporter.h"
 
 #include <memory>

@@ -9,9 +9,10 @@ import time
 
 
 class RecordingHttpServer:
-    """An HTTP server on 127.0.0.1 (any free port) that keeps every request line it gets."""
+    """An HTTP server on 127.0.0.1 (any free port) that keeps every request line it gets and
+    answers 200 with `body`; with a `label` it also prints each line as "[label] line"."""
 
-    def __init__(self):
+    def __init__(self, label=None, body=b"ok"):
         lines = self.request_lines = []
         arrived = self.arrived = threading.Condition()
 
@@ -20,8 +21,10 @@ class RecordingHttpServer:
                 with arrived:
                     lines.append(self.requestline)
                     arrived.notify_all()
-                body = b"ok"
+                if label:
+                    print(f"[{label}] {self.requestline}", flush=True)
                 self.send_response(200)
+                self.send_header("Content-Type", "text/plain")
                 self.send_header("Content-Length", str(len(body)))
                 self.end_headers()
                 self.wfile.write(body)
