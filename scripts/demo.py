@@ -65,7 +65,7 @@ def main():
                               ["--freq", "14.230", "--rst", "595", "--call", ""])
         spotwright = harness.start(folder.file("Spotwright.exe"))
         say("Spotwright started beside the stand-in SSTV program; show sequence (4 s)...")
-        wintool.wait_spotwright(15000)
+        wintool.wait_spotwright()
         time.sleep(4.5)
         say(f"the stand-in SSTV program now shows {options.callsign} on 14.230 MHz, report 595")
         wintool.settext_path("TMmsstv", LOG_CALL, options.callsign)

@@ -95,7 +95,7 @@ class HostileValuesTest(harness.WineTestCase):
             f"127.0.0.1:{unused_port()}"), encoding="ascii")
         self.start_standin(folder.file("MMSSTV.EXE"), ["--freq", "14.230"])
         process = self.start(folder.file("Spotwright.exe"))
-        self.window = self.wintool.wait_spotwright(15000)
+        self.window = self.wintool.wait_spotwright()
         self.assertTrue(self.window, "Spotwright has no window")
         self.spots_label = next(node["hwnd"] for node, _ in harness.walk(self.wintool.tree(self.window))
                                 if node["id"] == LB_SPOTS and node["hwnd"] != self.window)

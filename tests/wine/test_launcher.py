@@ -28,7 +28,7 @@ class LauncherTest(harness.WineTestCase):
             ini += f"edMMSSTVVPath_Text={path}\r\n"
         self.folder.file("Spotwright.ini").write_bytes(b"\xff\xfe" + ini.encode("utf-16-le"))
         process = self.start(self.folder.file("Spotwright.exe"))
-        self.window = self.wintool.wait_spotwright(15000)
+        self.window = self.wintool.wait_spotwright()
         self.assertTrue(self.window, "Spotwright has no window")
         return process
 
@@ -51,7 +51,7 @@ class LauncherTest(harness.WineTestCase):
 
     def assert_launched_from(self, exe):
         """The stand-in at `exe` runs, started in its own folder."""
-        self.assertTrue(self.wintool.wait_window("TMmsstv", 15000), "MMSSTV was not launched")
+        self.assertTrue(self.wintool.wait_window("TMmsstv", harness.START_TIMEOUT_MS), "MMSSTV was not launched")
         start = harness.LineLog(exe.parent / "MMSSTV.log").wait_for("start pid=", 10)
         self.assertIsNotNone(start)
         folder = harness.to_windows_path(exe.parent)

@@ -123,7 +123,7 @@ class LogbookTest(harness.WineTestCase):
         # or the wait below would find it instead of the new one.
         self.assertTrue(self.wintool.wait_gone(MAIN, 10000), "an earlier Spotwright did not close")
         process = self.start(self.folder.file("Spotwright.exe"))
-        self.window = self.wintool.wait_spotwright(15000)
+        self.window = self.wintool.wait_spotwright()
         self.assertTrue(self.window, "Spotwright's window did not appear")
         return process
 
@@ -335,7 +335,7 @@ class LogbookTest(harness.WineTestCase):
                     self.assertEqual([button["text"] for button in box["buttons"]], ["OK"])
                     self.assertTrue(self.wintool.dismiss("Spotwright")["hwnd"])
                     self.assertTrue(self.wintool.wait_gone(box["hwnd"], 5000))
-                self.window = self.wintool.wait_spotwright(15000)
+                self.window = self.wintool.wait_spotwright()
                 self.assertEventually(lambda: self.wintool.gettext(CALLSIGN) == "DL1ABC",
                                       START_UP_TIMEOUT_S, "polling did not start")
                 self.assertTrue(self.wintool.settext(MMSSTV_CALLSIGN, "f4xyz"))

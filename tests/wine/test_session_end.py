@@ -72,7 +72,7 @@ class SessionEndTest(harness.WineTestCase):
                                            ["--setup-open", "--rig-hidden",
                                             "--log", self.folder.win("logbook.log")])
         process = self.start(self.folder.file("Spotwright.exe"))
-        self.window = self.wintool.wait_spotwright(15000)
+        self.window = self.wintool.wait_spotwright()
         self.assertTrue(self.window, "Spotwright's window did not appear")
         return process, record
 

@@ -66,7 +66,7 @@ class SettingsTest(harness.WineTestCase):
             data = ini if isinstance(ini, bytes) else ini.replace("\n", "\r\n").encode(encoding)
             self.folder.file("Spotwright.ini").write_bytes(data)
         process = self.start(self.folder.file("Spotwright.exe"))
-        self.window = self.wintool.wait_spotwright(15000)
+        self.window = self.wintool.wait_spotwright()
         self.assertTrue(self.window, "Spotwright has no window")
         self.wait_until_idle()
         return process

@@ -63,10 +63,10 @@ class SpotOutcomesTest(harness.WineTestCase):
             f"127.0.0.1:{unused_port()}") + "".join(line + "\r\n" for line in more_ini)
         self.folder.file("Spotwright.ini").write_text(self.ini_text, encoding="utf-8")
         if with_sstv:
-            self.start(self.folder.file("MMSSTV.EXE"), ["--call", heard_call, "--freq", MEGAHERTZ])
-            self.assertTrue(self.wintool.wait_window("TMmsstv", 15000), "no SSTV stand-in window")
+            self.start_standin(self.folder.file("MMSSTV.EXE"),
+                               ["--call", heard_call, "--freq", MEGAHERTZ])
         process = self.start(self.folder.file("Spotwright.exe"))
-        self.window = self.wintool.wait_spotwright(15000)
+        self.window = self.wintool.wait_spotwright()
         self.assertTrue(self.window, "Spotwright has no window")
         return process
 

@@ -66,10 +66,10 @@ class SpotsTest(harness.WineTestCase):
         self.folder.file("Spotwright.ini").write_text(spotting_settings(
             my_call, my_grid, f"127.0.0.1:{self.udp.port}", f"127.0.0.1:{dx_summit_port}",
             f"127.0.0.1:{self.web_port}"), encoding="ascii")
-        self.start(self.folder.file("MMSSTV.EXE"), ["--call", heard_call, "--freq", megahertz])
-        self.assertTrue(self.wintool.wait_window("TMmsstv", 15000), "the SSTV stand-in has no window")
+        self.start_standin(self.folder.file("MMSSTV.EXE"),
+                           ["--call", heard_call, "--freq", megahertz])
         spotwright = self.start(self.folder.file("Spotwright.exe"))
-        self.window = self.wintool.wait_spotwright(15000)
+        self.window = self.wintool.wait_spotwright()
         self.assertTrue(self.window, "Spotwright has no window")
         return spotwright
 

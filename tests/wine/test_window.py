@@ -49,7 +49,7 @@ class WindowTest(harness.WineTestCase):
 
     def start_spotwright(self, folder):
         process = self.start(folder.file("Spotwright.exe"))
-        self.assertTrue(self.wintool.wait_spotwright(15000), "Spotwright's window did not appear")
+        self.assertTrue(self.wintool.wait_spotwright(), "Spotwright's window did not appear")
         return process
 
     def start_mmsstv(self, folder, *args):

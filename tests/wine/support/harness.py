@@ -45,6 +45,9 @@ REPO_ROOT = Path(__file__).resolve().parents[3]
 
 # The files a Spotwright run needs beside each other.
 SPOTWRIGHT_FILES = ("Spotwright.exe", "PSKReporter.dll")
+# How long a program may take to show its window after `wine` was started. Usually a second or
+# two; on a busy two-core CI machine running two lanes of tests it has taken more than 15 s.
+START_TIMEOUT_MS = 45000
 # Programs a test may leave behind; WineTestCase ends them before and after each test.
 DEFAULT_LEFTOVER_IMAGES = ("Spotwright.exe", "MMSSTV.EXE", "Logbook.exe")
 
@@ -344,7 +347,7 @@ class WinTool:
         """The window's handle once it exists, or 0 after timeout_ms."""
         return self.run("wait-window", window, timeout_ms, timeout=self.timeout + timeout_ms / 1000)
 
-    def wait_spotwright(self, timeout_ms=15000):
+    def wait_spotwright(self, timeout_ms=START_TIMEOUT_MS):
         """Spotwright's window handle once the window and all its controls exist, or 0.
 
         The top-level window can be found while it is still creating its controls, so the
@@ -421,24 +424,30 @@ def start(exe_path, args=(), cwd=None, output=None):
     return process
 
 
-def start_standin(exe_path, args=(), cwd=None, timeout=15.0, output=None):
+def start_standin(exe_path, args=(), cwd=None, timeout=START_TIMEOUT_MS / 1000, output=None):
     """Starts MMSSTV.EXE or Logbook.exe and waits until its window is complete.
 
     A stand-in's main window exists a moment before its children, so waiting for the window
     alone races with their creation; the stand-in's record line "ready main=<hwnd>" follows
     both. The record is the file given with "--log" in `args`, else <exe name>.log beside the
-    exe. Returns (process, LineLog of the record); RuntimeError when "ready" did not come."""
+    exe. Wine's output goes to `output`, else to <exe name>.wine.txt beside the exe, and is
+    quoted when the stand-in does not get ready. Returns (process, LineLog of the record);
+    RuntimeError when "ready" did not come."""
     exe_path = Path(exe_path)
     args = [str(arg) for arg in args]
     if "--log" in args:
         record_path = _linux_path(args[args.index("--log") + 1])
     else:
         record_path = exe_path.with_suffix(".log")
+    output = Path(output) if output else exe_path.with_suffix(".wine.txt")
     record = LineLog(record_path)
     mark = record.mark()
     process = start(exe_path, args, cwd, output)
     if record.wait_for("ready main=", timeout, start=mark) is None:
-        raise RuntimeError(f"{exe_path.name} did not get ready within {timeout} s")
+        state = "still running" if process.poll() is None else f"ended with {process.returncode}"
+        wine_said = output.read_text(errors="replace")[-2000:] if output.exists() else ""
+        raise RuntimeError(f"{exe_path.name} did not get ready within {timeout} s ({state}); "
+                           f"its record: {record.lines()!r}; Wine's output: {wine_said!r}")
     return process, record
 
 
@@ -592,7 +601,8 @@ class WineTestCase(unittest.TestCase):
     def start(self, exe_path, args=(), cwd=None, output=None):
         return start(exe_path, args, cwd, output)
 
-    def start_standin(self, exe_path, args=(), cwd=None, timeout=15.0, output=None):
+    def start_standin(self, exe_path, args=(), cwd=None, timeout=START_TIMEOUT_MS / 1000,
+                      output=None):
         return start_standin(exe_path, args, cwd, timeout, output)
 
     def assertEventually(self, predicate, timeout=10.0, msg=None):
