@@ -90,9 +90,7 @@ class CollectorLinkTest : public ::testing::Test {
   std::uint32_t reports = 0;
 };
 
-constexpr auto kQueued = OutcomeState::kQueued;
-constexpr auto kSent = OutcomeState::kSent;
-constexpr auto kFailed = OutcomeState::kFailed;
+using enum OutcomeState;
 constexpr auto kUnresolved = static_cast<std::uint32_t>(FailedDetail::kUnresolved);
 constexpr auto kUnreachable = static_cast<std::uint32_t>(FailedDetail::kUnreachable);
 

@@ -13,11 +13,7 @@ std::vector<ReportOutcome> ReadAll(OutcomeLog& log) {
   return out;
 }
 
-constexpr auto kQueued = OutcomeState::kQueued;
-constexpr auto kHeld = OutcomeState::kHeld;
-constexpr auto kSent = OutcomeState::kSent;
-constexpr auto kRefused = OutcomeState::kRefused;
-constexpr auto kFailed = OutcomeState::kFailed;
+using enum OutcomeState;
 
 TEST(OutcomeLog, EachReportEndsOnceAndAWaitingFailureIsNotedOnceUntilItChanges) {
   OutcomeLog log;

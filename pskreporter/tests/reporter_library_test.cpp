@@ -265,11 +265,7 @@ std::map<std::uint32_t, Steps> ReadOutcomes(ReporterLibrary& library) {
   return by_report;
 }
 
-constexpr auto kQueued = OutcomeState::kQueued;
-constexpr auto kHeld = OutcomeState::kHeld;
-constexpr auto kSent = OutcomeState::kSent;
-constexpr auto kRefused = OutcomeState::kRefused;
-constexpr auto kFailed = OutcomeState::kFailed;
+using enum OutcomeState;
 std::uint32_t Code(Status status) { return static_cast<std::uint32_t>(status); }
 std::uint32_t Code(FailedDetail detail) { return static_cast<std::uint32_t>(detail); }
 

@@ -39,12 +39,6 @@ class LauncherTest(harness.WineTestCase):
         self.folder.add("MMSSTV.EXE")
         return self.folder.file("MMSSTV.EXE").rename(subfolder / "MMSSTV.EXE")
 
-    def control(self, control_id):
-        for node, _depth in harness.walk(self.wintool.tree(self.window)):
-            if node["id"] == control_id and node["hwnd"] != self.window:
-                return node["hwnd"]
-        self.fail(f"no control {control_id} in Spotwright's window")
-
     def polled(self):
         return (self.wintool.gettext(self.control(ED_FREQ)) == STANDIN_FREQ and
                 self.wintool.gettext(self.control(ED_RST)) == STANDIN_RST)

@@ -70,12 +70,6 @@ class SpotOutcomesTest(harness.WineTestCase):
         self.assertTrue(self.window, "Spotwright has no window")
         return process
 
-    def control(self, control_id):
-        for node, _depth in harness.walk(self.wintool.tree(self.window)):
-            if node["id"] == control_id and node["hwnd"] != self.window:
-                return node["hwnd"]
-        self.fail(f"no control {control_id} in Spotwright's window")
-
     def tip(self, control_id):
         return self.wintool.tooltip(self.control(control_id))
 

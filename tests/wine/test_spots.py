@@ -73,12 +73,6 @@ class SpotsTest(harness.WineTestCase):
         self.assertTrue(self.window, "Spotwright has no window")
         return spotwright
 
-    def control(self, control_id):
-        for node, _depth in harness.walk(self.wintool.tree(self.window)):
-            if node["id"] == control_id and node["hwnd"] != self.window:
-                return node["hwnd"]
-        self.fail(f"no control {control_id} in Spotwright's window")
-
     def spot_count(self):
         return self.wintool.gettext(self.spots_label)
 

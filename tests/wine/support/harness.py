@@ -605,6 +605,13 @@ class WineTestCase(unittest.TestCase):
                       output=None):
         return start_standin(exe_path, args, cwd, timeout, output)
 
+    def control(self, control_id):
+        """The handle of the control with this id in Spotwright's window (self.window)."""
+        for node, _depth in walk(self.wintool.tree(self.window)):
+            if node["id"] == control_id and node["hwnd"] != self.window:
+                return node["hwnd"]
+        self.fail(f"no control {control_id} in Spotwright's window")
+
     def assertEventually(self, predicate, timeout=10.0, msg=None):
         """Waits until predicate() is true; fails with `msg` otherwise. Returns the value.
 
