@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "app/form.h"
+#include "core/form.h"
 
 namespace spotwright::bench {
 

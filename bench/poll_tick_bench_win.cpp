@@ -13,8 +13,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/program_state.h"
-#include "app/text.h"
+#include "core/program_state.h"
+#include "core/text.h"
 #include "data_form.h"
 #include "desktop/desktop_win.h"
 #include "sstv/log_panel_reader.h"

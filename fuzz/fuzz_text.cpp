@@ -1,6 +1,6 @@
 #include "fuzz_text.h"
 
-#include "app/text.h"
+#include "core/text.h"
 
 namespace spotwright::fuzz {
 

@@ -37,7 +37,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/text.h"
+#include "core/text.h"
 #include "core/clock.h"
 #include "core/datagram_builder.h"
 #include "core/report_records.h"

@@ -20,8 +20,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/text.h"
-#include "app/user_error.h"
+#include "core/text.h"
+#include "core/user_error.h"
 #include "fuzz_check.h"
 #include "fuzz_text.h"
 #include "spots/number_format.h"

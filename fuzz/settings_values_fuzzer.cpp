@@ -17,8 +17,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/settings_values.h"
-#include "app/text.h"
+#include "core/settings_values.h"
+#include "core/text.h"
 #include "fuzz_check.h"
 #include "fuzz_text.h"
 

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/text.h"
+#include "core/text.h"
 #include "fuzz_check.h"
 #include "fuzz_text.h"
 #include "spots/server_hosts.h"

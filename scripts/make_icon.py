@@ -2,7 +2,7 @@
 """Draws Spotwright's icon (a signal tower with waves over a grey gradient) as a multi-size .ico:
 16 to 48 px as plain bitmaps, 64 to 256 px as PNG images (what Windows Vista and later read),
 so that Explorer has a sharp image at every scale. Run once; the result is kept in
-src/app/spotwright.ico."""
+src/windows/spotwright.ico."""
 import struct
 import sys
 import zlib
@@ -86,4 +86,4 @@ def main(path):
 
 
 if __name__ == "__main__":
-    main(sys.argv[1] if len(sys.argv) > 1 else "src/app/spotwright.ico")
+    main(sys.argv[1] if len(sys.argv) > 1 else "src/windows/spotwright.ico")

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/utf8.h"
+#include "common/utf8.h"
 #include "test_records.h"
 
 namespace spotwright::psk {
@@ -109,7 +109,7 @@ TEST(FindField, IgnoresCaseAndTakesTheFirstOfRepeatedNames) {
   EXPECT_EQ(FindField(fields, "MODE"), std::nullopt);
 }
 
-TEST(Utf16ToUtf8, ConvertsAndReplacesUnpairedSurrogates) {
+TEST(ToUtf8, ConvertsAndReplacesUnpairedSurrogates) {
   const struct {
     std::u16string in;
     std::string out;
@@ -122,7 +122,7 @@ TEST(Utf16ToUtf8, ConvertsAndReplacesUnpairedSurrogates) {
       {std::u16string{char16_t(0xD83D), u'A'}, "\xEF\xBF\xBD" "A"},                // high surrogate, no low
       {std::u16string{char16_t(0xDE00), char16_t(0xD83D)}, "\xEF\xBF\xBD\xEF\xBF\xBD"},  // reversed pair
   };
-  for (const auto& c : cases) EXPECT_EQ(Utf16ToUtf8(c.in), c.out);
+  for (const auto& c : cases) EXPECT_EQ(ToUtf8(c.in), c.out);
 }
 
 TEST(CutUtf8, NeverSplitsACharacter) {

@@ -5,7 +5,7 @@
 
 #include <map>
 
-#include "app/form.h"
+#include "core/form.h"
 
 namespace spotwright {
 

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "app/close_sequence.h"
-#include "app/form.h"
-#include "app/program_state.h"
+#include "core/form.h"
+#include "core/program_state.h"
 #include "desktop/desktop.h"
 
 namespace spotwright {

@@ -10,10 +10,10 @@
 #include <string>
 #include <string_view>
 
+#include "core/window_handle.h"
+
 namespace spotwright {
 
-// A window of another program; 0 means none.
-using WindowHandle = std::uintptr_t;
 // A menu or submenu; 0 means none.
 using MenuHandle = std::uintptr_t;
 // An open process handle; 0 means none.

@@ -6,10 +6,10 @@
 
 #include <vector>
 
-#include "app/user_error.h"
-#include "desktop/handles_win.h"
+#include "core/user_error.h"
+#include "common/handles_win.h"
 #include "desktop/system_error_win.h"
-#include "desktop/wide_text_win.h"
+#include "common/wide_text_win.h"
 #include "desktop/window_text_win.h"
 
 namespace spotwright {

@@ -1,7 +1,7 @@
 #include "desktop/system_error_win.h"
 
-#include "app/text.h"
-#include "desktop/wide_text_win.h"
+#include "core/text.h"
+#include "common/wide_text_win.h"
 
 namespace spotwright {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "desktop/wide_text_win.h"
+#include "common/wide_text_win.h"
 
 namespace spotwright {
 

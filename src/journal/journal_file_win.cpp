@@ -2,9 +2,9 @@
 
 #include <windows.h>
 
-#include "desktop/handles_win.h"
+#include "common/handles_win.h"
 #include "desktop/system_error_win.h"
-#include "desktop/wide_text_win.h"
+#include "common/wide_text_win.h"
 
 namespace spotwright {
 

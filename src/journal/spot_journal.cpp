@@ -1,9 +1,9 @@
 #include "journal/spot_journal.h"
 
-#include "app/settings_values.h"
-#include "app/text.h"
+#include "core/settings_values.h"
+#include "core/text.h"
 #include "journal/csv.h"
-#include "journal/utc_text.h"
+#include "core/utc_text.h"
 
 namespace spotwright {
 

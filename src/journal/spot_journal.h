@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/profile.h"
+#include "core/profile.h"
 
 namespace spotwright {
 

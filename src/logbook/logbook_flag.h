@@ -6,8 +6,8 @@
 #include <optional>
 #include <string_view>
 
-#include "app/program_state.h"
-#include "app/user_error.h"
+#include "core/program_state.h"
+#include "core/user_error.h"
 #include "desktop/desktop.h"
 
 namespace spotwright {

@@ -2,8 +2,8 @@
 // main window's cbOmnirig box, by driving the logbook's own menus and setup dialog.
 #pragma once
 
-#include "app/form.h"
-#include "app/program_state.h"
+#include "core/form.h"
+#include "core/program_state.h"
 #include "desktop/desktop.h"
 
 namespace spotwright {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "app/program_state.h"
+#include "core/program_state.h"
 #include "desktop/desktop.h"
 
 namespace spotwright {

@@ -6,8 +6,8 @@
 #include <string>
 #include <system_error>
 
-#include "app/text.h"
-#include "app/user_error.h"
+#include "core/text.h"
+#include "core/user_error.h"
 
 namespace spotwright {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/profile.h"
-#include "app/program_state.h"
+#include "core/profile.h"
+#include "core/program_state.h"
 
 namespace spotwright {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "app/text.h"
-#include "spots/number_format.h"
+#include "core/text.h"
+#include "spots/spot.h"
 #include "spots/web_requests.h"
 
 namespace spotwright {
@@ -12,49 +12,43 @@ namespace {
 
 constexpr std::size_t kShortestCallsign = 3;
 
-SeenCallsignResult ReportToPskReporter(const Form& form, ProgramState& state,
-                                       PskReporter& reporter) {
-  const std::u16string my_call = form.EditText(Edit::MyCall);
-  const std::u16string my_grid = form.EditText(Edit::MyGrid);
-  const std::u16string callsign = form.EditText(Edit::Callsign);
-  // Without all three the local record stays as last set (none at all until then).
-  if (!my_call.empty() && !my_grid.empty() && !callsign.empty()) {
-    reporter.SetLocalInformation(Trim(my_call), Trim(my_grid), kProgramId, kProgramVersion);
+}  // namespace
+
+SeenCallsignResult ReportToPskReporter(const Spot& spot, PskReporter& reporter) {
+  // Without My Call, My Grid and the callsign the local record stays as last set (none at all
+  // until then).
+  if (spot.describes_our_station) {
+    reporter.SetLocalInformation(spot.my_call, spot.my_grid, kProgramId, kProgramVersion);
   }
-  const SeenCallsignResult result = reporter.SendSeenCallsign(
-      Trim(callsign), kSpotMode, FormatGeneral(state.FrequencyValue), kSeenAutomatically);
+  const SeenCallsignResult result =
+      reporter.SendSeenCallsign(spot.callsign, kSpotMode, spot.frequency_hertz, kSeenAutomatically);
   reporter.Tickle();
   return result;
 }
 
-void ReportToDxSummit(const Form& form, ProgramState& state, DxSummitClient& dx_summit,
-                      const ServerHosts& hosts, std::uint64_t spot) {
-  state.FrequencyValue /= 1000;  // kilohertz from here on
-  dx_summit.SendSpot(DxSummitSpotAddress(hosts.dx_summit, Trim(form.EditText(Edit::MyCall)),
-                                         Trim(form.EditText(Edit::Callsign)),
-                                         FormatGeneral(state.FrequencyValue)),
-                     spot);
+void ReportToDxSummit(const Spot& spot, DxSummitClient& dx_summit, const ServerHosts& hosts,
+                      std::uint64_t number) {
+  dx_summit.SendSpot(
+      DxSummitSpotAddress(hosts.dx_summit, spot.my_call, spot.callsign, spot.frequency_kilohertz),
+      number);
 }
-
-}  // namespace
 
 void ArmSpotTimer(Form& form) { form.EnableTimer(Timer::SendSpot, true); }
 
 void SendSpot(Form& form, ProgramState& state, PskReporter& reporter, DxSummitClient& dx_summit,
               const ServerHosts& hosts, SpotLedger* ledger) {
   if (form.EditText(Edit::Callsign).size() >= kShortestCallsign) {
-    state.FrequencyValue = ParseFloat(Trim(form.EditText(Edit::Freq))) * 1000000;
-    const std::uint64_t spot =
-        ledger ? ledger->BeginSpot(Trim(form.EditText(Edit::Callsign)),
-                                   FormatGeneral(state.FrequencyValue / 1000))
-               : 0;
+    const Spot spot = ReadSpot(form);
+    state.FrequencyValue = spot.hertz;
+    const std::uint64_t number = ledger ? ledger->BeginSpot(spot) : 0;
     if (form.IsChecked(CheckBox::PskReporter)) {
-      const SeenCallsignResult result = ReportToPskReporter(form, state, reporter);
-      if (ledger) ledger->PskReportMade(spot, result, reporter.CanReadOutcomes());
+      const SeenCallsignResult result = ReportToPskReporter(spot, reporter);
+      if (ledger) ledger->PskReportMade(number, result, reporter.CanReadOutcomes());
     }
     if (form.IsChecked(CheckBox::DxSummit)) {
-      if (ledger) ledger->DxSummitRequestMade(spot);
-      ReportToDxSummit(form, state, dx_summit, hosts, spot);
+      if (ledger) ledger->DxSummitRequestMade(number);
+      ReportToDxSummit(spot, dx_summit, hosts, number);
+      state.FrequencyValue = spot.hertz / 1000;  // the working value ends in kilohertz
     }
     state.SpotCount += 1;
     form.SetSpotCountText(Ascii(std::to_string(state.SpotCount)));

@@ -2,12 +2,13 @@
 // the fields is reported to the ticked destinations and counted.
 #pragma once
 
-#include "app/form.h"
-#include "app/program_state.h"
+#include "core/form.h"
+#include "core/program_state.h"
 #include "desktop/desktop.h"
 #include "spots/dx_summit_client.h"
 #include "spots/psk_reporter.h"
 #include "spots/server_hosts.h"
+#include "spots/spot.h"
 #include "spots/spot_ledger.h"
 
 namespace spotwright {
@@ -26,6 +27,12 @@ void ArmSpotTimer(Form& form);
 // the spot and each destination it goes to are entered there, to follow their outcomes.
 void SendSpot(Form& form, ProgramState& state, PskReporter& reporter, DxSummitClient& dx_summit,
               const ServerHosts& hosts, SpotLedger* ledger = nullptr);
+
+// The two destinations of one spot. Each takes the spot as it is and changes nothing in it, so
+// what one gets does not depend on whether the other went first.
+SeenCallsignResult ReportToPskReporter(const Spot& spot, PskReporter& reporter);
+void ReportToDxSummit(const Spot& spot, DxSummitClient& dx_summit, const ServerHosts& hosts,
+                      std::uint64_t number);
 
 // Button1Click: opens the PSK Reporter map page of the present edMyCall.
 void OpenMapPage(const Form& form, Desktop& desktop, const ServerHosts& hosts);

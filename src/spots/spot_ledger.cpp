@@ -1,7 +1,7 @@
 #include "spots/spot_ledger.h"
 
-#include "app/text.h"
-#include "journal/utc_text.h"
+#include "core/text.h"
+#include "core/utc_text.h"
 
 namespace spotwright {
 
@@ -19,7 +19,7 @@ std::string ReadableUtc(std::int64_t unix_time) {
 
 }  // namespace
 
-std::uint64_t SpotLedger::BeginSpot(std::u16string callsign, std::u16string frequency_khz) {
+std::uint64_t SpotLedger::BeginSpot(const Spot& spot) {
   const std::uint64_t number = ++last_spot_;
   // Spots no destination waits on are forgotten; the last one stays for the tooltips.
   for (auto it = spots_.begin(); it != spots_.end();) {
@@ -30,7 +30,7 @@ std::uint64_t SpotLedger::BeginSpot(std::u16string callsign, std::u16string freq
     }
     it = needed ? std::next(it) : spots_.erase(it);
   }
-  spots_[number] = {clock_(), std::move(callsign), std::move(frequency_khz)};
+  spots_[number] = {clock_(), spot.callsign, spot.frequency_kilohertz};
   return number;
 }
 
@@ -83,7 +83,7 @@ void SpotLedger::Change(Destination destination, std::uint64_t key, Outcome outc
   if (place.last_spot == open.spot) place.last_outcome = outcome;
   if (!outcome.settled) return;
 
-  const Spot& spot = spots_.at(open.spot);
+  const SpotMade& spot = spots_.at(open.spot);
   journal_.Write({spot.unix_time, spot.callsign, spot.frequency_khz, DestinationName(destination),
                   outcome.Text()});
   place.open.erase(found);
@@ -127,7 +127,7 @@ std::u16string SpotLedger::DestinationSummary(Destination destination) const {
   if (!place.last_spot) {
     text = "No spot yet.";
   } else {
-    const Spot& spot = spots_.at(*place.last_spot);
+    const SpotMade& spot = spots_.at(*place.last_spot);
     text = "Last spot: " + ToUtf8(spot.callsign) + " on " + ToUtf8(spot.frequency_khz) +
            " kHz at " + ReadableUtc(spot.unix_time) + "\r\nOutcome: " + place.last_outcome.Text();
   }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "journal/spot_journal.h"
+#include "spots/spot.h"
 #include "spots/spot_outcome.h"
 
 namespace spotwright {
@@ -25,8 +26,8 @@ class SpotLedger {
 
   SpotLedger(SpotJournal& journal, Clock clock) : journal_(journal), clock_(std::move(clock)) {}
 
-  // A spot being made for the station and frequency (kilohertz text); returns its number.
-  std::uint64_t BeginSpot(std::u16string callsign, std::u16string frequency_khz);
+  // A spot being made; returns its number.
+  std::uint64_t BeginSpot(const Spot& spot);
   // The spot's seen-callsign report with the number and status it got.
   void PskReportMade(std::uint64_t spot, const SeenCallsignResult& result, bool outcomes_follow);
   void DxSummitRequestMade(std::uint64_t spot);
@@ -43,7 +44,7 @@ class SpotLedger {
   std::u16string DestinationSummary(Destination destination) const;
 
  private:
-  struct Spot {
+  struct SpotMade {
     std::int64_t unix_time = 0;
     std::u16string callsign;
     std::u16string frequency_khz;
@@ -65,7 +66,7 @@ class SpotLedger {
 
   SpotJournal& journal_;
   Clock clock_;
-  std::map<std::uint64_t, Spot> spots_;  // only those with an open outcome, and the last one
+  std::map<std::uint64_t, SpotMade> spots_;  // only those with an open outcome, and the last one
   std::uint64_t last_spot_ = 0;
   std::array<PerDestination, 2> destinations_;
   bool closed_ = false;

@@ -1,6 +1,6 @@
 #include "spots/spot_outcome.h"
 
-#include "journal/utc_text.h"
+#include "core/utc_text.h"
 #include "pskreporter.h"
 
 namespace spotwright {

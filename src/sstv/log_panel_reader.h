@@ -2,8 +2,8 @@
 // into the main window, and close the main window when the SSTV program has gone.
 #pragma once
 
-#include "app/form.h"
-#include "app/program_state.h"
+#include "core/form.h"
+#include "core/program_state.h"
 #include "desktop/desktop.h"
 
 namespace spotwright {

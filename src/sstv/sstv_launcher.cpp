@@ -1,6 +1,6 @@
 #include "sstv/sstv_launcher.h"
 
-#include "app/text.h"
+#include "core/text.h"
 #include "sstv/log_panel_reader.h"
 
 namespace spotwright {

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/form.h"
-#include "app/program_state.h"
+#include "core/form.h"
+#include "core/program_state.h"
 #include "desktop/desktop.h"
 
 namespace spotwright {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "app/user_error.h"
+#include "core/user_error.h"
 
 namespace spotwright::testing {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/form.h"
+#include "core/form.h"
 #include "app/form_timers.h"
 #include "fake_desktop.h"
 

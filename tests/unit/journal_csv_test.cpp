@@ -1,5 +1,5 @@
 #include "journal/csv.h"
-#include "journal/utc_text.h"
+#include "core/utc_text.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/text.h"
-#include "app/user_error.h"
+#include "core/text.h"
+#include "core/user_error.h"
 #include "fake_desktop.h"
 #include "fake_form.h"
 

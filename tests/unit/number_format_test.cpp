@@ -7,8 +7,8 @@
 #include <locale>
 #include <string>
 
-#include "app/text.h"
-#include "app/user_error.h"
+#include "core/text.h"
+#include "core/user_error.h"
 
 namespace spotwright {
 namespace {

@@ -1,13 +1,13 @@
-#include "app/form_storage.h"
+#include "settings/form_storage.h"
 
 #include <gtest/gtest.h>
 
 #include <utility>
 #include <vector>
 
-#include "app/settings_values.h"
-#include "app/text.h"
-#include "app/user_error.h"
+#include "core/settings_values.h"
+#include "core/text.h"
+#include "core/user_error.h"
 #include "fake_form.h"
 
 namespace spotwright {

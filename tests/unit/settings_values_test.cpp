@@ -1,8 +1,8 @@
-#include "app/settings_values.h"
+#include "core/settings_values.h"
 
 #include <gtest/gtest.h>
 
-#include "app/text.h"
+#include "core/text.h"
 
 namespace spotwright {
 namespace {

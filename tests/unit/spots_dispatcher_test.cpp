@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "app/text.h"
-#include "app/user_error.h"
+#include "core/text.h"
+#include "core/user_error.h"
 #include "fake_desktop.h"
 #include "fake_form.h"
 #include "spots_fakes.h"
@@ -164,6 +164,52 @@ TEST(SpotDispatcherTest, FrequencyGoesInHertzToPskReporterAndKilohertzToDxSummit
     ASSERT_EQ(window.dx_summit.sent.size(), 1u);
     EXPECT_NE(window.dx_summit.sent[0].path_and_query.find(c.query_frequency), std::u16string::npos)
         << ToUtf8(c.megahertz);
+  }
+}
+
+// The spot is read once; each destination takes its own frequency text from it, whichever of
+// the two goes first.
+TEST(SpotDispatcherTest, EachDestinationGetsItsFrequencyTextWhicheverGoesFirst) {
+  struct Case {
+    const char16_t* freq_field;
+    const char16_t* remote_record_hertz;
+    const char16_t* dx_summit_query;
+  };
+  const Case cases[] = {
+      {u"14.230", u"14230000", u"/SendSpot.aspx?callSign=DL1ABC&dxCallSign=F4XYZ&frequency=14230&info=SSTV"},
+      {u" 14.2305", u"14230500", u"/SendSpot.aspx?callSign=DL1ABC&dxCallSign=F4XYZ&frequency=14230.5&info=SSTV"},
+      {u"3.735", u"3735000", u"/SendSpot.aspx?callSign=DL1ABC&dxCallSign=F4XYZ&frequency=3735&info=SSTV"},
+      {u"145.5", u"145500000", u"/SendSpot.aspx?callSign=DL1ABC&dxCallSign=F4XYZ&frequency=145500&info=SSTV"},
+      {u"10489.540", u"10489540000", u"/SendSpot.aspx?callSign=DL1ABC&dxCallSign=F4XYZ&frequency=10489540&info=SSTV"},
+  };
+  for (const auto& c : cases) {
+    for (const bool psk_reporter_first : {true, false}) {
+      SCOPED_TRACE(ToUtf8(c.freq_field) + (psk_reporter_first ? ", PSK Reporter first" : ", DX Summit first"));
+      FakeForm form;
+      form.SetEditText(Edit::MyCall, u"DL1ABC");
+      form.SetEditText(Edit::MyGrid, u"JO31");
+      form.SetEditText(Edit::Callsign, u"F4XYZ ");
+      form.SetEditText(Edit::Freq, c.freq_field);
+      ServerHosts hosts;
+      hosts.dx_summit = {u"dx.test", 80};
+      RecordingLibrary library;
+      PskReporter reporter(library);
+      RecordingDxSummit dx_summit;
+
+      const Spot spot = ReadSpot(form);
+      EXPECT_EQ(spot.frequency_hertz, c.remote_record_hertz);
+      if (psk_reporter_first) {
+        ReportToPskReporter(spot, reporter);
+        ReportToDxSummit(spot, dx_summit, hosts, 1);
+      } else {
+        ReportToDxSummit(spot, dx_summit, hosts, 1);
+        ReportToPskReporter(spot, reporter);
+      }
+      ASSERT_EQ(library.SeenCallsigns().size(), 1u);
+      EXPECT_EQ(library.SeenCallsigns()[0].first, BuildRemoteRecord(u"F4XYZ", u"SSTV", c.remote_record_hertz));
+      ASSERT_EQ(dx_summit.sent.size(), 1u);
+      EXPECT_EQ(dx_summit.sent[0].path_and_query, c.dx_summit_query);
+    }
   }
 }
 

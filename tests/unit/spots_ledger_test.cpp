@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/text.h"
+#include "core/text.h"
 #include "fake_form.h"
 #include "journal/spot_journal.h"
 #include "spots/spot_dispatcher.h"

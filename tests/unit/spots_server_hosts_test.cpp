@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "app/text.h"
+#include "core/text.h"
 
 namespace spotwright {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/wait_clock.h"
+#include "windows/wait_clock.h"
 
 #include <gtest/gtest.h>
 

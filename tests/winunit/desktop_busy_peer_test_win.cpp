@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "desktop/desktop_win.h"
-#include "desktop/handles_win.h"
+#include "common/handles_win.h"
 
 namespace spotwright::wintest {
 namespace {

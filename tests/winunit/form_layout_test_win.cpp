@@ -1,7 +1,7 @@
 // The main window's layout at 96, 120 and 144 DPI, laid out in this process with the fonts
 // the system has (under Wine: Wine's own Tahoma, wider than Windows'): every caption fits its
 // control, grown boxes keep clear of their neighbours, and the table's places stay.
-#include "app/form_layout_win.h"
+#include "windows/form_layout_win.h"
 
 #include <windows.h>
 #include <commctrl.h>

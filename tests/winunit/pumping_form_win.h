@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "app/form.h"
+#include "core/form.h"
 
 namespace spotwright::wintest {
 

@@ -1,6 +1,6 @@
 // The waiting primitive on the real message queue: what it processes, what it leaves for the
 // main loop, and that it sleeps rather than spins.
-#include "app/wait_with_messages_win.h"
+#include "windows/wait_with_messages_win.h"
 
 #include <windows.h>
 

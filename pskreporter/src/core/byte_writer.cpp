@@ -1,7 +1,7 @@
 #include "core/byte_writer.h"
 
 #include "core/station.h"
-#include "core/utf8.h"
+#include "common/utf8.h"
 
 namespace spotwright::psk {
 

@@ -1,6 +1,6 @@
 #include "core/record.h"
 
-#include "core/utf8.h"
+#include "common/utf8.h"
 
 namespace spotwright::psk {
 namespace {
@@ -30,7 +30,7 @@ std::vector<RecordField> SplitRecord(std::u16string_view record) {
 
   std::vector<RecordField> fields;
   for (std::size_t i = 0; i + 1 < texts.size(); i += 2) {
-    fields.push_back({Utf16ToUtf8(texts[i]), Utf16ToUtf8(texts[i + 1])});
+    fields.push_back({ToUtf8(texts[i]), ToUtf8(texts[i + 1])});
   }
   return fields;
 }

@@ -4,7 +4,7 @@
 
 #include "core/record.h"
 #include "core/station_values.h"
-#include "core/utf8.h"
+#include "common/utf8.h"
 
 namespace spotwright::psk {
 namespace {

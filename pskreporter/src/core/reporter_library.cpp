@@ -6,7 +6,7 @@
 #include "core/record.h"
 #include "core/report_records.h"
 #include "core/station_values.h"
-#include "core/utf8.h"
+#include "common/utf8.h"
 
 namespace spotwright::psk {
 namespace {
@@ -42,8 +42,8 @@ Status ReporterLibrary::Initialize(const std::optional<std::u16string>& host,
   if (thread_) return Status::kAlreadyStarted;
   if (!host) return Status::kBadHost;
   if (!port) return Status::kBadPort;
-  const std::string host_text = host->empty() ? kDefaultHost : Utf16ToUtf8(*host);
-  const std::string port_text = port->empty() ? kDefaultPort : Utf16ToUtf8(*port);
+  const std::string host_text = host->empty() ? kDefaultHost : ToUtf8(*host);
+  const std::string port_text = port->empty() ? kDefaultPort : ToUtf8(*port);
   if (!IsPort(port_text)) return Status::kBadPort;
   last_receiver_.reset();
   thread_ = std::make_unique<ReportingThread>(make_transport_(), host_text, port_text, RandomObservationDomain(),

@@ -1,4 +1,4 @@
-#include "journal/utc_text.h"
+#include "core/utc_text.h"
 
 #include <cstdio>
 

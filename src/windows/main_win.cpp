@@ -4,11 +4,11 @@
 
 #include <clocale>
 
-#include "app/main_window_win.h"
-#include "app/reporter_library_check_win.h"
-#include "app/text.h"
-#include "app/user_error.h"
-#include "desktop/wide_text_win.h"
+#include "windows/main_window_win.h"
+#include "windows/reporter_library_check_win.h"
+#include "core/text.h"
+#include "core/user_error.h"
+#include "common/wide_text_win.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show_command) {
   // Every number text uses "." as decimal separator and no thousands separator, whatever the

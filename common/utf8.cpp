@@ -1,16 +1,8 @@
-#include "app/text.h"
+#include "common/utf8.h"
 
 #include <cstdint>
 
 namespace spotwright {
-
-std::u16string Trim(std::u16string_view text) {
-  std::size_t first = 0;
-  std::size_t last = text.size();
-  while (first < last && text[first] <= u' ') ++first;
-  while (last > first && text[last - 1] <= u' ') --last;
-  return std::u16string(text.substr(first, last - first));
-}
 
 namespace {
 
@@ -43,6 +35,8 @@ void AppendUtf16(std::u16string& out, char32_t code) {
 }
 
 constexpr char32_t kReplacement = 0xFFFD;
+
+bool IsContinuationByte(char byte) { return (static_cast<std::uint8_t>(byte) & 0xC0) == 0x80; }
 
 }  // namespace
 
@@ -106,6 +100,12 @@ std::u16string FromUtf8(std::string_view text) {
   return out;
 }
 
-std::u16string Ascii(std::string_view text) { return std::u16string(text.begin(), text.end()); }
+std::string_view CutUtf8(std::string_view text, std::size_t max_bytes) {
+  if (text.size() <= max_bytes) return text;
+  std::size_t end = max_bytes;
+  // Step back over continuation bytes so the cut never splits a character.
+  while (end > 0 && IsContinuationByte(text[end])) --end;
+  return text.substr(0, end);
+}
 
 }  // namespace spotwright

@@ -1,6 +1,6 @@
-#include "app/window_placement_win.h"
+#include "windows/window_placement_win.h"
 
-#include "app/user_error.h"
+#include "core/user_error.h"
 #include "desktop/system_error_win.h"
 
 namespace spotwright {

@@ -1,4 +1,4 @@
-#include "app/caption_fit.h"
+#include "windows/caption_fit.h"
 
 #include <algorithm>
 

@@ -1,12 +1,12 @@
-#include "app/form_layout_win.h"
+#include "windows/form_layout_win.h"
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "app/caption_fit.h"
-#include "app/dpi_win.h"
-#include "desktop/wide_text_win.h"
+#include "windows/caption_fit.h"
+#include "windows/dpi_win.h"
+#include "common/wide_text_win.h"
 #include "desktop/window_text_win.h"
 
 namespace spotwright {

@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "app/window_placement.h"
+#include "settings/window_placement.h"
 
 namespace spotwright {
 

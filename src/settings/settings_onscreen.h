@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "app/window_placement.h"
+#include "settings/window_placement.h"
 
 namespace spotwright {
 

@@ -1,4 +1,4 @@
-#include "app/settings_onscreen.h"
+#include "settings/settings_onscreen.h"
 
 #include <algorithm>
 #include <cstdint>

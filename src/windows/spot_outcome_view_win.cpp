@@ -1,9 +1,9 @@
-#include "app/spot_outcome_view_win.h"
+#include "windows/spot_outcome_view_win.h"
 
 #include <commctrl.h>
 
-#include "app/form_layout.h"
-#include "desktop/wide_text_win.h"
+#include "windows/form_layout.h"
+#include "common/wide_text_win.h"
 
 namespace spotwright {
 

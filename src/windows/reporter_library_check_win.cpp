@@ -1,12 +1,12 @@
-#include "app/reporter_library_check_win.h"
+#include "windows/reporter_library_check_win.h"
 
 #include <windows.h>
 
-#include "app/profile_file_win.h"
-#include "app/text.h"
-#include "app/user_error.h"
+#include "windows/profile_file_win.h"
+#include "core/text.h"
+#include "core/user_error.h"
 #include "desktop/system_error_win.h"
-#include "desktop/wide_text_win.h"
+#include "common/wide_text_win.h"
 
 namespace spotwright {
 

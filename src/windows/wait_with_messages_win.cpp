@@ -1,8 +1,8 @@
-#include "app/wait_with_messages_win.h"
+#include "windows/wait_with_messages_win.h"
 
 #include <windows.h>
 
-#include "app/wait_clock.h"
+#include "windows/wait_clock.h"
 
 namespace spotwright {
 

@@ -16,14 +16,14 @@
 #include <set>
 #include <string>
 
-#include "app/form.h"
-#include "app/form_layout.h"
-#include "app/form_layout_win.h"
+#include "core/form.h"
+#include "windows/form_layout.h"
+#include "windows/form_layout_win.h"
 #include "app/form_timers.h"
 #include "app/close_sequence.h"
-#include "app/program_state.h"
+#include "core/program_state.h"
 #include "desktop/desktop_win.h"
-#include "desktop/handles_win.h"
+#include "common/handles_win.h"
 
 namespace spotwright {
 

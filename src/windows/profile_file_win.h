@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/profile.h"
+#include "core/profile.h"
 
 namespace spotwright {
 

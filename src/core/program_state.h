@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "desktop/desktop.h"
+#include "core/window_handle.h"
 
 namespace spotwright {
 

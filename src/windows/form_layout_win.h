@@ -7,8 +7,8 @@
 #include <map>
 #include <string>
 
-#include "app/form_layout.h"
-#include "desktop/handles_win.h"
+#include "windows/form_layout.h"
+#include "common/handles_win.h"
 
 namespace spotwright {
 

@@ -1,4 +1,4 @@
-#include "app/main_window_win.h"
+#include "windows/main_window_win.h"
 
 #include <commctrl.h>
 #include <commdlg.h>
@@ -8,16 +8,16 @@
 
 #include "app/close_sequence.h"
 #include "app/show_sequence.h"
-#include "app/text.h"
-#include "app/user_error.h"
-#include "app/wait_with_messages_win.h"
-#include "desktop/wide_text_win.h"
+#include "core/text.h"
+#include "core/user_error.h"
+#include "windows/wait_with_messages_win.h"
+#include "common/wide_text_win.h"
 #include "desktop/window_text_win.h"
-#include "app/form_storage.h"
-#include "app/profile_file_win.h"
-#include "app/spot_outcome_view_win.h"
-#include "app/spot_outcome_watch_win.h"
-#include "app/window_placement_win.h"
+#include "settings/form_storage.h"
+#include "windows/profile_file_win.h"
+#include "windows/spot_outcome_view_win.h"
+#include "windows/spot_outcome_watch_win.h"
+#include "windows/window_placement_win.h"
 #include "journal/journal_file_win.h"
 #include "journal/spot_journal.h"
 #include "logbook/logbook_flag.h"

@@ -10,7 +10,7 @@
 #include <chrono>
 #include <memory>
 
-#include "app/spot_outcome_view_win.h"
+#include "windows/spot_outcome_view_win.h"
 #include "journal/spot_journal.h"
 #include "spots/answer_mailbox.h"
 #include "spots/dx_summit_client_win.h"

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/form.h"
-#include "app/profile.h"
-#include "app/window_placement.h"
+#include "core/form.h"
+#include "core/profile.h"
+#include "settings/window_placement.h"
 
 namespace spotwright {
 

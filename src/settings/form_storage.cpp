@@ -1,12 +1,12 @@
-#include "app/form_storage.h"
+#include "settings/form_storage.h"
 
 #include <array>
 #include <exception>
 
-#include "app/settings_onscreen.h"
-#include "app/settings_values.h"
-#include "app/text.h"
-#include "app/user_error.h"
+#include "settings/settings_onscreen.h"
+#include "core/settings_values.h"
+#include "core/text.h"
+#include "core/user_error.h"
 
 namespace spotwright {
 

@@ -1,11 +1,11 @@
-#include "app/profile_file_win.h"
+#include "windows/profile_file_win.h"
 
 #include <windows.h>
 
 #include <vector>
 
-#include "desktop/handles_win.h"
-#include "desktop/wide_text_win.h"
+#include "common/handles_win.h"
+#include "common/wide_text_win.h"
 
 namespace spotwright {
 

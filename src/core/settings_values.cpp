@@ -1,8 +1,8 @@
-#include "app/settings_values.h"
+#include "core/settings_values.h"
 
 #include <limits>
 
-#include "app/text.h"
+#include "core/text.h"
 
 namespace spotwright {
 

@@ -1,4 +1,4 @@
-#include "app/dpi_win.h"
+#include "windows/dpi_win.h"
 
 namespace spotwright {
 
