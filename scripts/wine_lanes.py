@@ -181,6 +181,9 @@ def main():
         worker.join()
 
     wall = time.monotonic() - lanes.start
+    used = os.times()
+    print(f"wine: {wall:.0f} s; the tests and the programs they started used "
+          f"{used.children_user + used.children_system:.0f} s of CPU", flush=True)
     for number in busy:
         names = [name for name, lane, *_ in lanes.results if lane == number]
         print(f"lane {number}: {len(names)} tests, busy {busy[number]:.0f} s of {wall:.0f} s",
