@@ -5,9 +5,10 @@ it was measured; ends with a Markdown table, also written to build/bench/figures
 These are measurements, not tests: nothing here passes or fails on a time. Targets are shown
 beside the figures for the reader.
 
-Needs DISPLAY, WINEPREFIX and SPOTWRIGHT_BIN (scripts/bench.sh provides them) and, for the PSK
-Reporter figures, a native build with the targets pskreporter_datagram_sizes and
-psk_send_rate_bench (--native-build).
+Runs the Windows programs of build/win64/bin in the Wine prefix and on the X display that
+WINEPREFIX and DISPLAY name (scripts/bench.sh builds and prepares all three) and, for the PSK
+Reporter figures, the native build's pskreporter_datagram_sizes and psk_send_rate_bench
+(--native-build).
 """
 
 import argparse
@@ -22,8 +23,8 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import process_usage  # noqa: E402
 from spotwright_run import REPO, SHOW_SEQUENCE_S, SpotwrightRun, harness  # noqa: E402
-from support import ipfix  # noqa: E402
-from support.local_servers import RecordingHttpServer, SilentServer, unused_port  # noqa: E402
+from wine_session import ipfix  # noqa: E402
+from wine_session.local_servers import RecordingHttpServer, SilentServer, unused_port  # noqa: E402
 
 HEARD_CALL = "K1ABC"
 SPOT_DUE_S = 45            # show sequence, first poll tick and the 15 s send timer, with room
@@ -341,7 +342,7 @@ def measure_psk_reporter(figures, native_build, captured):
 def main():
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--native-build", type=Path, default=REPO / "build" / "bench-native")
+    parser.add_argument("--native-build", type=Path, default=REPO / "build" / "native")
     parser.add_argument("--idle-seconds", type=float, default=60.0)
     parser.add_argument("--ticks", type=int, default=500)
     parser.add_argument("--parts", default=ALL_PARTS,

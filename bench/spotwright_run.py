@@ -2,17 +2,17 @@
 with a Spotwright.ini that ticks the destinations and points [Servers] at local receivers, the
 SSTV stand-in (and, when asked, the logbook stand-in) beside it.
 
-Needs DISPLAY and WINEPREFIX (scripts/bench.sh and scripts/soak.sh provide both) and the
-Windows programs in $SPOTWRIGHT_BIN.
+Runs the Windows programs of build/win64/bin in the Wine prefix and on the X display that
+WINEPREFIX and DISPLAY name (scripts/bench.sh and scripts/soak.sh prepare all three).
 """
 
 import sys
 from pathlib import Path
 
 REPO = Path(__file__).resolve().parents[1]
-sys.path.insert(0, str(REPO / "tests" / "wine"))
-from support import harness  # noqa: E402
-from support.spotwright_form import CALLSIGN, LOG_CALL, PANEL, spotting_settings  # noqa: E402
+sys.path.insert(0, str(REPO / "scripts"))
+from wine_session import harness  # noqa: E402
+from wine_session.spotwright_form import CALLSIGN, LOG_CALL, PANEL, spotting_settings  # noqa: E402
 
 SPOTS_LABEL = PANEL + "/Static#7"   # the number after "Spots:"
 CALLSIGN_FIELD = CALLSIGN

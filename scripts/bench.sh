@@ -2,12 +2,18 @@
 # Measures how light Spotwright is under Wine (CPU, poll tick, responsiveness, footprint, PSK
 # Reporter traffic) and prints every figure with how it was measured; the table also goes to
 # build/bench/figures.md. Figures, not tests: nothing fails on a time.
-# Build folders and display: see bench/bench_env.sh; Wine prefix: scripts/wine_env.sh.
 # Extra arguments go to bench/figures.py (e.g. --idle-seconds 30).
+# Wine prefix: $SPOTWRIGHT_WINEPREFIX, else ~/.cache/spotwright/wine; a private virtual display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source bench/bench_env.sh
-spotwright_bench_build
-spotwright_bench_native_build
-spotwright_bench_wine
-python3 bench/figures.py --native-build "$SPOTWRIGHT_BENCH_NATIVE" "$@"
+scripts/setup.sh
+# The Windows programs a run needs, and the native tools that print the PSK Reporter library's
+# datagram sizes and send rate.
+scripts/build.sh win64 Spotwright PSKReporter standin_mmsstv standin_logbook wintool poll_tick_bench
+scripts/build.sh native pskreporter_datagram_sizes psk_send_rate_bench
+source scripts/wine_env.sh
+spotwright_use_prefix "$(spotwright_default_prefix)"
+spotwright_start_xvfb
+trap 'wineserver -k >/dev/null 2>&1 || true; spotwright_stop_xvfb' EXIT
+spotwright_warm_wine
+python3 bench/figures.py --native-build build/native "$@"

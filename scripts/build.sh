@@ -1,10 +1,38 @@
 #!/usr/bin/env bash
-# Builds the given presets (default: native win64 win32).
+# Configures and builds one CMake preset: the one place the scripts configure CMake.
+#   scripts/build.sh [options] PRESET [TARGET...]
+#     PRESET              native, win64, win32 or fuzz (CMakePresets.json)
+#     TARGET...           only these targets (default: the preset's default targets)
+#     --werror            every compiler warning is an error (CI); without it a folder keeps
+#                         the choice it was configured with (a new one: warnings stay warnings)
+#     --build-dir DIR     build in DIR instead of the preset's build/PRESET
+#     --jobs N            compile N files at a time (default: the number of cores)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-presets=("$@")
-[ ${#presets[@]} -eq 0 ] && presets=(native win64 win32)
-for preset in "${presets[@]}"; do
-  [ -f "build/$preset/build.ninja" ] || cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" -j"$(nproc)"
+werror=""
+build_dir=""
+jobs="$(nproc)"
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --werror) werror=ON ;;
+    --build-dir) build_dir="$2"; shift ;;
+    --jobs) jobs="$2"; shift ;;
+    -*) echo "unknown option: $1" >&2; exit 2 ;;
+    *) break ;;
+  esac
+  shift
 done
+[ $# -ge 1 ] || { echo "usage: scripts/build.sh [--werror] [--build-dir DIR] [--jobs N] PRESET [TARGET...]" >&2; exit 2; }
+preset="$1"
+shift
+build_dir="${build_dir:-build/$preset}"
+
+configured_werror="$(sed -n 's/^SPOTWRIGHT_WERROR:BOOL=//p' "$build_dir/CMakeCache.txt" 2>/dev/null || true)"
+if [ ! -f "$build_dir/build.ninja" ] || { [ -n "$werror" ] && [ "$configured_werror" != "$werror" ]; }; then
+  cmake --preset "$preset" -B "$build_dir" -DSPOTWRIGHT_WERROR="${werror:-${configured_werror:-OFF}}" >/dev/null
+fi
+if [ $# -gt 0 ]; then
+  cmake --build "$build_dir" -j"$jobs" --target "$@"
+else
+  cmake --build "$build_dir" -j"$jobs"
+fi

@@ -5,20 +5,22 @@ The stand-in SSTV program shows a station; Spotwright mirrors it; 15 s later the
 local PSK Reporter collector (UDP) and a local DX Summit host (HTTP), both on 127.0.0.1, which
 print what they received. A screenshot is saved, then the stand-in closes and Spotwright with it.
 
-Needs DISPLAY (a virtual display is fine) and WINEPREFIX; scripts/run.sh provides both.
+Runs in the Wine prefix and on the X display that WINEPREFIX and DISPLAY name (a virtual display
+is fine); scripts/run.sh and scripts/screenshot.sh prepare both, then start this.
 """
 
 import argparse
 import json
+import subprocess
 import sys
 import time
 from pathlib import Path
 
+from wine_session import harness, ipfix
+from wine_session.local_servers import RecordingHttpServer
+from wine_session.spotwright_form import CALLSIGN, LOG_CALL, PANEL, spotting_settings
+
 REPO = Path(__file__).resolve().parents[1]
-sys.path.insert(0, str(REPO / "tests" / "wine"))
-from support import harness, ipfix  # noqa: E402
-from support.local_servers import RecordingHttpServer  # noqa: E402
-from support.spotwright_form import CALLSIGN, LOG_CALL, PANEL, spotting_settings  # noqa: E402
 
 CALLSIGN_FIELD = CALLSIGN
 
@@ -35,19 +37,21 @@ def crop_to_windows(png, wintool, classes):
     top = max(0, min(b[1] for b in boxes) - 8)
     right = max(b[2] for b in boxes) + 8
     bottom = max(b[3] for b in boxes) + 8
-    harness.subprocess.run(["convert", str(png), "-crop",
-                            f"{right - left}x{bottom - top}+{left}+{top}", "+repage", str(png)],
-                           check=True)
+    subprocess.run(["convert", str(png), "-crop",
+                    f"{right - left}x{bottom - top}+{left}+{top}", "+repage", str(png)],
+                   check=True)
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--bin", type=Path, default=REPO / "build" / "win64" / "bin",
+                        help="the built Windows programs (Spotwright, the stand-in, wintool)")
     parser.add_argument("--screenshot", default=str(REPO / "build" / "demo" / "spotwright.png"))
     parser.add_argument("--callsign", default="F4XYZ/P")
     options = parser.parse_args()
 
     harness.prepare_prefix()
-    folder = harness.TempProgramDir(*harness.SPOTWRIGHT_FILES, "MMSSTV.EXE",
+    folder = harness.TempProgramDir(*harness.SPOTWRIGHT_FILES, "MMSSTV.EXE", source=options.bin,
                                     prefix="spotwright-demo-")
     collector = ipfix.listen_udp(0)
     web = RecordingHttpServer(label="DX Summit host")
@@ -59,7 +63,7 @@ def main():
         "DL0SWT", "JO62QM", f"127.0.0.1:{udp_port}", f"127.0.0.1:{http_port}",
         f"127.0.0.1:{http_port}", "PixelsPerInch=96", "NormPos=600,40,897,279"), encoding="ascii")
 
-    wintool = harness.WinTool()
+    wintool = harness.WinTool(options.bin / "wintool.exe")
     try:
         harness.start_standin(folder.file("MMSSTV.EXE"),
                               ["--freq", "14.230", "--rst", "595", "--call", ""])

@@ -3,16 +3,28 @@
 # starting from a copy of its seed corpus in fuzz/corpus/ so the repository's corpus never grows.
 # Fails when any target crashes or breaks one of its properties; the input that did it is kept
 # under build/fuzz/artifacts/.
-#   FUZZ_SECONDS  time per target in seconds (default 20)
-#   FUZZ_TARGETS  the targets to run, separated by blanks (default: all of them)
+#   scripts/fuzz.sh [--seconds N] [--werror] [TARGET...]
+#     --seconds N   time per target in seconds (default 20)
+#     --werror      build with every compiler warning as an error (CI)
+#     TARGET...     the targets to run (default: all of them)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-seconds="${FUZZ_SECONDS:-20}"
-read -r -a targets <<<"${FUZZ_TARGETS:-psk_record ipfix_encoder settings_values number_format web_requests}"
+seconds=20
+build_options=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --seconds) seconds="$2"; shift ;;
+    --werror) build_options+=(--werror) ;;
+    -*) echo "unknown option: $1" >&2; exit 2 ;;
+    *) break ;;
+  esac
+  shift
+done
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=(psk_record ipfix_encoder settings_values number_format web_requests)
 
-[ -f build/fuzz/build.ninja ] || cmake --preset fuzz >/dev/null
-cmake --build build/fuzz --target fuzzers -j2
+scripts/build.sh "${build_options[@]}" fuzz fuzzers
 
 artifacts="$PWD/build/fuzz/artifacts"
 mkdir -p "$artifacts"

@@ -2,7 +2,10 @@
 # Builds Spotwright for 64- and 32-bit Windows and writes the release packages:
 #   build/release/Spotwright-<version>-win64.zip, ...-win32.zip and SHA256SUMS.
 # The version is the one in CMakeLists.txt. The same commit always gives byte-identical zips:
-# the entries carry the commit's time (or $SOURCE_DATE_EPOCH), the binaries no build time.
+# the binaries carry no build time, and every zip entry carries one date, the first of
+#   1. $SOURCE_DATE_EPOCH, when set;
+#   2. the time of the checked-out commit, in a git checkout;
+#   3. the commit's time that `git archive` wrote into packaging/commit-time, in a source archive.
 #   --build-root DIR   build in DIR/win64 and DIR/win32 (default: the presets' build/win64, build/win32)
 #   --out DIR          write the packages into DIR (default: build/release)
 set -euo pipefail
@@ -19,31 +22,32 @@ while [ $# -gt 0 ]; do
 done
 
 scripts/setup.sh
-if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
-  SOURCE_DATE_EPOCH="$(git log -1 --format=%ct 2>/dev/null || true)"
-  if [ -z "$SOURCE_DATE_EPOCH" ]; then
-    echo "not a git checkout: set SOURCE_DATE_EPOCH to the time the packages should carry" >&2
+# A git checkout is this folder itself, not a folder that merely lies inside another checkout.
+in_git_checkout=0
+[ -e .git ] && [ "$(git rev-parse --show-toplevel 2>/dev/null)" = "$(pwd -P)" ] && in_git_checkout=1
+epoch="${SOURCE_DATE_EPOCH:-}"
+if [ -z "$epoch" ] && [ "$in_git_checkout" = 1 ]; then
+  epoch="$(git log -1 --format=%ct)"
+  if [ -n "$(git status --porcelain --untracked-files=no)" ]; then
+    echo "note: the working tree has uncommitted changes; the packages hold them" >&2
+  fi
+fi
+if [ -z "$epoch" ]; then
+  epoch="$(tail -n 1 packaging/commit-time)"
+  if ! [[ "$epoch" =~ ^[0-9]+$ ]]; then
+    echo "neither a git checkout nor a source archive made by git archive: set SOURCE_DATE_EPOCH" \
+      "to the time the packages should carry" >&2
     exit 2
   fi
 fi
-if [ -n "$(git status --porcelain --untracked-files=no 2>/dev/null)" ]; then
-  echo "note: the working tree has uncommitted changes; the packages hold them" >&2
-fi
 
-declare -A toolchain=([win64]=cmake/mingw-x86_64.cmake [win32]=cmake/mingw-i686.cmake)
 builds=()
 for arch in win64 win32; do
-  if [ -z "$build_root" ]; then
-    dir="build/$arch"
-    cmake --preset "$arch" >/dev/null
-  else
-    dir="$build_root/$arch"
-    cmake -S . -B "$dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$PWD/${toolchain[$arch]}" \
-      -DCMAKE_BUILD_TYPE=Release >/dev/null
-  fi
-  cmake --build "$dir" -j"$(nproc)" --target Spotwright PSKReporter
+  dir="${build_root:+$build_root/$arch}"
+  dir="${dir:-build/$arch}"
+  scripts/build.sh --build-dir "$dir" "$arch" Spotwright PSKReporter
   builds+=("$arch=$dir/bin")
 done
 version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "${builds[0]#*=}/../CMakeCache.txt")"
-python3 scripts/make_package.py --version "$version" --epoch "$SOURCE_DATE_EPOCH" --out "$out" \
+python3 scripts/make_package.py --version "$version" --epoch "$epoch" --out "$out" \
   "${builds[@]}"

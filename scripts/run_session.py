@@ -14,7 +14,8 @@ choices, which Spotwright saves at close) is kept.
   --live --live   the real networks: PSK Reporter, its map page and DX Summit
 
 --print-settings prints the [Servers] section a run would use and stops (nothing is started).
-Needs DISPLAY and WINEPREFIX for a run; scripts/run.sh provides both.
+A run uses the Wine prefix and the X display that WINEPREFIX and DISPLAY name; scripts/run.sh
+prepares both, then starts this.
 """
 
 import argparse
@@ -23,10 +24,10 @@ import sys
 import time
 from pathlib import Path
 
+from wine_session import harness, ipfix
+from wine_session.local_servers import RecordingHttpServer
+
 REPO = Path(__file__).resolve().parents[1]
-sys.path.insert(0, str(REPO / "tests" / "wine"))
-from support import harness, ipfix  # noqa: E402
-from support.local_servers import RecordingHttpServer  # noqa: E402
 
 SETTINGS_FILE = "Spotwright.ini"
 SERVERS_SECTION = "Servers"

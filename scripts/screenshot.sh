@@ -3,22 +3,32 @@
 #   scripts/screenshot.sh [DPI [FILE]]   e.g. scripts/screenshot.sh 144 docs/screenshot-144dpi.png
 # At another DPI than 96 the demo runs in a copy of the Wine prefix whose screen is set to it
 # (Wine reads the DPI when its server starts).
+# Wine prefix: $SPOTWRIGHT_WINEPREFIX, else ~/.cache/spotwright/wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dpi="${1:-96}"
 file="${2:-docs/screenshot.png}"
 mkdir -p "$(dirname "$file")"
-case "$file" in /*) ;; *) file="$PWD/$file" ;; esac
+
+scripts/setup.sh
+scripts/build.sh win64 Spotwright PSKReporter standins wintool
+source scripts/wine_env.sh
+spotwright_use_prefix "$(spotwright_default_prefix)"
+
+copy=""
+cleanup() {
+  [ -n "$copy" ] && { WINEPREFIX="$copy/wine" wineserver -k >/dev/null 2>&1 || true; rm -rf "$copy"; }
+  spotwright_stop_xvfb
+}
+trap cleanup EXIT
 if [ "$dpi" != 96 ]; then
-  source scripts/wine_env.sh
-  spotwright_prepare_wine
-  wineserver -k >/dev/null 2>&1 || true
+  wineserver -k >/dev/null 2>&1 || true  # the prefix is copied at rest
   copy="$(mktemp -d)"
-  trap 'WINEPREFIX="$copy/wine" wineserver -k >/dev/null 2>&1 || true; rm -rf "$copy"' EXIT
   cp -a "$WINEPREFIX" "$copy/wine"
-  WINEPREFIX="$copy/wine" wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD \
-    /d "$dpi" /f >/dev/null 2>&1
-  WINEPREFIX="$copy/wine" wineserver -w || true
-  export SPOTWRIGHT_WINEPREFIX="$copy/wine"
+  spotwright_use_prefix "$copy/wine"
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
+  wineserver -w || true
 fi
-SPOTWRIGHT_DEMO=1 scripts/run.sh --screenshot "$file"
+
+spotwright_start_xvfb
+python3 scripts/demo.py --bin build/win64/bin --screenshot "$file"

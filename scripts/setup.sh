@@ -4,8 +4,10 @@
 set -euo pipefail
 
 # fonts-wine: Wine's own fonts (its Tahoma among them), which a Wine user has and a
-# --no-install-recommends install of wine leaves out.
+# --no-install-recommends install of wine leaves out. git: the release zips take their date from
+# the checked-out commit.
 packages=(
+  git
   cmake ninja-build g++ make python3
   mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
   wine wine64 fonts-wine xvfb x11-utils x11-apps imagemagick

@@ -1,79 +1,99 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: native unit tests (with sanitizers), a short run of
-# each fuzz target, the 32-bit build (compile only) and the Windows tests under Wine on a
-# virtual display.
+# Sets up, builds and runs every test: the Windows tests under Wine on virtual displays, and
+# beside them the native unit tests (with sanitizers), a short run of each fuzz target, the
+# 32-bit build (compile only), the import check and the release zips built twice.
+#   CI=true scripts/test.sh   (what .ci/run does) a fresh Wine prefix, and every compiler
+#                             warning is an error
+# Wine prefix otherwise: $SPOTWRIGHT_WINEPREFIX, else ~/.cache/spotwright/wine (the lanes beside
+# it are copies of it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
-if [ "${CI:-}" = "true" ]; then
-  # In CI every compiler warning is an error.
-  for preset in native win64 win32 fuzz; do cmake --preset "$preset" -DSPOTWRIGHT_WERROR=ON >/dev/null; done
-fi
-scripts/build.sh native win64
-# The 32-bit build: the program, its library and the stand-ins must compile (they cannot run here).
-cmake --preset win32 >/dev/null && cmake --build --preset win32 -j"$(nproc)" --target Spotwright PSKReporter standins wintool
+# Three lanes: a Wine test mostly waits on Spotwright's timers, so three of them share two cores
+# well; the longest tests go first, each to whichever lane is free (scripts/wine_lanes.py).
+lane_count=3
+werror=()
+[ "${CI:-}" = "true" ] && werror=(--werror)
+started=$SECONDS
+say() { echo "== [$((SECONDS - started)) s] $*"; }
 
-echo "== imports of both builds (Windows 7 SP1)"
+scripts/setup.sh
+
+say "Python scripts"
+scripts/check_python_names.py $(find . -name '*.py' -not -path './build/*' -not -path './.*')
+
+say "64-bit Windows build"
+scripts/build.sh "${werror[@]}" win64
+
+say "Windows tests under Wine: $lane_count lanes, each with its own Wine prefix and display"
+source scripts/wine_env.sh
+work="$(mktemp -d)"
+if [ "${CI:-}" = "true" ]; then
+  spotwright_use_prefix "$work/wine"  # a fresh prefix per CI run
+else
+  spotwright_use_prefix "$(spotwright_default_prefix)"
+fi
+wineserver -k >/dev/null 2>&1 || true  # the prefix is copied at rest
+lane_prefixes=()
+lane_args=()
+xvfb_pids=()
+warm_pids=()
+lanes_pid=""
+cleanup() {
+  [ -n "$lanes_pid" ] && kill "$lanes_pid" 2>/dev/null && wait "$lanes_pid" 2>/dev/null || true
+  for prefix in "${lane_prefixes[@]}"; do WINEPREFIX="$prefix" wineserver -k >/dev/null 2>&1 || true; done
+  for pid in "${xvfb_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+for lane in $(seq "$lane_count"); do
+  prefix="$WINEPREFIX"
+  if [ "$lane" -gt 1 ]; then
+    prefix="$WINEPREFIX-lane$lane"
+    rm -rf "$prefix"
+    cp -a "$WINEPREFIX" "$prefix"
+  fi
+  spotwright_start_xvfb
+  xvfb_pids+=("$SPOTWRIGHT_XVFB_PID")
+  lane_prefixes+=("$prefix")
+  lane_args+=(--lane "$DISPLAY=$prefix")
+  (export WINEPREFIX="$prefix"; spotwright_warm_wine) &
+  warm_pids+=($!)
+done
+wait "${warm_pids[@]}"
+# The package test starts once the release zips are made beside the lanes (or fails unrun).
+release_state="$work/release-state"
+export SPOTWRIGHT_RELEASE="$PWD/build/release"  # which the package test must then find
+python3 scripts/wine_lanes.py --build-dir build/win64 "${lane_args[@]}" \
+  --hold "wine_test_package=$release_state" &
+lanes_pid=$!
+
+# Beside the lanes, at a lower CPU priority so the timed Wine tests keep theirs.
+side() { nice -n 10 "$@"; }
+
+say "32-bit Windows build (compile only: the program, its library, the stand-ins, wintool)"
+side scripts/build.sh "${werror[@]}" win32 Spotwright PSKReporter standins wintool
+
+say "release packages"
+if side scripts/package.sh; then echo ok >"$release_state"; else echo failed >"$release_state"; exit 1; fi
+
+say "imports of both builds (Windows 7 SP1)"
 scripts/check_imports.py build/win64/bin/Spotwright.exe build/win64/bin/PSKReporter.dll \
   build/win32/bin/Spotwright.exe build/win32/bin/PSKReporter.dll
 
-echo "== Python test scripts"
-scripts/check_python_names.py $(git ls-files '*.py')
+say "native build and tests"
+side scripts/build.sh "${werror[@]}" native
+side ctest --preset native
 
-echo "== native tests"
-ctest --preset native
+say "fuzz targets (bounded)"
+side scripts/fuzz.sh "${werror[@]}" --seconds 10
 
-echo "== fuzz targets (bounded)"
-FUZZ_SECONDS="${FUZZ_SECONDS:-10}" scripts/fuzz.sh
+say "release packages again, from scratch in another folder: byte for byte the same"
+side scripts/package.sh --build-root "$work/again/build" --out "$work/again/release" >/dev/null
+scripts/check_package.py build/release "$work/again/release"
 
-echo "== release packages"
-# Both zips from the builds above, then both again from scratch in another folder: the two sets
-# must be byte-identical. The Wine test wine_test_package starts the unpacked win64 package.
-again="$(mktemp -d)"
-scripts/package.sh
-scripts/package.sh --build-root "$again/build" --out "$again/release" >/dev/null
-scripts/check_package.py build/release "$again/release"
-rm -rf "$again"
-export SPOTWRIGHT_RELEASE="$PWD/build/release"
-
-echo "== Windows tests under Wine"
-# Two lanes, each with its own Wine prefix and virtual display, so the tests that wait on the
-# 15 s spot timer overlap. Within a lane the tests run one at a time (they share one desktop).
-source scripts/wine_env.sh
-if [ "${CI:-}" = "true" ]; then
-  export WINEPREFIX="$(mktemp -d)/wine"  # a fresh prefix per CI run
-fi
-spotwright_prepare_wine
-wineserver -k >/dev/null 2>&1 || true  # the prefix is copied at rest
-lane_prefix=("$WINEPREFIX" "$WINEPREFIX-lane2")
-rm -rf "${lane_prefix[1]}"
-cp -a "${lane_prefix[0]}" "${lane_prefix[1]}"
-logs="$(mktemp -d)"
-xvfb_pids=()
-cleanup() {
-  for prefix in "${lane_prefix[@]}"; do WINEPREFIX="$prefix" wineserver -k >/dev/null 2>&1 || true; done
-  for pid in "${xvfb_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-}
-trap cleanup EXIT
-
-lane_pids=()
-for lane in 1 2; do
-  spotwright_start_xvfb
-  xvfb_pids+=("$SPOTWRIGHT_XVFB_PID")
-  (
-    export WINEPREFIX="${lane_prefix[$((lane - 1))]}"
-    # Keep one wine server for the lane, and start Wine's own service processes now, detached
-    # from CTest's output pipes (a test that started them would otherwise wait for them to end).
-    wineserver -p >/dev/null 2>&1 || true
-    wine cmd /c exit >/dev/null 2>&1 </dev/null || true
-    ctest --preset win64 -I "$lane,,2"
-  ) >"$logs/lane$lane.log" 2>&1 &
-  lane_pids+=($!)
-done
+say "waiting for the Wine lanes"
 status=0
-for lane in 1 2; do
-  wait "${lane_pids[$((lane - 1))]}" || status=1
-  echo "-- lane $lane"
-  cat "$logs/lane$lane.log"
-done
+wait "$lanes_pid" || status=$?
+lanes_pid=""
+say "done"
 exit $status

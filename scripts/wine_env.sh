@@ -1,10 +1,18 @@
-# Sourced by the other scripts: a Wine prefix of Spotwright's own, made ready once.
-#   SPOTWRIGHT_WINEPREFIX  where the prefix lives (default ~/.cache/spotwright/wine)
-export WINEPREFIX="${SPOTWRIGHT_WINEPREFIX:-$HOME/.cache/spotwright/wine}"
+# Sourced by the scripts that run Spotwright under Wine: Wine's quiet settings and the functions
+# below. Nothing is started or chosen by sourcing it.
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 
-spotwright_prepare_wine() {
+# Spotwright's own Wine prefix unless you name another: $SPOTWRIGHT_WINEPREFIX, else
+# ~/.cache/spotwright/wine.
+spotwright_default_prefix() {
+  echo "${SPOTWRIGHT_WINEPREFIX:-$HOME/.cache/spotwright/wine}"
+}
+
+# Uses the Wine prefix DIR (exports WINEPREFIX) and makes it ready once: wineboot, and no
+# window-manager delay on close.
+spotwright_use_prefix() {
+  export WINEPREFIX="$1"
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     mkdir -p "$WINEPREFIX"
     wineboot -i >/dev/null 2>&1 || true
@@ -16,18 +24,31 @@ spotwright_prepare_wine() {
   fi
 }
 
-# Starts a private Xvfb when there is no display; sets DISPLAY and SPOTWRIGHT_XVFB_PID.
+# Keeps one wine server for the prefix and starts Wine's own service processes now, detached
+# from the caller's output (a program that started them would otherwise wait for them to end).
+spotwright_warm_wine() {
+  wineserver -p >/dev/null 2>&1 || true
+  wine cmd /c exit >/dev/null 2>&1 </dev/null || true
+}
+
+# Starts a private Xvfb on the first free display; sets DISPLAY and SPOTWRIGHT_XVFB_PID.
+# An Xvfb that ends at once lost the display to another one started at the same moment: the
+# next number is tried.
 spotwright_start_xvfb() {
   local n
   for n in $(seq 90 140); do
     [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
     Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
     SPOTWRIGHT_XVFB_PID=$!
-    export DISPLAY=":$n"
     for _ in $(seq 50); do
-      [ -e "/tmp/.X11-unix/X$n" ] && return 0
+      kill -0 "$SPOTWRIGHT_XVFB_PID" 2>/dev/null || break
+      if [ -e "/tmp/.X11-unix/X$n" ]; then
+        export DISPLAY=":$n"
+        return 0
+      fi
       sleep 0.1
     done
+    kill "$SPOTWRIGHT_XVFB_PID" 2>/dev/null || true
   done
   echo "could not start Xvfb" >&2
   return 1

@@ -6,17 +6,18 @@ import sys
 import tempfile
 from pathlib import Path
 
-from support import harness
+from support.wine_test_case import WineTestCase
+from wine_session import harness
 
 DEMO = harness.REPO_ROOT / "scripts" / "demo.py"
 
 
-class DemoTest(harness.WineTestCase):
+class DemoTest(WineTestCase):
     def test_demo_spots_reach_the_local_receivers(self):
         with tempfile.TemporaryDirectory(prefix="spotwright-demo-test-") as folder:
             screenshot = Path(folder) / "demo.png"
-            run = subprocess.run([sys.executable, str(DEMO), "--callsign", "OH2DEMO",
-                                  "--screenshot", str(screenshot)],
+            run = subprocess.run([sys.executable, str(DEMO), "--bin", str(harness.bin_dir()),
+                                  "--callsign", "OH2DEMO", "--screenshot", str(screenshot)],
                                  env=harness.wine_env(), capture_output=True, text=True,
                                  timeout=180)
             output = run.stdout + run.stderr

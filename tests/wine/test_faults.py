@@ -19,10 +19,11 @@ import threading
 import time
 import unittest
 
-from support import harness, ipfix
-from support.local_servers import AcceptingServer, unused_port
-from support.spotwright_form import (CALLSIGN, LB_SPOTS, LOG_CALL, LOG_FREQ, MAIN, PANEL,
-                                     spotting_settings)
+from support.wine_test_case import WineTestCase
+from wine_session import harness, ipfix
+from wine_session.local_servers import AcceptingServer, unused_port
+from wine_session.spotwright_form import (CALLSIGN, LB_SPOTS, LOG_CALL, LOG_FREQ, MAIN, PANEL,
+                                          spotting_settings)
 
 MY_CALL = "DL1ABC"
 MY_GRID = "JO31"
@@ -110,7 +111,7 @@ def spot_request(heard_call, kilohertz):
 
 # -- The tests ----------------------------------------------------------------------------------
 
-class FaultsTest(harness.WineTestCase):
+class FaultsTest(WineTestCase):
 
     def setUp(self):
         super().setUp()

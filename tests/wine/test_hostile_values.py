@@ -15,9 +15,10 @@ import time
 import unittest
 from typing import NamedTuple, Optional
 
-from support import harness, ipfix
-from support.local_servers import RecordingHttpServer, unused_port
-from support.spotwright_form import CALLSIGN, LB_SPOTS, LOG_CALL, LOG_FREQ, spotting_settings
+from support.wine_test_case import WineTestCase
+from wine_session import harness, ipfix
+from wine_session.local_servers import RecordingHttpServer, unused_port
+from wine_session.spotwright_form import CALLSIGN, LB_SPOTS, LOG_CALL, LOG_FREQ, spotting_settings
 
 MY_CALL = "DL1ABC"
 MY_GRID = "JO31"
@@ -79,7 +80,7 @@ CASES = [
 ]
 
 
-class HostileValuesTest(harness.WineTestCase):
+class HostileValuesTest(WineTestCase):
 
     def setUp(self):
         super().setUp()

@@ -7,14 +7,15 @@ default "14.230" and "595") into edFreq and edRST.
 
 import unittest
 
-from support import harness
+from support.wine_test_case import WineTestCase
+from wine_session import harness
 
 ED_RST, ED_FREQ, ED_MMSSTV_PATH = 204, 205, 206
 BT_MMSSTV_PATH = 302
 STANDIN_FREQ, STANDIN_RST = "14.230", "595"
 
 
-class LauncherTest(harness.WineTestCase):
+class LauncherTest(WineTestCase):
 
     def setUp(self):
         super().setUp()

@@ -19,8 +19,9 @@ import sys
 import time
 import unittest
 
-from support import harness
-from support.spotwright_form import CALLSIGN, LOG_CALL, MAIN, PANEL
+from support.wine_test_case import WineTestCase
+from wine_session import harness
+from wine_session.spotwright_form import CALLSIGN, LOG_CALL, MAIN, PANEL
 OMNIRIG_BOX = PANEL + "/BUTTON:Control OmniRig"
 MMSSTV_CALLSIGN = "TMmsstv/" + LOG_CALL
 RIG_WINDOW = "TfmOmniRig"
@@ -72,7 +73,7 @@ def report(text):
     print(f"\n    [logbook] {text} ...", file=sys.stderr, end=" ")
 
 
-class LogbookTest(harness.WineTestCase):
+class LogbookTest(WineTestCase):
 
     @classmethod
     def setUpClass(cls):

@@ -10,7 +10,8 @@ import time
 import zipfile
 from pathlib import Path
 
-from support import harness, spotwright_form
+from support.wine_test_case import WineTestCase
+from wine_session import harness, spotwright_form
 
 SHOW_SEQUENCE_S = 4  # Spotwright's waits after the first show, before it looks for MMSSTV
 
@@ -22,7 +23,7 @@ def release_zip():
     return found[-1] if found else None
 
 
-class PackageTest(harness.WineTestCase):
+class PackageTest(WineTestCase):
     def test_unpacked_package_starts_in_a_fresh_folder(self):
         package = release_zip()
         if package is None:

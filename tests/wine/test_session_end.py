@@ -14,9 +14,10 @@ import unittest
 
 import test_logbook
 from test_spot_outcomes import JOURNAL, read_journal
-from support import harness, ipfix
-from support.local_servers import RecordingHttpServer, unused_port
-from support.spotwright_form import LB_SPOTS, LOG_CALL, PANEL, spotting_settings
+from support.wine_test_case import WineTestCase
+from wine_session import harness, ipfix
+from wine_session.local_servers import RecordingHttpServer, unused_port
+from wine_session.spotwright_form import LB_SPOTS, LOG_CALL, PANEL, spotting_settings
 
 WM_QUERYENDSESSION = 0x0011
 WM_ENDSESSION = 0x0016
@@ -28,7 +29,7 @@ SPOT_DUE_S = 45
 SESSION_END_BUDGET_S = 5.0
 
 
-class SessionEndTest(harness.WineTestCase):
+class SessionEndTest(WineTestCase):
 
     @classmethod
     def setUpClass(cls):

@@ -7,7 +7,8 @@ that the close wrote. The display is 1280 x 800 at 96 pixels per inch (scripts/w
 
 import unittest
 
-from support import harness
+from support.wine_test_case import WineTestCase
+from wine_session import harness
 
 # Control ids of the main window.
 ED_MY_CALL, ED_MY_GRID, ED_MMSSTV_PATH = 201, 202, 206
@@ -54,7 +55,7 @@ def values_of(data, section=SECTION):
     return values
 
 
-class SettingsTest(harness.WineTestCase):
+class SettingsTest(WineTestCase):
 
     # -- Running Spotwright ---------------------------------------------------------------------
 

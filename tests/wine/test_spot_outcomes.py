@@ -17,9 +17,10 @@ import re
 import time
 import unittest
 
-from support import harness, ipfix
-from support.local_servers import LateServer, RecordingHttpServer, unused_port
-from support.spotwright_form import CALLSIGN, LB_SPOTS, LOG_CALL, spotting_settings
+from support.wine_test_case import WineTestCase
+from wine_session import harness, ipfix
+from wine_session.local_servers import LateServer, RecordingHttpServer, unused_port
+from wine_session.spotwright_form import CALLSIGN, LB_SPOTS, LOG_CALL, spotting_settings
 
 MY_CALL = "DL1ABC"
 MY_GRID = "JO31"
@@ -49,7 +50,7 @@ def read_journal(path):
     return rows
 
 
-class SpotOutcomesTest(harness.WineTestCase):
+class SpotOutcomesTest(WineTestCase):
 
     def setUp(self):
         super().setUp()

@@ -15,9 +15,10 @@ import subprocess
 import time
 import unittest
 
-from support import harness, ipfix
-from support.local_servers import RecordingHttpServer, SilentServer, unused_port
-from support.spotwright_form import LB_SPOTS, spotting_settings
+from support.wine_test_case import WineTestCase
+from wine_session import harness, ipfix
+from wine_session.local_servers import RecordingHttpServer, SilentServer, unused_port
+from wine_session.spotwright_form import LB_SPOTS, spotting_settings
 
 MY_CALL = "DL1ABC"
 MY_GRID = "JO31"
@@ -41,7 +42,7 @@ def reg(*arguments):
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
 
 
-class SpotsTest(harness.WineTestCase):
+class SpotsTest(WineTestCase):
 
     def setUp(self):
         super().setUp()

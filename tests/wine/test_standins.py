@@ -5,7 +5,8 @@ import re
 import subprocess
 import unittest
 
-from support import harness
+from support.wine_test_case import WineTestCase
+from wine_session import harness
 
 LOG_GROUP = "TMmsstv/TGroupBox:Log"
 LOGBOOK = "TfmEditNewQso"
@@ -15,7 +16,7 @@ SETUP_TAB = "TfmGlobalSetup/TRzPageControl/TRzTabSheet"
 RECT_LINE = re.compile(r"^start TToolBar TB_GETITEMRECT index=2 result=1 rect=(-?\d+),(-?\d+),")
 
 
-class MmsstvStandinTest(harness.WineTestCase):
+class MmsstvStandinTest(WineTestCase):
 
     def start_mmsstv(self, *args):
         folder = self.program_dir("MMSSTV.EXE")
@@ -104,7 +105,7 @@ class MmsstvStandinTest(harness.WineTestCase):
             self.wintool.gettext("TMmsstv/TGroupBox:Nothing/TEdit#5")
 
 
-class LogbookStandinTest(harness.WineTestCase):
+class LogbookStandinTest(WineTestCase):
 
     def start_logbook(self, *args):
         folder = self.program_dir("Logbook.exe")

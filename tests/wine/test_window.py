@@ -3,8 +3,9 @@ the show sequence, mirroring of the SSTV program's Log group, and closing with i
 
 import time
 
-from support import harness
-from support.spotwright_form import MAIN, PANEL
+from support.wine_test_case import WineTestCase
+from wine_session import harness
+from wine_session.spotwright_form import MAIN, PANEL
 
 LOG = "TGroupBox:Log/"
 
@@ -45,7 +46,7 @@ MY_CALL, MY_GRID, CALLSIGN, RST, FREQ, PATH = (f"{PANEL}/Edit#{n}" for n in rang
 SHOW_SEQUENCE_S = 4.0
 
 
-class WindowTest(harness.WineTestCase):
+class WindowTest(WineTestCase):
 
     def start_spotwright(self, folder):
         process = self.start(folder.file("Spotwright.exe"))

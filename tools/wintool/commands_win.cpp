@@ -11,6 +11,7 @@
 #include "wintool/processes_win.h"
 #include "wintool/tool_bar_query_win.h"
 #include "wintool/tooltip_query_win.h"
+#include "wintool/window_events_win.h"
 #include "wintool/window_access_win.h"
 #include "wintool/window_finder_win.h"
 #include "wintool/window_path.h"
@@ -20,7 +21,6 @@ namespace spotwright::wintool {
 namespace {
 
 using Arguments = std::vector<std::wstring>;
-constexpr DWORD kPollIntervalMs = 50;
 
 Outcome Ok(std::string json) { return {exit_code::kOk, std::move(json)}; }
 
@@ -99,34 +99,23 @@ std::optional<DWORD> Milliseconds(const std::wstring& text) {
 Outcome WaitWindow(const Arguments& a) {
   const auto timeout = Milliseconds(a[2]);
   if (!timeout) return Error(exit_code::kUsage, L"bad timeout");
-  const DWORD start = GetTickCount();
-  for (;;) {
-    if (HWND window = ResolveWindow(a[1])) return Ok(Handle(window));
-    if (GetTickCount() - start >= *timeout) return Ok("0");
-    Sleep(kPollIntervalMs);
-  }
+  HWND window = nullptr;
+  WaitForWindows([&] { return (window = ResolveWindow(a[1])) != nullptr; }, *timeout);
+  return Ok(Handle(window));
 }
 
 Outcome WaitGone(const Arguments& a) {
   const auto timeout = Milliseconds(a[2]);
   if (!timeout) return Error(exit_code::kUsage, L"bad timeout");
-  const DWORD start = GetTickCount();
-  for (;;) {
-    if (ResolveWindow(a[1]) == nullptr) return Ok(JsonBool(true));
-    if (GetTickCount() - start >= *timeout) return Ok(JsonBool(false));
-    Sleep(kPollIntervalMs);
-  }
+  return Ok(JsonBool(WaitForWindows([&] { return ResolveWindow(a[1]) == nullptr; }, *timeout)));
 }
 
 Outcome WaitMessageBox(const Arguments& a) {
   const auto timeout = Milliseconds(a[2]);
   if (!timeout) return Error(exit_code::kUsage, L"bad timeout");
-  const DWORD start = GetTickCount();
-  for (;;) {
-    if (HWND dialog = FindDialog(a[1])) return Ok(DescribeDialog(dialog));
-    if (GetTickCount() - start >= *timeout) return Ok(R"({"hwnd":0})");
-    Sleep(kPollIntervalMs);
-  }
+  HWND dialog = nullptr;
+  WaitForWindows([&] { return (dialog = FindDialog(a[1])) != nullptr; }, *timeout);
+  return Ok(dialog != nullptr ? DescribeDialog(dialog) : R"({"hwnd":0})");
 }
 
 Outcome ListWindows(const Arguments& a) {

@@ -13,23 +13,20 @@ PSK Reporter sender record across all datagrams), the counter shows every spot, 
 ended by itself with exit code 0, and memory, descriptors and threads are flat from the first
 minute's sample to the last. Exit code 0 when all holds, 1 otherwise.
 
-    SOAK_MINUTES   length of the run (default 20)
+    bench/soak.py [--minutes N]   the length of the run (default 20)
 """
 
+import argparse
 import collections
-import os
 import sys
 import time
 import urllib.parse
 from pathlib import Path
 
-HERE = Path(__file__).resolve().parent
-sys.path.insert(0, str(HERE))
-sys.path.insert(0, str(HERE.parents[1] / "bench"))
-import process_usage  # noqa: E402
-from spotwright_run import REPO, SHOW_SEQUENCE_S, SpotwrightRun, harness  # noqa: E402
-from support import ipfix  # noqa: E402
-from support.local_servers import RecordingHttpServer  # noqa: E402
+import process_usage
+from spotwright_run import REPO, SHOW_SEQUENCE_S, SpotwrightRun, harness
+from wine_session import ipfix
+from wine_session.local_servers import RecordingHttpServer
 
 STATION_INTERVAL_S = 20
 SAMPLE_INTERVAL_S = 60
@@ -212,7 +209,10 @@ def report(minutes, stations, samples, collector, soak_wall, close_s, cpu_used):
 
 
 def main():
-    minutes = float(os.environ.get("SOAK_MINUTES", "20"))
+    parser = argparse.ArgumentParser(description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--minutes", type=float, default=20.0, help="the length of the run")
+    minutes = parser.parse_args().minutes
     harness.require_display()
     harness.prepare_prefix()
     wintool = harness.WinTool()

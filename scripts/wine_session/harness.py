@@ -1,19 +1,20 @@
-"""Helpers for Spotwright's end-to-end tests under Wine (Python 3 standard library only).
+"""A Wine session of Spotwright's programs, driven from Linux (Python 3 standard library only).
 
-The tests run on Linux and drive Windows programs through `wine`: Spotwright itself, the
-stand-ins MMSSTV.EXE and Logbook.exe, and wintool.exe, which looks at and pokes windows from
-outside and answers in JSON. The calling script provides the X display (DISPLAY, e.g. an Xvfb)
-and the Wine prefix (WINEPREFIX); both are inherited from the environment.
+The end-to-end tests (tests/wine), the demo and scripts/run.sh drive Windows programs through
+`wine`: Spotwright itself, the stand-ins MMSSTV.EXE and Logbook.exe, and wintool.exe, which
+looks at and pokes windows from outside and answers in JSON. The caller provides the X display
+(DISPLAY, e.g. an Xvfb) and the Wine prefix (WINEPREFIX), as Wine itself reads them.
 
-Typical use, from tests/wine (`python3 -m unittest -v test_something`):
+Typical use (the tests' base class, tests/wine/support/wine_test_case.py, does the first and
+the last two steps for each test):
 
-    from support import harness
+    from wine_session import harness
 
-    class SomethingTest(harness.WineTestCase):
-        def test_it(self):
-            folder = self.program_dir("MMSSTV.EXE")
-            self.start_standin(folder.file("MMSSTV.EXE"), ["--call", "DL1ABC"])
-            self.assertEqual(self.wintool.gettext("TMmsstv/TGroupBox:Log/TEdit#5"), "DL1ABC")
+    wintool = harness.WinTool()
+    folder = harness.TempProgramDir("MMSSTV.EXE")
+    harness.start_standin(folder.file("MMSSTV.EXE"), ["--call", "DL1ABC"])
+    assert wintool.gettext("TMmsstv/TGroupBox:Log/TEdit#5") == "DL1ABC"
+    harness.stop_all(); wintool.shutdown(); folder.cleanup()
 
 Windows are named as wintool names them: a decimal handle (an int is fine) or a path such as
 "TMmsstv/TGroupBox:Log/TComboBox#3" (class, optional ":exact title", optional "#n" for the n-th
@@ -27,6 +28,7 @@ wine server as a whole (`wineserver -k` would end every program of the prefix, w
 included).
 """
 
+import ctypes
 import json
 import os
 import re
@@ -36,19 +38,18 @@ import signal
 import subprocess
 import tempfile
 import time
-import unittest
 from pathlib import Path
 
-from support import spotwright_form
+from wine_session import spotwright_form
 
-REPO_ROOT = Path(__file__).resolve().parents[3]
+REPO_ROOT = Path(__file__).resolve().parents[2]
 
 # The files a Spotwright run needs beside each other.
 SPOTWRIGHT_FILES = ("Spotwright.exe", "PSKReporter.dll")
 # How long a program may take to show its window after `wine` was started. Usually a second or
 # two; on a busy two-core CI machine running two lanes of tests it has taken more than 15 s.
 START_TIMEOUT_MS = 45000
-# Programs a test may leave behind; WineTestCase ends them before and after each test.
+# Programs a test may leave behind; the tests' base class ends them before and after each test.
 DEFAULT_LEFTOVER_IMAGES = ("Spotwright.exe", "MMSSTV.EXE", "Logbook.exe")
 
 
@@ -111,16 +112,21 @@ def point(x, y):
     return ((y & 0xFFFF) << 16) | (x & 0xFFFF)
 
 
-def wait_until(predicate, timeout=10.0, interval=0.1):
+def wait_until(predicate, timeout=10.0, interval=0.1, sleep=None):
     """Calls predicate() until it returns something true or `timeout` seconds passed.
 
-    Returns that true value, or the last (false) value on timeout."""
+    Between calls it waits `interval` seconds, or as long as sleep(seconds left) waits when
+    given (e.g. until an event). Returns that true value, or the last (false) value on timeout."""
     deadline = time.monotonic() + timeout
     while True:
         value = predicate()
-        if value or time.monotonic() >= deadline:
+        left = deadline - time.monotonic()
+        if value or left <= 0:
             return value
-        time.sleep(interval)
+        if sleep:
+            sleep(left)
+        else:
+            time.sleep(min(interval, left))
 
 
 def walk(node, depth=0):
@@ -544,9 +550,60 @@ class LineLog:
         return [line for line in self.lines()[start:] if _matches(pattern, line)]
 
     def wait_for(self, pattern, timeout=10.0, start=0):
-        """The first matching line from `start` on, waiting up to `timeout`; None if none."""
-        found = wait_until(lambda: self.matching(pattern, start), timeout, 0.05)
+        """The first matching line from `start` on, waiting up to `timeout`; None if none.
+
+        Reads the file again each time something in its folder is written (inotify), and at
+        least every half second."""
+        with FolderWatch(self.path.parent) as watch:
+            found = wait_until(lambda: self.matching(pattern, start), timeout,
+                               sleep=watch.wait)
         return found[0] if found else None
+
+
+class FolderWatch:
+    """Wakes a waiter when a file in `folder` is created, written or moved there (Linux inotify
+    through the C library); where inotify is not to be had, the waits simply sleep."""
+
+    _EVENTS = 0x2 | 0x8 | 0x80 | 0x100  # IN_MODIFY, IN_CLOSE_WRITE, IN_MOVED_TO, IN_CREATE
+    RECHECK_S = 0.5
+
+    def __init__(self, folder):
+        self._fd = -1
+        try:
+            libc = ctypes.CDLL(None, use_errno=True)
+            fd = libc.inotify_init1(os.O_NONBLOCK | os.O_CLOEXEC)
+            if fd >= 0 and libc.inotify_add_watch(fd, os.fsencode(folder), self._EVENTS) >= 0:
+                self._fd = fd
+            elif fd >= 0:
+                os.close(fd)
+        except (OSError, AttributeError):
+            pass
+
+    def wait(self, seconds):
+        """Returns when something was written in the folder, or after `seconds` (at most
+        RECHECK_S)."""
+        seconds = min(seconds, self.RECHECK_S)
+        if self._fd < 0:
+            time.sleep(seconds)
+            return
+        ready, _, _ = select.select([self._fd], [], [], seconds)
+        if ready:
+            try:
+                while os.read(self._fd, 4096):
+                    pass
+            except BlockingIOError:
+                pass
+
+    def close(self):
+        if self._fd >= 0:
+            os.close(self._fd)
+            self._fd = -1
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
 
 
 def _matches(pattern, line):
@@ -555,80 +612,3 @@ def _matches(pattern, line):
     if isinstance(pattern, re.Pattern):
         return pattern.search(line) is not None
     return pattern in line
-
-
-# --- Test base class --------------------------------------------------------------------------
-
-class WineTestCase(unittest.TestCase):
-    """Base for end-to-end tests: checks the display, prepares the prefix, keeps one wintool
-    server per test class (self.wintool), and ends leftover programs before and after each
-    test. Temporary program folders made with program_dir() are removed after the test."""
-
-    leftover_images = DEFAULT_LEFTOVER_IMAGES
-
-    @classmethod
-    def setUpClass(cls):
-        super().setUpClass()
-        require_display()
-        prepare_prefix()
-        cls.wintool = WinTool()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.wintool.shutdown()
-        super().tearDownClass()
-
-    def setUp(self):
-        super().setUp()
-        self._program_dirs = []
-        self.stop_leftovers()
-
-    def tearDown(self):
-        self.stop_leftovers()
-        for folder in self._program_dirs:
-            folder.cleanup()
-        super().tearDown()
-
-    def stop_leftovers(self):
-        stop_all()
-        kill_images(self.leftover_images, self.wintool)
-
-    def program_dir(self, *names, source=None):
-        folder = TempProgramDir(*names, source=source)
-        self._program_dirs.append(folder)
-        return folder
-
-    def start(self, exe_path, args=(), cwd=None, output=None):
-        return start(exe_path, args, cwd, output)
-
-    def start_standin(self, exe_path, args=(), cwd=None, timeout=START_TIMEOUT_MS / 1000,
-                      output=None):
-        return start_standin(exe_path, args, cwd, timeout, output)
-
-    def control(self, control_id):
-        """The handle of the control with this id in Spotwright's window (self.window)."""
-        for node, _depth in walk(self.wintool.tree(self.window)):
-            if node["id"] == control_id and node["hwnd"] != self.window:
-                return node["hwnd"]
-        self.fail(f"no control {control_id} in Spotwright's window")
-
-    def assertEventually(self, predicate, timeout=10.0, msg=None):
-        """Waits until predicate() is true; fails with `msg` otherwise. Returns the value.
-
-        A window the predicate names may not exist yet: a program's top-level window can be
-        found while it is still creating its children. Until the time is up that counts as
-        "not yet"; the last such error is reported if the condition never held."""
-        missing = []
-
-        def attempt():
-            try:
-                return predicate()
-            except WindowNotFound as error:
-                missing[:] = [error]
-                return False
-
-        value = wait_until(attempt, timeout)
-        if not value:
-            detail = f" (last: {missing[0]})" if missing else ""
-            self.fail((msg or f"condition not met within {timeout} s") + detail)
-        return value
