@@ -5,7 +5,11 @@
 
 #include <functional>
 #include <map>
+#include <optional>
+#include <string>
 
+#include "common/utf8.h"
+#include "common/wide_text_win.h"
 #include "wintool/json_text.h"
 #include "wintool/message_boxes_win.h"
 #include "wintool/processes_win.h"
@@ -96,37 +100,39 @@ std::optional<DWORD> Milliseconds(const std::wstring& text) {
   return static_cast<DWORD>(*value);
 }
 
-Outcome WaitWindow(const Arguments& a) {
-  const auto timeout = Milliseconds(a[2]);
+// Asks `probe` until it answers or the time-out `timeout_text` (milliseconds) has passed;
+// prints the answer, or `expired` when none came.
+Outcome PollFor(const std::wstring& timeout_text,
+                const std::function<std::optional<std::string>()>& probe, std::string expired) {
+  const auto timeout = Milliseconds(timeout_text);
   if (!timeout) return Error(exit_code::kUsage, L"bad timeout");
   const DWORD start = GetTickCount();
   for (;;) {
-    if (HWND window = ResolveWindow(a[1])) return Ok(Handle(window));
-    if (GetTickCount() - start >= *timeout) return Ok("0");
+    if (std::optional<std::string> answer = probe()) return Ok(std::move(*answer));
+    if (GetTickCount() - start >= *timeout) return Ok(std::move(expired));
     Sleep(kPollIntervalMs);
   }
+}
+
+Outcome WaitWindow(const Arguments& a) {
+  return PollFor(a[2], [&]() -> std::optional<std::string> {
+    if (HWND window = ResolveWindow(a[1])) return Handle(window);
+    return std::nullopt;
+  }, "0");
 }
 
 Outcome WaitGone(const Arguments& a) {
-  const auto timeout = Milliseconds(a[2]);
-  if (!timeout) return Error(exit_code::kUsage, L"bad timeout");
-  const DWORD start = GetTickCount();
-  for (;;) {
-    if (ResolveWindow(a[1]) == nullptr) return Ok(JsonBool(true));
-    if (GetTickCount() - start >= *timeout) return Ok(JsonBool(false));
-    Sleep(kPollIntervalMs);
-  }
+  return PollFor(a[2], [&]() -> std::optional<std::string> {
+    if (ResolveWindow(a[1]) == nullptr) return JsonBool(true);
+    return std::nullopt;
+  }, JsonBool(false));
 }
 
 Outcome WaitMessageBox(const Arguments& a) {
-  const auto timeout = Milliseconds(a[2]);
-  if (!timeout) return Error(exit_code::kUsage, L"bad timeout");
-  const DWORD start = GetTickCount();
-  for (;;) {
-    if (HWND dialog = FindDialog(a[1])) return Ok(DescribeDialog(dialog));
-    if (GetTickCount() - start >= *timeout) return Ok(R"({"hwnd":0})");
-    Sleep(kPollIntervalMs);
-  }
+  return PollFor(a[2], [&]() -> std::optional<std::string> {
+    if (HWND dialog = FindDialog(a[1])) return DescribeDialog(dialog);
+    return std::nullopt;
+  }, R"({"hwnd":0})");
 }
 
 Outcome ListWindows(const Arguments& a) {
@@ -286,7 +292,7 @@ const std::map<std::wstring, Command>& Commands() {
        }}},
       {L"help", {0, 0, [](const Arguments&) {
          const std::string usage = Usage();
-         return Ok(JsonString(std::wstring(usage.begin(), usage.end())));
+         return Ok(JsonString(Wide(FromUtf8(usage))));
        }}},
   };
   return kCommands;
