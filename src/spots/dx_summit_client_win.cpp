@@ -5,28 +5,21 @@
 
 #include <string>
 
+#include "common/handles_win.h"
+#include "common/wide_text_win.h"
+
 namespace spotwright {
 
 namespace {
 
 constexpr int kTimeoutMs = 90000;
 
-class InternetHandle {
- public:
-  explicit InternetHandle(HINTERNET handle) : handle_(handle) {}
-  InternetHandle(const InternetHandle&) = delete;
-  InternetHandle& operator=(const InternetHandle&) = delete;
-  ~InternetHandle() {
-    if (handle_) WinHttpCloseHandle(handle_);
-  }
-  explicit operator bool() const { return handle_ != nullptr; }
-  HINTERNET get() const { return handle_; }
-
- private:
-  HINTERNET handle_;
+struct InternetHandleTraits {
+  using Handle = HINTERNET;
+  static Handle Invalid() { return nullptr; }
+  static void Close(Handle handle) { WinHttpCloseHandle(handle); }
 };
-
-std::wstring Wide(std::u16string_view text) { return std::wstring(text.begin(), text.end()); }
+using InternetHandle = UniqueHandle<InternetHandleTraits>;
 
 // One GET on the calling thread: the body is discarded, the status or the failure returned.
 HttpResult Get(const HttpAddress& address) {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "common/wide_text_win.h"
 #include "pskreporter.h"
 
 namespace spotwright {
@@ -13,7 +14,7 @@ namespace {
 // A NUL-terminated copy of the text for the library; an empty text is passed as a null pointer.
 class LibraryText {
  public:
-  explicit LibraryText(std::u16string_view text) : text_(text.begin(), text.end()) {}
+  explicit LibraryText(std::u16string_view text) : text_(Wide(text)) {}
   const PskChar* get() const { return text_.empty() ? nullptr : text_.c_str(); }
 
  private:

@@ -1,26 +1,11 @@
 #include "spots/server_hosts.h"
 
-#include <optional>
 #include <string>
 
+#include "common/port_number.h"
 #include "core/text.h"
 
 namespace spotwright {
-
-namespace {
-
-std::optional<std::uint16_t> ParsePort(std::u16string_view text) {
-  if (text.empty() || text.size() > 5) return std::nullopt;
-  std::uint32_t port = 0;
-  for (char16_t c : text) {
-    if (c < u'0' || c > u'9') return std::nullopt;
-    port = port * 10 + static_cast<std::uint32_t>(c - u'0');
-  }
-  if (port == 0 || port > 65535) return std::nullopt;
-  return static_cast<std::uint16_t>(port);
-}
-
-}  // namespace
 
 HostAndPort ParseHostAndPort(std::u16string_view value, const HostAndPort& fallback) {
   const std::u16string text = Trim(value);

@@ -11,13 +11,20 @@ namespace {
 std::string RefusalReason(std::uint32_t status) {
   std::string reason = "status " + std::to_string(status);
   switch (status) {
-    case 1: return reason + ", the library was not running";
-    case 5: return reason + ", the heard station's call, mode or frequency was not usable";
-    case 6: return reason + ", My Call is not a callsign";
-    case 7: return reason + ", no station (My Call and My Grid) given yet";
-    case 8: return reason + ", bad flags";
-    case 9: return reason + ", that callsign was reported on that band within the hour";
-    case 10: return reason + ", the system refused (no memory or no network)";
+    case PSK_STATUS_NOT_STARTED:
+      return reason + ", the library was not running";
+    case PSK_STATUS_BAD_REMOTE_RECORD:
+      return reason + ", the heard station's call, mode or frequency was not usable";
+    case PSK_STATUS_BAD_LOCAL_RECORD:
+      return reason + ", My Call is not a callsign";
+    case PSK_STATUS_NO_LOCAL_RECORD:
+      return reason + ", no station (My Call and My Grid) given yet";
+    case PSK_STATUS_BAD_FLAGS:
+      return reason + ", bad flags";
+    case PSK_STATUS_REPEATED:
+      return reason + ", that callsign was reported on that band within the hour";
+    case PSK_STATUS_FAILED:
+      return reason + ", the system refused (no memory or no network)";
     default: return reason;
   }
 }
@@ -67,7 +74,7 @@ Outcome DxSummitOutcome(const HttpResult& result) {
 }
 
 Outcome PskCallOutcome(std::uint32_t status, bool library_tells_outcomes) {
-  if (status != 0) return {OutcomeWord::Refused, RefusalReason(status), true};
+  if (status != PSK_STATUS_OK) return {OutcomeWord::Refused, RefusalReason(status), true};
   if (library_tells_outcomes) return {OutcomeWord::Waiting, "taken by the library", false};
   return {OutcomeWord::Sent, "taken by the library, which tells nothing further", true};
 }

@@ -1,5 +1,7 @@
 #include "windows/dpi_win.h"
 
+#include "common/handles_win.h"
+
 namespace spotwright {
 
 namespace {
@@ -19,9 +21,8 @@ Function User32Function(const char* name) {
 }
 
 UINT SystemDpi() {
-  HDC screen = GetDC(nullptr);
-  const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 0;
-  if (screen) ReleaseDC(nullptr, screen);
+  const ScopedDc screen(nullptr);
+  const int dpi = screen ? GetDeviceCaps(screen.get(), LOGPIXELSY) : 0;
   return dpi > 0 ? static_cast<UINT>(dpi) : 96;
 }
 

@@ -36,10 +36,9 @@ ControlRect RectInParent(HWND control) {
 }
 
 SIZE TextExtent(HDC dc, HGDIOBJ font, const std::wstring& text) {
-  HGDIOBJ old = SelectObject(dc, font);
+  const ScopedSelection selected(dc, font);
   SIZE extent = {};
   GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
-  SelectObject(dc, old);
   return extent;
 }
 
@@ -150,7 +149,8 @@ void FormLayout::LayoutForDpi(UINT dpi) {
 
   SetWindowPos(panel_, nullptr, 0, 0, Scale(kClientWidth, dpi), Scale(kClientHeight, dpi),
                SWP_NOZORDER | SWP_NOACTIVATE);
-  HDC dc = GetDC(panel_);
+  const ScopedDc panel_dc(panel_);
+  HDC dc = panel_dc.get();
   for (const ControlSpec& spec : kFormControls) {
     HWND control = Control(spec.id);
     HGDIOBJ control_font = spec.station_field ? bold_font.get() : font.get();
@@ -172,7 +172,6 @@ void FormLayout::LayoutForDpi(UINT dpi) {
       caption_fonts[spec.id] = std::move(smaller);
     }
   }
-  ReleaseDC(panel_, dc);
   font_ = std::move(font);
   bold_font_ = std::move(bold_font);
   caption_fonts_ = std::move(caption_fonts);
@@ -243,9 +242,7 @@ void FormLayout::RepaintLabel(ControlId id) {
   RECT before;
   GetWindowRect(label, &before);
   MapWindowPoints(nullptr, panel_, reinterpret_cast<POINT*>(&before), 2);
-  HDC dc = GetDC(label);
-  const SIZE extent = TextExtent(dc, font_.get(), CaptionOf(label));
-  ReleaseDC(label, dc);
+  const SIZE extent = TextExtent(ScopedDc(label).get(), font_.get(), CaptionOf(label));
   SetWindowPos(label, nullptr, 0, 0, extent.cx + Scale(2, dpi_), extent.cy,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   InvalidateRect(panel_, &before, TRUE);

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "common/executable_path_win.h"
 #include "common/handles_win.h"
 #include "common/wide_text_win.h"
 
@@ -104,20 +105,7 @@ void ReleaseCached(const std::wstring& path) {
 }  // namespace
 
 std::u16string PathBesideExecutable(std::u16string_view file_name) {
-  std::vector<wchar_t> buffer(MAX_PATH);
-  for (;;) {
-    const DWORD length =
-        GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (length < buffer.size()) {
-      buffer.resize(length);
-      break;
-    }
-    buffer.resize(buffer.size() * 2);
-  }
-  std::u16string path = FromWide(std::wstring_view(buffer.data(), buffer.size()));
-  const std::size_t last = path.find_last_of(u"\\/");
-  path.erase(last == std::u16string::npos ? 0 : last + 1);
-  return path + std::u16string(file_name);
+  return FromWide(PathBesideExecutable(Wide(file_name)));
 }
 
 ProfileFileWin::ProfileFileWin(std::u16string path)

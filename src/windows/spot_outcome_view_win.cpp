@@ -2,8 +2,9 @@
 
 #include <commctrl.h>
 
-#include "windows/form_layout.h"
+#include "common/handles_win.h"
 #include "common/wide_text_win.h"
+#include "windows/form_layout.h"
 
 namespace spotwright {
 
@@ -155,15 +156,14 @@ void SpotOutcomeView::PaintMark() {
   const std::wstring text = Wide(MarkText(glance_));
   if (text.empty()) return;
   RECT area = MarkArea();
-  HDC dc = GetDC(panel_);
-  HGDIOBJ old_font = SelectObject(
-      dc, reinterpret_cast<HGDIOBJ>(SendMessageW(ControlOf(IdOf(ControlId::Label6)), WM_GETFONT, 0, 0)));
-  SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &area,
+  const ScopedDc dc(panel_);
+  const HWND label = ControlOf(IdOf(ControlId::Label6));
+  const ScopedSelection font(dc.get(),
+                             reinterpret_cast<HGDIOBJ>(SendMessageW(label, WM_GETFONT, 0, 0)));
+  SetBkMode(dc.get(), TRANSPARENT);
+  SetTextColor(dc.get(), GetSysColor(COLOR_WINDOWTEXT));
+  DrawTextW(dc.get(), text.c_str(), static_cast<int>(text.size()), &area,
             DT_RIGHT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
-  SelectObject(dc, old_font);
-  ReleaseDC(panel_, dc);
 }
 
 LRESULT CALLBACK SpotOutcomeView::PanelSubclass(HWND panel, UINT message, WPARAM wparam,

@@ -1,5 +1,6 @@
 #include "windows/window_placement_win.h"
 
+#include "common/handles_win.h"
 #include "core/user_error.h"
 #include "desktop/system_error_win.h"
 
@@ -9,21 +10,6 @@ namespace {
 
 ScreenRect FromRect(const RECT& rect) { return {rect.left, rect.top, rect.right, rect.bottom}; }
 RECT ToRect(const ScreenRect& rect) { return {rect.left, rect.top, rect.right, rect.bottom}; }
-
-// The screen's device context, released when it goes out of scope.
-class ScreenDc {
- public:
-  ScreenDc() : dc_(GetDC(nullptr)) {}
-  ~ScreenDc() {
-    if (dc_ != nullptr) ReleaseDC(nullptr, dc_);
-  }
-  ScreenDc(const ScreenDc&) = delete;
-  ScreenDc& operator=(const ScreenDc&) = delete;
-  HDC get() const { return dc_; }
-
- private:
-  HDC dc_;
-};
 
 [[noreturn]] void ThrowLastError() { throw UserError(SystemErrorText(GetLastError())); }
 
@@ -101,7 +87,7 @@ void WindowPlacementWin::Apply(const Placement& placement) {
 bool WindowPlacementWin::IsApplicationMinimized() const { return IsIconic(window_) != FALSE; }
 
 int WindowPlacementWin::ScreenPixelsPerInch() const {
-  const ScreenDc screen;
+  const ScopedDc screen(nullptr);
   return screen.get() != nullptr ? GetDeviceCaps(screen.get(), LOGPIXELSY)
                                  : USER_DEFAULT_SCREEN_DPI;
 }

@@ -24,7 +24,7 @@ inline constexpr UINT kExit = 1004;
 }  // namespace menu_id
 
 struct LogbookMenu {
-  UniqueMenu bar;
+  OwnedMenu bar;
   HMENU rig_control = nullptr;  // owned by `bar`
   std::map<UINT, std::wstring> item_texts;
 };

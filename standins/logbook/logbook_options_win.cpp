@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "common/line_log_win.h"
+#include "common/executable_path_win.h"
 
 namespace spotwright::standins {
 
@@ -22,7 +22,7 @@ LogbookOptions LogbookOptions::From(const CommandLine& command_line) {
   options.flag_to_set = command_line.Value(L"--set-flag");
   options.remove_flag = command_line.HasSwitch(L"--remove-flag");
   options.flag_only = command_line.HasSwitch(L"--flag-only");
-  options.log_path = command_line.Value(L"--log").value_or(BesideExecutable(L"Logbook.log"));
+  options.log_path = command_line.Value(L"--log").value_or(PathBesideExecutable(L"Logbook.log"));
   return options;
 }
 

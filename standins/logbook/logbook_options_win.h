@@ -15,7 +15,7 @@
 #include <optional>
 #include <string>
 
-#include "common/command_line_win.h"
+#include "shared/command_line_win.h"
 
 namespace spotwright::standins {
 

@@ -10,12 +10,13 @@
 
 #include <string>
 
-#include "common/command_line_win.h"
-#include "common/line_log_win.h"
 #include "logbook/logbook_options_win.h"
 #include "logbook/main_window_win.h"
 #include "logbook/registry_flag_win.h"
 #include "logbook/rig_window_win.h"
+#include "shared/command_line_win.h"
+#include "shared/line_log_win.h"
+#include "shared/message_loop_win.h"
 
 namespace spotwright::standins {
 namespace {
@@ -51,12 +52,7 @@ int Run() {
   log.Write(L"ready main=" + HandleText(main) + L" tool_bar=" + HandleText(main_window.ToolBar()) +
             L" rig=" + HandleText(rig));
 
-  MSG message;
-  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
-  }
-  return static_cast<int>(message.wParam);
+  return RunMessageLoop();
 }
 
 }  // namespace

@@ -16,10 +16,10 @@
 #include <windows.h>
 
 #include "common/handles_win.h"
-#include "common/line_log_win.h"
 #include "logbook/logbook_menu_win.h"
 #include "logbook/logbook_options_win.h"
 #include "logbook/setup_dialog_win.h"
+#include "shared/line_log_win.h"
 
 namespace spotwright::standins {
 
@@ -47,7 +47,7 @@ class MainWindow {
   LineLog& log_;
   SetupDialog setup_;
   LogbookMenu menu_;
-  UniqueFont font_;
+  GdiFont font_;
   HWND window_ = nullptr;
   HWND decoy_tool_bar_ = nullptr;
   HWND tool_bar_ = nullptr;

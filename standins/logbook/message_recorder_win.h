@@ -12,7 +12,7 @@
 
 #include <string>
 
-#include "common/line_log_win.h"
+#include "shared/line_log_win.h"
 
 namespace spotwright::standins {
 

@@ -18,7 +18,7 @@ bool SetShowOmniRigFlag(const std::wstring& text) {
                       nullptr) != ERROR_SUCCESS) {
     return false;
   }
-  UniqueRegistryKey key(opened);
+  const RegistryKey key(opened);
   const auto bytes = static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t));
   return RegSetValueExW(key.get(), kValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
                         bytes) == ERROR_SUCCESS;
@@ -29,7 +29,7 @@ bool RemoveShowOmniRigFlag() {
   const LSTATUS status = RegOpenKeyExW(HKEY_CURRENT_USER, kKey, 0, KEY_SET_VALUE, &opened);
   if (status == ERROR_FILE_NOT_FOUND) return true;
   if (status != ERROR_SUCCESS) return false;
-  UniqueRegistryKey key(opened);
+  const RegistryKey key(opened);
   const LSTATUS deleted = RegDeleteValueW(key.get(), kValue);
   return deleted == ERROR_SUCCESS || deleted == ERROR_FILE_NOT_FOUND;
 }

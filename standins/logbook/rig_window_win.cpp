@@ -1,8 +1,8 @@
 #include "logbook/rig_window_win.h"
 
-#include "common/window_classes_win.h"
 #include "logbook/message_recorder_win.h"
 #include "logbook/passive_window_win.h"
+#include "shared/window_classes_win.h"
 
 namespace spotwright::standins {
 

@@ -1,9 +1,9 @@
 #include "logbook/setup_dialog_win.h"
 
-#include "common/ui_font_win.h"
-#include "common/window_classes_win.h"
 #include "logbook/message_recorder_win.h"
 #include "logbook/passive_window_win.h"
+#include "shared/ui_font_win.h"
+#include "shared/window_classes_win.h"
 
 namespace spotwright::standins {
 namespace {

@@ -17,7 +17,7 @@
 
 #include <windows.h>
 
-#include "common/line_log_win.h"
+#include "shared/line_log_win.h"
 
 namespace spotwright::standins {
 

@@ -7,10 +7,11 @@
 
 #include <string>
 
-#include "common/command_line_win.h"
-#include "common/line_log_win.h"
 #include "mmsstv/mmsstv_options_win.h"
 #include "mmsstv/mmsstv_window_win.h"
+#include "shared/command_line_win.h"
+#include "shared/line_log_win.h"
+#include "shared/message_loop_win.h"
 
 namespace spotwright::standins {
 namespace {
@@ -44,12 +45,7 @@ int Run() {
   if (main == nullptr) return 1;
   log.Write(L"ready main=" + std::to_wstring(reinterpret_cast<UINT_PTR>(main)));
 
-  MSG message;
-  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
-  }
-  return static_cast<int>(message.wParam);
+  return RunMessageLoop();
 }
 
 }  // namespace

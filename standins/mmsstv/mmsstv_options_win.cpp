@@ -1,6 +1,6 @@
 #include "mmsstv/mmsstv_options_win.h"
 
-#include "common/line_log_win.h"
+#include "common/executable_path_win.h"
 
 namespace spotwright::standins {
 
@@ -12,7 +12,7 @@ MmsstvOptions MmsstvOptions::From(const CommandLine& command_line) {
   options.with_log_group = !command_line.HasSwitch(L"--no-log");
   options.with_callsign_box = !command_line.HasSwitch(L"--missing-call");
   options.window_delay_ms = command_line.Number(L"--delay-window", 0);
-  options.log_path = command_line.Value(L"--log").value_or(BesideExecutable(L"MMSSTV.log"));
+  options.log_path = command_line.Value(L"--log").value_or(PathBesideExecutable(L"MMSSTV.log"));
   return options;
 }
 

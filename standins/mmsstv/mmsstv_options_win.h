@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "common/command_line_win.h"
+#include "shared/command_line_win.h"
 
 namespace spotwright::standins {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "common/test_messages_win.h"
-#include "common/ui_font_win.h"
-#include "common/window_classes_win.h"
+#include "shared/test_messages_win.h"
+#include "shared/ui_font_win.h"
+#include "shared/window_classes_win.h"
 
 namespace spotwright::standins {
 namespace {

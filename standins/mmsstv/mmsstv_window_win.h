@@ -45,7 +45,7 @@ class MmsstvWindow {
   void CreateFields(HWND group, const Field* fields, std::size_t count);
 
   MmsstvOptions options_;
-  UniqueFont font_;
+  GdiFont font_;
 };
 
 }  // namespace spotwright::standins

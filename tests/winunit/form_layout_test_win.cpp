@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/handles_win.h"
 #include "recording_window_win.h"
 
 namespace spotwright::wintest {
@@ -30,13 +31,12 @@ std::wstring CaptionOf(HWND control) {
 }
 
 SIZE TextExtentIn(HWND control) {
-  HDC dc = GetDC(control);
-  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0)));
+  const ScopedDc dc(control);
+  const ScopedSelection font(dc.get(),
+                             reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0)));
   const std::wstring caption = CaptionOf(control);
   SIZE extent = {};
-  GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &extent);
-  SelectObject(dc, old);
-  ReleaseDC(control, dc);
+  GetTextExtentPoint32W(dc.get(), caption.c_str(), static_cast<int>(caption.size()), &extent);
   return extent;
 }
 

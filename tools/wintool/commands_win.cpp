@@ -5,7 +5,11 @@
 
 #include <functional>
 #include <map>
+#include <optional>
+#include <string>
 
+#include "common/utf8.h"
+#include "common/wide_text_win.h"
 #include "wintool/json_text.h"
 #include "wintool/message_boxes_win.h"
 #include "wintool/processes_win.h"
@@ -275,7 +279,7 @@ const std::map<std::wstring, Command>& Commands() {
        }}},
       {L"help", {0, 0, [](const Arguments&) {
          const std::string usage = Usage();
-         return Ok(JsonString(std::wstring(usage.begin(), usage.end())));
+         return Ok(JsonString(Wide(FromUtf8(usage))));
        }}},
   };
   return kCommands;

@@ -9,8 +9,9 @@
 #include <cstdio>
 #include <string>
 
-#include "common/command_line_win.h"
-#include "common/utf8_win.h"
+#include "common/utf8.h"
+#include "common/wide_text_win.h"
+#include "shared/command_line_win.h"
 #include "wintool/commands_win.h"
 #include "wintool/json_text.h"
 
@@ -38,7 +39,7 @@ int Serve() {
   while (ReadLine(line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty()) continue;
-    const auto arguments = ParseStringArray(standins::FromUtf8(line));
+    const auto arguments = ParseStringArray(Wide(FromUtf8(line)));
     Outcome outcome = arguments ? RunCommand(*arguments)
                                 : Outcome{exit_code::kUsage, R"({"error":"expected a JSON array of strings"})"};
     PrintLine(JsonObject().Add("exit", outcome.exit_code).Add("out", outcome.json).Text());

@@ -10,9 +10,6 @@
 namespace spotwright::wintool {
 namespace {
 
-using standins::AdoptHandle;
-using standins::UniqueHandle;
-
 std::int64_t Ticks(const FILETIME& time) {
   return static_cast<std::int64_t>((static_cast<ULONGLONG>(time.dwHighDateTime) << 32) |
                                    time.dwLowDateTime);
@@ -22,7 +19,7 @@ std::int64_t Ticks(const FILETIME& time) {
 
 std::vector<ProcessEntry> ListProcesses() {
   std::vector<ProcessEntry> processes;
-  UniqueHandle snapshot = AdoptHandle(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  const FileHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
   if (!snapshot) return processes;
   PROCESSENTRY32W entry{};
   entry.dwSize = sizeof(entry);
@@ -42,7 +39,7 @@ std::vector<DWORD> ProcessesNamed(std::wstring_view exe_name) {
 }
 
 std::string DescribeProcessUsage(DWORD process_id) {
-  UniqueHandle process = AdoptHandle(
+  const KernelHandle process(
       OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, process_id));
   if (!process) return {};
   FILETIME created{}, exited{}, kernel{}, user{};
@@ -69,7 +66,7 @@ std::string DescribeProcessUsage(DWORD process_id) {
 }
 
 bool KillProcess(DWORD process_id) {
-  UniqueHandle process = AdoptHandle(OpenProcess(PROCESS_TERMINATE, FALSE, process_id));
+  const KernelHandle process(OpenProcess(PROCESS_TERMINATE, FALSE, process_id));
   return process && TerminateProcess(process.get(), 1);
 }
 

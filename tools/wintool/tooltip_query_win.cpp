@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "common/handles_win.h"
-#include "wintool/remote_block_win.h"
 #include "wintool/window_access_win.h"
 
 namespace spotwright::wintool {
@@ -38,18 +37,18 @@ std::optional<std::wstring> QueryToolTipText(HWND tool, bool& failed) {
   failed = false;
   DWORD process_id = 0;
   GetWindowThreadProcessId(tool, &process_id);
-  standins::UniqueHandle process = standins::AdoptHandle(OpenProcess(
+  const KernelHandle process(OpenProcess(
       PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, process_id));
   if (!process) {
     failed = true;
     return std::nullopt;
   }
-  RemoteBlock block(process.get(), sizeof(ToolQuery));
-  if (block.Address() == nullptr) {
+  const RemoteMemory block(process.get(), sizeof(ToolQuery));
+  if (block.get() == nullptr) {
     failed = true;
     return std::nullopt;
   }
-  auto* remote = static_cast<ToolQuery*>(block.Address());
+  auto* remote = static_cast<ToolQuery*>(block.get());
   const auto write = [&](const TTTOOLINFOW& info) {
     SIZE_T written = 0;
     return WriteProcessMemory(process.get(), &remote->tool, &info, sizeof(info), &written) &&

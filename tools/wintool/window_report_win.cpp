@@ -6,13 +6,6 @@
 #include "wintool/window_access_win.h"
 
 namespace spotwright::wintool {
-namespace {
-
-std::string Hex(unsigned long value) {
-  char text[16];
-  std::snprintf(text, sizeof(text), "\"0x%08lx\"", value);
-  return text;
-}
 
 std::string RectJson(const RECT& rect) {
   return JsonArray()
@@ -21,6 +14,14 @@ std::string RectJson(const RECT& rect) {
       .Add(std::to_string(rect.right))
       .Add(std::to_string(rect.bottom))
       .Text();
+}
+
+namespace {
+
+std::string Hex(unsigned long value) {
+  char text[16];
+  std::snprintf(text, sizeof(text), "\"0x%08lx\"", value);
+  return text;
 }
 
 RECT RectInParent(HWND window) {

@@ -19,4 +19,7 @@ namespace spotwright::wintool {
 
 std::string DescribeWindow(HWND window, bool with_descendants);
 
+// [left,top,right,bottom] as a JSON array.
+std::string RectJson(const RECT& rect);
+
 }  // namespace spotwright::wintool

@@ -10,11 +10,24 @@
 #include <mutex>
 #include <optional>
 
+#include "pskreporter.h"
+
 namespace spotwright::psk {
 
-// The numbers are those of PSK_OUTCOME_... and PSK_FAILED_... in pskreporter.h.
-enum class OutcomeState : std::uint32_t { kQueued = 1, kHeld = 2, kSent = 3, kRefused = 4, kFailed = 5 };
-enum class FailedDetail : std::uint32_t { kUnresolved = 1, kUnreachable = 2, kQueueFull = 3, kStopped = 4 };
+// The numbers pskreporter.h publishes as PSK_OUTCOME_... and PSK_FAILED_....
+enum class OutcomeState : std::uint32_t {
+  kQueued = PSK_OUTCOME_QUEUED,
+  kHeld = PSK_OUTCOME_HELD,
+  kSent = PSK_OUTCOME_SENT,
+  kRefused = PSK_OUTCOME_REFUSED,
+  kFailed = PSK_OUTCOME_FAILED,
+};
+enum class FailedDetail : std::uint32_t {
+  kUnresolved = PSK_FAILED_UNRESOLVED,
+  kUnreachable = PSK_FAILED_UNREACHABLE,
+  kQueueFull = PSK_FAILED_QUEUE_FULL,
+  kStopped = PSK_FAILED_STOPPED,
+};
 
 struct ReportOutcome {
   std::uint32_t report = 0;

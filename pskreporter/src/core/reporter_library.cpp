@@ -6,20 +6,11 @@
 #include "core/record.h"
 #include "core/report_records.h"
 #include "core/station_values.h"
+#include "common/port_number.h"
 #include "common/utf8.h"
 
 namespace spotwright::psk {
 namespace {
-
-bool IsPort(const std::string& text) {
-  if (text.empty() || text.size() > 5) return false;
-  unsigned value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return false;
-    value = value * 10 + static_cast<unsigned>(c - '0');
-  }
-  return value >= 1 && value <= 65535;
-}
 
 std::int64_t UnixNow() {
   return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
@@ -44,7 +35,7 @@ Status ReporterLibrary::Initialize(const std::optional<std::u16string>& host,
   if (!port) return Status::kBadPort;
   const std::string host_text = host->empty() ? kDefaultHost : ToUtf8(*host);
   const std::string port_text = port->empty() ? kDefaultPort : ToUtf8(*port);
-  if (!IsPort(port_text)) return Status::kBadPort;
+  if (!ParsePort(port_text)) return Status::kBadPort;
   last_receiver_.reset();
   thread_ = std::make_unique<ReportingThread>(make_transport_(), host_text, port_text, RandomObservationDomain(),
                                               outcomes_);

@@ -14,21 +14,9 @@ namespace {
 
 using spotwright::psk::CopyArgument;
 using spotwright::psk::CopyRecord;
-using spotwright::psk::FailedDetail;
-using spotwright::psk::OutcomeState;
 using spotwright::psk::ReportOutcome;
 using spotwright::psk::ReporterLibrary;
 using spotwright::psk::Status;
-
-static_assert(static_cast<uint32_t>(OutcomeState::kQueued) == PSK_OUTCOME_QUEUED &&
-              static_cast<uint32_t>(OutcomeState::kHeld) == PSK_OUTCOME_HELD &&
-              static_cast<uint32_t>(OutcomeState::kSent) == PSK_OUTCOME_SENT &&
-              static_cast<uint32_t>(OutcomeState::kRefused) == PSK_OUTCOME_REFUSED &&
-              static_cast<uint32_t>(OutcomeState::kFailed) == PSK_OUTCOME_FAILED);
-static_assert(static_cast<uint32_t>(FailedDetail::kUnresolved) == PSK_FAILED_UNRESOLVED &&
-              static_cast<uint32_t>(FailedDetail::kUnreachable) == PSK_FAILED_UNREACHABLE &&
-              static_cast<uint32_t>(FailedDetail::kQueueFull) == PSK_FAILED_QUEUE_FULL &&
-              static_cast<uint32_t>(FailedDetail::kStopped) == PSK_FAILED_STOPPED);
 
 // The library instance of the process. Made on first use and never destroyed: at process exit a
 // reporting thread may still be finishing a name lookup, and the instance must outlive it.

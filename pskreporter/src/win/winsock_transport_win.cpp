@@ -5,23 +5,19 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <memory>
+
+#include "common/utf8.h"
+#include "common/wide_text_win.h"
 
 namespace spotwright::psk {
 namespace {
 
-std::wstring Widen(const std::string& utf8) {
-  if (utf8.empty()) return std::wstring();
-  const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
-  return wide;
-}
-
-struct AddressListFree {
-  void operator()(ADDRINFOW* list) const { FreeAddrInfoW(list); }
+struct AddressListTraits {
+  using Handle = ADDRINFOW*;
+  static Handle Invalid() { return nullptr; }
+  static void Close(Handle list) { FreeAddrInfoW(list); }
 };
-using AddressList = std::unique_ptr<ADDRINFOW, AddressListFree>;
+using AddressList = UniqueHandle<AddressListTraits>;
 
 }  // namespace
 
@@ -34,18 +30,11 @@ WinsockSession::~WinsockSession() {
   if (started_) WSACleanup();
 }
 
-UdpSocket::~UdpSocket() { Close(); }
-
-void UdpSocket::Close() {
-  if (is_open()) closesocket(socket_);
-  socket_ = INVALID_SOCKET;
-  family_ = AF_UNSPEC;
-}
-
 bool UdpSocket::OpenFor(int family) {
   if (is_open() && family_ == family) return true;
-  Close();
-  socket_ = socket(family, SOCK_DGRAM, IPPROTO_UDP);
+  socket_.reset();
+  family_ = AF_UNSPEC;
+  socket_.reset(socket(family, SOCK_DGRAM, IPPROTO_UDP));
   if (is_open()) family_ = family;
   return is_open();
 }
@@ -58,7 +47,9 @@ std::vector<CollectorAddress> WinsockTransport::Lookup(const std::string& host, 
   hints.ai_socktype = SOCK_DGRAM;
   hints.ai_protocol = IPPROTO_UDP;
   ADDRINFOW* found = nullptr;
-  if (GetAddrInfoW(Widen(host).c_str(), Widen(port).c_str(), &hints, &found) != 0) return out;
+  const std::wstring wide_host = Wide(FromUtf8(host));
+  const std::wstring wide_port = Wide(FromUtf8(port));
+  if (GetAddrInfoW(wide_host.c_str(), wide_port.c_str(), &hints, &found) != 0) return out;
   const AddressList addresses(found);
   for (const ADDRINFOW* address = addresses.get(); address != nullptr; address = address->ai_next) {
     if (address->ai_family != AF_INET && address->ai_family != AF_INET6) continue;

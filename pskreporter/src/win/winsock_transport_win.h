@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/handles_win.h"
 #include "core/transport.h"
 
 namespace spotwright::psk {
@@ -25,22 +26,22 @@ class WinsockSession {
   bool started_ = false;
 };
 
+struct SocketTraits {
+  using Handle = SOCKET;
+  static Handle Invalid() { return INVALID_SOCKET; }
+  static void Close(Handle socket) { closesocket(socket); }
+};
+
 // A socket closed when the object goes.
 class UdpSocket {
  public:
-  UdpSocket() = default;
-  ~UdpSocket();
-  UdpSocket(const UdpSocket&) = delete;
-  UdpSocket& operator=(const UdpSocket&) = delete;
   // Opens a socket of `family`, closing one of another family first; keeps an open one of the same.
   bool OpenFor(int family);
-  bool is_open() const { return socket_ != INVALID_SOCKET; }
-  SOCKET get() const { return socket_; }
+  bool is_open() const { return static_cast<bool>(socket_); }
+  SOCKET get() const { return socket_.get(); }
 
  private:
-  void Close();
-
-  SOCKET socket_ = INVALID_SOCKET;
+  UniqueHandle<SocketTraits> socket_;
   int family_ = AF_UNSPEC;
 };
 

@@ -1,4 +1,4 @@
-#include "common/window_classes_win.h"
+#include "shared/window_classes_win.h"
 
 #include <map>
 

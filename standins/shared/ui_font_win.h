@@ -7,7 +7,7 @@
 
 namespace spotwright::standins {
 
-UniqueFont CreateMessageFont();
+GdiFont CreateMessageFont();
 
 // Sends WM_SETFONT with `font` to every descendant of `root`.
 void ApplyFontToDescendants(HWND root, HFONT font);

@@ -1,18 +1,18 @@
-#include "common/ui_font_win.h"
+#include "shared/ui_font_win.h"
 
 namespace spotwright::standins {
 
-UniqueFont CreateMessageFont() {
+GdiFont CreateMessageFont() {
   NONCLIENTMETRICSW metrics{};
   metrics.cbSize = sizeof(metrics);
   if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0)) {
-    return UniqueFont(CreateFontIndirectW(&metrics.lfMessageFont));
+    return GdiFont(CreateFontIndirectW(&metrics.lfMessageFont));
   }
   LOGFONTW fallback{};
   fallback.lfHeight = -12;
   fallback.lfWeight = FW_NORMAL;
   lstrcpynW(fallback.lfFaceName, L"Tahoma", LF_FACESIZE);
-  return UniqueFont(CreateFontIndirectW(&fallback));
+  return GdiFont(CreateFontIndirectW(&fallback));
 }
 
 namespace {

@@ -1,9 +1,7 @@
-#include "common/command_line_win.h"
+#include "shared/command_line_win.h"
 
 #include <windows.h>
 #include <shellapi.h>
-
-#include <memory>
 
 #include "common/handles_win.h"
 
@@ -11,7 +9,7 @@ namespace spotwright::standins {
 
 CommandLine CommandLine::OfThisProcess() {
   int count = 0;
-  std::unique_ptr<LPWSTR, LocalMemoryFreer> argv(CommandLineToArgvW(GetCommandLineW(), &count));
+  const LocalMemory<LPWSTR> argv(CommandLineToArgvW(GetCommandLineW(), &count));
   std::vector<std::wstring> arguments;
   for (int i = 1; argv && i < count; ++i) arguments.emplace_back(argv.get()[i]);
   return CommandLine(std::move(arguments));

@@ -14,16 +14,13 @@ class LineLog {
   // Opens (creating when missing) `path` for appending; other processes may read it meanwhile.
   explicit LineLog(const std::wstring& path);
 
-  bool IsOpen() const { return file_ != nullptr; }
+  bool IsOpen() const { return static_cast<bool>(file_); }
   // Appends `line` and a "\n".
   void Write(std::wstring_view line);
 
  private:
-  UniqueHandle file_;
+  FileHandle file_;
 };
-
-// The path of a file named `file_name` in the folder of this program's executable.
-std::wstring BesideExecutable(std::wstring_view file_name);
 
 // `text` in double quotes, with backslashes, quotes and line breaks escaped, for log lines.
 std::wstring Quoted(std::wstring_view text);
