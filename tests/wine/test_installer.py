@@ -105,8 +105,8 @@ class InstallerTest(harness.WineTestCase):
             raise AssertionError("WINEPREFIX is not set (scripts/test.sh sets it)")
         harness.prepare_prefix()
         cls.work = Path(tempfile.mkdtemp(prefix="spotwright-installer-"))
-        cls.addClassCleanup(cls.remove_work, source)
         cls.prefix = cls.work / "wine"
+        cls.addClassCleanup(cls.remove_work, source)
         subprocess.run(["cp", "-a", source, str(cls.prefix)], check=True)
         os.environ["WINEPREFIX"] = str(cls.prefix)
 
@@ -129,9 +129,12 @@ class InstallerTest(harness.WineTestCase):
 
     @classmethod
     def remove_work(cls, saved_prefix):
-        subprocess.run(["wineserver", "-k"], env=harness.wine_env(), check=False,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
-        subprocess.run(["wineserver", "-w"], env=harness.wine_env(), check=False, timeout=60)
+        # Ends the test's own prefix's programs and server, never those of the prefix copied.
+        if (cls.prefix / "system.reg").exists():
+            own = harness.wine_env(WINEPREFIX=cls.prefix)
+            subprocess.run(["wineserver", "-k"], env=own, check=False,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
+            subprocess.run(["wineserver", "-w"], env=own, check=False, timeout=60)
         os.environ["WINEPREFIX"] = saved_prefix
         if not os.environ.get("SPOTWRIGHT_KEEP_TEMP"):
             shutil.rmtree(cls.work, ignore_errors=True)
