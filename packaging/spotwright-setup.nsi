@@ -367,6 +367,7 @@ Section "-Spotwright" ProgramSection
 SectionEnd
 
 Function .onInstFailed
+  SetOutPath "$TEMP"  ; a folder that is the current one cannot be removed
   RMDir /r "$INSTDIR\${STAGING}"
   RMDir /r "$INSTDIR\${BACKUP}"
   ${If} $CreatedFolder == 1

@@ -107,21 +107,25 @@ class InstallerTest(harness.WineTestCase):
         cls.work = Path(tempfile.mkdtemp(prefix="spotwright-installer-"))
         cls.prefix = cls.work / "wine"
         cls.addClassCleanup(cls.remove_work, source)
-        subprocess.run(["cp", "-a", source, str(cls.prefix)], check=True)
-        os.environ["WINEPREFIX"] = str(cls.prefix)
 
         # The upgrade: the same files in a setup of a higher version, made the way
-        # scripts/package.sh makes the release's.
+        # scripts/package.sh makes the release's (while the new prefix starts).
         cls.newer_version = raised(cls.version)
-        subprocess.run([sys.executable, str(harness.REPO_ROOT / "scripts" / "make_setup.py"),
-                        "--out", str(cls.work), "--version", cls.newer_version,
-                        str(cls.package)], check=True, stdout=subprocess.DEVNULL)
         cls.newer_setup = cls.work / f"Spotwright-{cls.newer_version}-setup.exe"
-        cls.leftover_images = harness.DEFAULT_LEFTOVER_IMAGES + (
-            cls.setup.name, cls.newer_setup.name, UNINSTALLER_COPY)
-        super().setUpClass()
-
-        folders = cls.wine_output("cmd", "/c", "echo", "%LOCALAPPDATA%;%APPDATA%").split(";")
+        making = subprocess.Popen([sys.executable,
+                                   str(harness.REPO_ROOT / "scripts" / "make_setup.py"),
+                                   "--out", str(cls.work), "--version", cls.newer_version,
+                                   str(cls.package)], stdout=subprocess.DEVNULL)
+        try:
+            subprocess.run(["cp", "-a", source, str(cls.prefix)], check=True)
+            os.environ["WINEPREFIX"] = str(cls.prefix)
+            cls.leftover_images = harness.DEFAULT_LEFTOVER_IMAGES + (
+                cls.setup.name, cls.newer_setup.name, UNINSTALLER_COPY)
+            super().setUpClass()
+            folders = cls.wine_output("cmd", "/c", "echo", "%LOCALAPPDATA%;%APPDATA%").split(";")
+        finally:
+            if making.wait(timeout=300) != 0:
+                raise AssertionError("make_setup.py could not build the newer setup")
         cls.install_win = folders[0] + r"\Programs\Spotwright"
         cls.install = cls.linux_path(cls.install_win)
         cls.shortcut = cls.linux_path(folders[1] +
@@ -256,15 +260,28 @@ class InstallerTest(harness.WineTestCase):
         settings = (self.install / "Spotwright.ini").read_bytes().decode("utf-16")
         self.assertIn("edMyCall_Text=DL1ABC", settings.splitlines())
 
-        # The newer version over it: program files replaced (one spoiled file comes back
-        # right), the operator's files kept byte for byte, no working folders left over.
         for name, data in OPERATOR_FILES.items():
             (self.install / name).write_bytes(data)
+
+        # A program file held by another program (a virus scanner, say) cannot be replaced:
+        # the setup puts back what it had moved and leaves the installed version as it was.
+        before = self.folder()
+        held = self.install_win + r"\Spotwright.exe"
+        self.assertTrue(self.wintool.hold(held))
+        try:
+            self.assertEqual(self.wine(self.newer_setup, "/S"), NOTHING_CHANGED)
+        finally:
+            self.wintool.release(held)
+        self.assertEqual(self.folder(), before)
+        self.assertEqual(self.entry()["DisplayVersion"], self.version)
+
+        # The newer version over it: program files replaced (one spoiled file comes back
+        # right), the operator's files kept byte for byte, no working folders left over.
         (self.install / "Spotwright.example.ini").write_bytes(b"spoiled")
         kept = {name: self.folder()[name] for name in [*OPERATOR_FILES, "Spotwright.ini"]}
         self.assertEqual(self.wine(self.newer_setup, "/S"), 0)
         self.assertInstalled(self.newer_version)
-        self.assertEqual({name: self.folder()[name] for name in kept}, kept)
+        self.assertEqual({name: self.folder().get(name) for name in kept}, kept)
 
         # The same version again, or the older one, changes nothing unless asked.
         for case, setup in (("same", self.newer_setup), ("older", self.setup)):
@@ -309,10 +326,7 @@ class InstallerTest(harness.WineTestCase):
         self.assertNothingInstalled()
 
     def test_unusable_folder_installs_nothing(self):
-        # No file system takes a name this long, on Windows or here.
-        too_long = "C:\\users\\Public\\" + "Spotwright" * 26
         for case, folder in (("below a file", r"C:\windows\win.ini\Spotwright"),
-                             ("name too long", too_long),
                              ("cannot be created", r"Z:\proc\Spotwright"),
                              ("cannot be written", r"Z:\proc")):
             with self.subTest(case):
@@ -320,7 +334,9 @@ class InstallerTest(harness.WineTestCase):
                 self.assertNothingInstalled()
 
         # The operator who picks such a folder is told so and stays on the folder page. (The
-        # page itself greys "Install" for a folder below a file or on a full disk, as /proc is.)
+        # page itself greys "Install" for a folder below a file or on a full disk, as /proc is;
+        # no file system takes a name this long, on Windows or here.)
+        too_long = "C:\\users\\Public\\" + "Spotwright" * 26
         self.start(self.setup)
         edit = self.assertEventually(lambda: self.setup_window("#32770/Edit"), 30, "no folder page")
         self.assertTrue(self.wintool.settext(edit, too_long))
