@@ -12,6 +12,7 @@ The setup and the win64 zip it was made from come from $SPOTWRIGHT_RELEASE (set 
 scripts/test.sh, which must find them) or build/release; without them (scripts/package.sh makes
 them) the test is skipped. Building the raised version needs makensis (scripts/setup.sh)."""
 
+import hashlib
 import os
 import shutil
 import struct
@@ -44,6 +45,10 @@ SETUP_DLL_OVERRIDES = "mscoree,mshtml=;winemenubuilder.exe=d"
 def release_folder():
     configured = os.environ.get("SPOTWRIGHT_RELEASE")
     return Path(configured) if configured else harness.REPO_ROOT / "build" / "release"
+
+
+def digest(data):
+    return hashlib.sha256(data).hexdigest()
 
 
 def raised(version):
@@ -188,10 +193,10 @@ class InstallerTest(harness.WineTestCase):
         return values
 
     def folder(self):
-        """{name: (bytes, modification time)} of the install folder."""
+        """{name: (SHA-256 of the content, modification time)} of the install folder."""
         if not self.install.is_dir():
             return {}
-        return {path.name: (path.read_bytes() if path.is_file() else None,
+        return {path.name: (digest(path.read_bytes()) if path.is_file() else "folder",
                             path.stat().st_mtime_ns) for path in self.install.iterdir()}
 
     def uninstall_silently(self):
@@ -212,7 +217,7 @@ class InstallerTest(harness.WineTestCase):
         self.assertEqual(sorted(set(files) - operators), sorted([*self.program_files,
                                                                  "Uninstall.exe"]))
         for name, data in self.program_files.items():
-            self.assertEqual(files[name][0], data, f"{name} is not the package's")
+            self.assertEqual(files[name][0], digest(data), f"{name} is not the package's")
         entry = self.entry()
         self.assertIsNotNone(entry, "no uninstall entry")
         exe = self.install_win + r"\Spotwright.exe"
