@@ -173,7 +173,7 @@ FunctionEnd
 
 ; An installed Spotwright decides the folder. The same or an older version than the installed
 ; one goes on only when the operator says so (or /REINSTALL was given); otherwise the setup
-; ends with nothing changed.
+; ends with nothing changed. An install whose program is gone is repaired without asking.
 Function CheckInstalledVersion
   ReadRegStr $PreviousVersion HKCU "${UNINSTALL_KEY}" "DisplayVersion"
   ${If} $PreviousVersion == ""
@@ -191,6 +191,11 @@ Function CheckInstalledVersion
       /SD IDOK
     SetErrorLevel 2
     Quit
+  ${EndIf}
+  ${IfNot} ${FileExists} "$INSTDIR\Spotwright.exe"
+    ; A damaged install (the program deleted by hand): any version may repair it.
+    StrCpy $DirectoryText "Spotwright $PreviousVersion was installed in the folder below, but its program is missing. Setup will install Spotwright ${VERSION} there; your settings (Spotwright.ini) and spot journal (Spotwright-spots.csv) are kept."
+    Return
   ${EndIf}
   StrCpy $DirectoryText "Spotwright $PreviousVersion is installed in the folder below. Setup will replace it with Spotwright ${VERSION}; your settings (Spotwright.ini) and spot journal (Spotwright-spots.csv) are kept."
   ${VersionCompare} "${VERSION}" "$PreviousVersion" $0  ; 0 same, 1 this one newer, 2 older

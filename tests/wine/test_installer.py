@@ -307,9 +307,15 @@ class InstallerTest(harness.WineTestCase):
         for name, data in OPERATOR_FILES.items():
             (self.install / name).write_bytes(data)
         (self.install / "Spotwright.ini").write_bytes(b"[TfrmMain]\r\nedMyCall_Text=DL1ABC\r\n")
-        # Damaged by hand: the program is gone, the uninstaller is still there.
-        (self.install / "Spotwright.exe").unlink()
-        (self.install / "PSKReporter.dll").unlink()
+        def damage():  # by hand: the program goes, the uninstaller stays
+            (self.install / "Spotwright.exe").unlink()
+            (self.install / "PSKReporter.dll").unlink()
+
+        # The same version repairs a damaged install without being asked to.
+        damage()
+        self.assertEqual(self.wine(self.setup, "/S"), 0)
+        self.assertInstalled(self.version)
+        damage()
 
         self.start(self.install / "Uninstall.exe")
         box = "Button:Also remove my settings and spot journal"
