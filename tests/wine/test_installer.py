@@ -38,8 +38,13 @@ OPERATOR_FILES = {
 # The uninstaller goes on from a copy of itself under this name in %TEMP% (so that it can
 # delete itself); the Uninstall.exe that Windows starts ends at once.
 UNINSTALLER_COPY = "Un.exe"
-# Wine turns every new shortcut into a Linux desktop entry in the real home; not from tests.
-SETUP_DLL_OVERRIDES = "mscoree,mshtml=;winemenubuilder.exe=d"
+
+
+def wine_env():
+    """Wine's environment for this test's prefix. Wine turns every new shortcut into a Linux
+    desktop entry in the real home (and its first program of a prefix makes menu folders
+    there): not from tests."""
+    return harness.wine_env(WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d")
 
 
 def release_folder():
@@ -161,13 +166,13 @@ class InstallerTest(harness.WineTestCase):
     def wine(*arguments, timeout=120):
         """Runs a Windows program to its end; its exit code."""
         return subprocess.run(["wine", *map(str, arguments)],
-                              env=harness.wine_env(WINEDLLOVERRIDES=SETUP_DLL_OVERRIDES),
+                              env=wine_env(),
                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                               stderr=subprocess.DEVNULL, timeout=timeout).returncode
 
     @staticmethod
     def wine_output(*arguments):
-        completed = subprocess.run(["wine", *arguments], env=harness.wine_env(),
+        completed = subprocess.run(["wine", *arguments], env=wine_env(),
                                    stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                    stderr=subprocess.DEVNULL, timeout=120, check=True)
         return completed.stdout.decode("utf-8", errors="replace").strip()
@@ -179,7 +184,7 @@ class InstallerTest(harness.WineTestCase):
 
     def entry(self):
         """The uninstall entry's values ({name: text or int}), or None when there is none."""
-        completed = subprocess.run(["wine", "reg", "query", UNINSTALL_KEY], env=harness.wine_env(),
+        completed = subprocess.run(["wine", "reg", "query", UNINSTALL_KEY], env=wine_env(),
                                    stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                    stderr=subprocess.DEVNULL, timeout=120)
         if completed.returncode != 0:
