@@ -6,9 +6,12 @@
 For each of the two zips: one folder, named like the zip, holding exactly the operator's files;
 the exe and the DLL built for the zip's processor, without a link time, and carrying the
 version of the file name in their version resources; text files with Windows line ends and
-the version filled in; SHA256SUMS matching. With a second folder (the packages of a second,
-independent build of the same commit), every file must be byte-identical to the first.
-Exits 1 with a list of what is wrong.
+the version filled in. For each of the two setup programs: built for its processor (the 64-bit
+one cannot start on 32-bit Windows, the 32-bit one starts on both), the zips' version in its
+version resource, and a manifest that asks for no administrator rights (without one, Windows
+elevates a 32-bit program named "setup" by itself). SHA256SUMS lists exactly these four files.
+With a second folder (the packages of a second, independent build of the same commit), every
+file must be byte-identical to the first. Exits 1 with a list of what is wrong.
 """
 
 import hashlib
@@ -22,6 +25,8 @@ EXPECTED_FILES = {"LICENSE", "PSKReporter.dll", "README.txt", "Spotwright.exe",
                   "Spotwright.example.ini"}
 MACHINE = {"win64": 0x8664, "win32": 0x14C}
 ZIP_NAME = re.compile(r"^Spotwright-(\d+\.\d+\.\d+\.\d+)-(win64|win32)\.zip$")
+SETUP_NAME = re.compile(r"^Spotwright-(\d+\.\d+\.\d+\.\d+)-(win32-)?setup\.exe$")
+AS_INVOKER = re.compile(rb"<requestedExecutionLevel\s+level=\"asInvoker\"")
 
 
 def pe_header(data):
@@ -88,6 +93,23 @@ def check_zip(path, problems):
             problems.append(f"{path.name}: README.txt does not name version {version}")
 
 
+def check_setup(path, version, problems):
+    match = SETUP_NAME.match(path.name)
+    arch = "win32" if match.group(2) else "win64"
+    if match.group(1) != version:
+        problems.append(f"{path.name}: version {match.group(1)}, the zips have {version}")
+    data = path.read_bytes()
+    machine, _stamp = pe_header(data)  # the stamp is NSIS's stub's own, the same every build
+    if machine != MACHINE[arch]:
+        problems.append(f"{path.name}: machine 0x{machine:x}, wants 0x{MACHINE[arch]:x}")
+    for key in ("FileVersion", "ProductVersion"):
+        if version_value(data, key) != match.group(1):
+            problems.append(f"{path.name}: {key} {version_value(data, key)!r}, "
+                            f"wants {match.group(1)!r}")
+    if not AS_INVOKER.search(data):
+        problems.append(f"{path.name}: its manifest does not ask to run as the invoking user")
+
+
 def main(argv):
     if len(argv) not in (2, 3):
         print(__doc__, file=sys.stderr)
@@ -101,13 +123,23 @@ def main(argv):
                         f"{[z.name for z in zips]}")
     for path in zips:
         check_zip(path, problems)
+    setups = sorted(p for p in release.glob("*.exe") if SETUP_NAME.match(p.name))
+    if sorted(bool(SETUP_NAME.match(p.name).group(2)) for p in setups) != [False, True]:
+        problems.append(f"{release}: wants one 64-bit and one win32 setup program, has "
+                        f"{[p.name for p in setups]}")
+    versions = {ZIP_NAME.match(z.name).group(1) for z in zips if ZIP_NAME.match(z.name)}
+    if len(versions) != 1:
+        problems.append(f"{release}: the zips have the versions {sorted(versions)}, want one")
+    for path in setups:
+        check_setup(path, min(versions, default=""), problems)
+    release_files = sorted([*zips, *setups], key=lambda p: p.name)
     sums = (release / "SHA256SUMS").read_text(encoding="ascii").splitlines()
-    wanted = [f"{hashlib.sha256(z.read_bytes()).hexdigest()}  {z.name}" for z in zips]
+    wanted = [f"{hashlib.sha256(p.read_bytes()).hexdigest()}  {p.name}" for p in release_files]
     if sums != wanted:
-        problems.append(f"{release}/SHA256SUMS does not match the zips")
+        problems.append(f"{release}/SHA256SUMS does not list the zips and setups as they are")
     if len(argv) == 3:
         again = Path(argv[2])
-        for path in [*zips, release / "SHA256SUMS"]:
+        for path in [*release_files, release / "SHA256SUMS"]:
             other = again / path.name
             if not other.exists() or other.read_bytes() != path.read_bytes():
                 problems.append(f"{path.name}: a second build of the same commit differs "
@@ -120,7 +152,9 @@ def main(argv):
                 print(f"{path.name}: {path.stat().st_size} bytes")
                 for info in archive.infolist():
                     print(f"  {info.file_size:9d}  {info.filename}")
-        print("package check: both packages complete" +
+        for path in setups:
+            print(f"{path.name}: {path.stat().st_size} bytes")
+        print("package check: both packages and both setups complete" +
               (" and reproducible" if len(argv) == 3 else ""))
     return 1 if problems else 0
 

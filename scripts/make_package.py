@@ -63,6 +63,13 @@ def write_zip(path, folder, files, date_time):
             archive.writestr(entry(f"{folder}/{name}", date_time), files[name], compresslevel=9)
 
 
+def write_sums(out, paths):
+    """Writes out/SHA256SUMS: one "<sha256>  <name>" line per file, sorted by name."""
+    lines = [f"{hashlib.sha256(path.read_bytes()).hexdigest()}  {path.name}\n"
+             for path in sorted(map(Path, paths), key=lambda path: path.name)]
+    (Path(out) / "SHA256SUMS").write_text("".join(lines), encoding="ascii")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
@@ -75,16 +82,15 @@ def main():
     date_time = max(ZIP_EPOCH, time.gmtime(options.epoch)[:6])
     out = Path(options.out)
     out.mkdir(parents=True, exist_ok=True)
-    sums = []
+    zips = []
     for build in options.builds:
         arch, _, bin_dir = build.partition("=")
         folder = package_name(options.version, arch)
         zip_path = out / f"{folder}.zip"
         write_zip(zip_path, folder, package_files(options.version, Path(bin_dir)), date_time)
-        sums.append(f"{hashlib.sha256(zip_path.read_bytes()).hexdigest()}  {zip_path.name}\n")
+        zips.append(zip_path)
         print(f"{zip_path}: {zip_path.stat().st_size} bytes")
-    (out / "SHA256SUMS").write_text("".join(sorted(sums, key=lambda line: line.split()[1])),
-                                    encoding="ascii")
+    write_sums(out, zips)
     return 0
 
 

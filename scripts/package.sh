@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Spotwright for 64- and 32-bit Windows and writes the release packages:
-#   build/release/Spotwright-<version>-win64.zip, ...-win32.zip and SHA256SUMS.
+#   build/release/Spotwright-<version>-win64.zip, ...-win32.zip, the setup programs
+#   Spotwright-<version>-setup.exe (64-bit) and ...-win32-setup.exe, and SHA256SUMS.
 # The version is the one in CMakeLists.txt. The same commit always gives byte-identical zips:
 # the binaries carry no build time, and every zip entry carries one date, the first of
 #   1. $SOURCE_DATE_EPOCH, when set;
@@ -51,3 +52,6 @@ done
 version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "${builds[0]#*=}/../CMakeCache.txt")"
 python3 scripts/make_package.py --version "$version" --epoch "$epoch" --out "$out" \
   "${builds[@]}"
+# The setup programs hold the zips' files; SHA256SUMS is written again to list them too.
+python3 scripts/make_setup.py --out "$out" \
+  "$out/Spotwright-$version-win64.zip" "$out/Spotwright-$version-win32.zip"

@@ -10,6 +10,7 @@ packages=(
   git
   cmake ninja-build g++ make python3
   mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
+  nsis  # makensis, for the setup programs
   wine wine64 fonts-wine xvfb x11-utils x11-apps imagemagick
   googletest libgtest-dev
   clang libclang-rt-14-dev

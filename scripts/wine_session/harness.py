@@ -401,6 +401,15 @@ class WinTool:
         return self.run("wait-messagebox", title_part, timeout_ms,
                         timeout=self.timeout + timeout_ms / 1000)
 
+    def hold(self, path):
+        """Keeps the file (a Windows path) open, as an editor or a virus scanner may: others
+        can read it, but neither write, rename nor delete it. True when it is held."""
+        return self.run("hold", path)
+
+    def release(self, path):
+        """Closes a file held with hold(); True when it was held."""
+        return self.run("release", path)
+
     def dismiss(self, title_part="", button=None):
         """Presses the dialog's default button (or the one with that text):
         {"hwnd","id"}; hwnd 0 when there was no such dialog or button."""

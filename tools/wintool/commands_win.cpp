@@ -10,6 +10,7 @@
 
 #include "common/utf8.h"
 #include "common/wide_text_win.h"
+#include "wintool/held_files_win.h"
 #include "wintool/json_text.h"
 #include "wintool/message_boxes_win.h"
 #include "wintool/processes_win.h"
@@ -277,6 +278,8 @@ const std::map<std::wstring, Command>& Commands() {
          const int id = dialog != nullptr ? PressDialogButton(dialog, a.size() > 2 ? a[2] : L"") : 0;
          return Ok(JsonObject().Add("hwnd", Handle(id != 0 ? dialog : nullptr)).Add("id", id).Text());
        }}},
+      {L"hold", {1, 1, [](const Arguments& a) { return Ok(JsonBool(HoldFile(a[1]))); }}},
+      {L"release", {1, 1, [](const Arguments& a) { return Ok(JsonBool(ReleaseFile(a[1]))); }}},
       {L"help", {0, 0, [](const Arguments&) {
          const std::string usage = Usage();
          return Ok(JsonString(Wide(FromUtf8(usage))));
@@ -315,6 +318,8 @@ std::string Usage() {
          "  pid <exe>   pids <exe>   processes   cpu <pid>   kill <pid>   kill-image <exe>\n"
          "  messagebox <title-part>         wait-messagebox <title-part> <ms>\n"
          "  dismiss <title-part> [button-text]\n"
+         "  hold <file>   release <file>   (keeps the file open, others may only read it, until\n"
+         "                                 released or wintool ends; serve mode)\n"
          "Exit codes: 0 ran, 2 usage, 3 no such window, 4 no answer or refused.\n";
 }
 

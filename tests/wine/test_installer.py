@@ -1,0 +1,409 @@
+"""The 64-bit setup program as an operator or a script uses it, in a fresh Wine prefix (a copy
+of the prepared one, in which nothing was ever installed): a silent install puts the program,
+the uninstall entry and the Start-menu shortcut where Windows looks for them; Spotwright runs
+from the shortcut's target and saves its settings beside itself; a newer version (the same
+files, the version raised by building the setup again) replaces the program files and keeps
+the operator's settings and journal, while the same or an older version changes nothing; a
+silent uninstall removes program, shortcut and entry and keeps settings and journal. Also: the
+uninstaller of a damaged install with the operator's "also remove" ticked, and install folders
+that cannot be used.
+
+The setup and the win64 zip it was made from come from $SPOTWRIGHT_RELEASE (set by
+scripts/test.sh, which must find them) or build/release; without them (scripts/package.sh makes
+them) the test is skipped. Building the raised version needs makensis (scripts/setup.sh)."""
+
+import hashlib
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+import zipfile
+from pathlib import Path
+
+from support.wine_test_case import WineTestCase
+from wine_session import harness
+
+UNINSTALL_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Spotwright"
+NOTHING_CHANGED = 2  # the setup's exit code when it left everything as it was
+ED_MY_CALL = 201     # the "My Call" edit of Spotwright's window
+# Files of the operator's that the setup and a plain uninstall must leave alone.
+OPERATOR_FILES = {
+    "Spotwright-spots.csv":
+        b"utc,callsign,frequency_khz,destination,outcome\r\n"
+        b"2026-12-15T16:15:08Z,DL1ABC,14230.000,DX Summit,sent: HTTP 200\r\n",
+    "Spotwright-spots-unwritten-1.csv": b"2026-12-15T16:16:00Z,F4XYZ,14230.000,PSK Reporter,\r\n",
+}
+# The uninstaller goes on from a copy of itself under this name in %TEMP% (so that it can
+# delete itself); the Uninstall.exe that Windows starts ends at once.
+UNINSTALLER_COPY = "Un.exe"
+
+
+def wine_env():
+    """Wine's environment for this test's prefix. Wine turns every new shortcut into a Linux
+    desktop entry in the real home (and its first program of a prefix makes menu folders
+    there): not from tests."""
+    return harness.wine_env(WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d")
+
+
+def release_folder():
+    configured = os.environ.get("SPOTWRIGHT_RELEASE")
+    return Path(configured) if configured else harness.REPO_ROOT / "build" / "release"
+
+
+def digest(data):
+    return hashlib.sha256(data).hexdigest()
+
+
+def raised(version):
+    parts = version.split(".")
+    return ".".join(parts[:-1] + [str(int(parts[-1]) + 1)])
+
+
+def shell_link(data):
+    """(target path, {"name", "relative", "workdir", "args", "icon": text}) of a shell link
+    file, read as MS-SHLLINK lays it out: header, optional ID list, optional link info (with
+    the local base path), then the counted strings the flags announce."""
+    header_size, flags = struct.unpack_from("<I16xI", data, 0)
+    if header_size != 0x4C or data[4:20] != bytes.fromhex("0114020000000000c000000000000046"):
+        raise ValueError("not a shell link")
+    at = header_size
+    if flags & 0x1:  # HasLinkTargetIDList
+        at += 2 + struct.unpack_from("<H", data, at)[0]
+    target = None
+    if flags & 0x2:  # HasLinkInfo
+        info_size, _, info_flags, _, base, _, suffix = struct.unpack_from("<7I", data, at)
+        if info_flags & 0x1:  # VolumeIDAndLocalBasePath: two ANSI texts
+            target = "".join(data[at + offset:data.index(b"\0", at + offset)].decode("cp1252")
+                             for offset in (base, suffix))
+        at += info_size
+    strings = {}
+    unicode_text = flags & 0x80
+    for bit, name in ((0x4, "name"), (0x8, "relative"), (0x10, "workdir"), (0x20, "args"),
+                      (0x40, "icon")):
+        if flags & bit:
+            count = struct.unpack_from("<H", data, at)[0]
+            size = count * 2 if unicode_text else count
+            raw = data[at + 2:at + 2 + size]
+            strings[name] = raw.decode("utf-16-le" if unicode_text else "cp1252").rstrip("\0")
+            at += 2 + size
+    return target, strings
+
+
+class InstallerTest(WineTestCase):
+
+    @classmethod
+    def setUpClass(cls):
+        release = release_folder()
+        setups = sorted(release.glob("Spotwright-*-setup.exe"))
+        setups = [s for s in setups if not s.name.endswith("-win32-setup.exe")]
+        if not setups:
+            if os.environ.get("SPOTWRIGHT_RELEASE"):
+                raise AssertionError(f"no 64-bit setup in {release}")
+            raise unittest.SkipTest("no setup program (scripts/package.sh makes it)")
+        cls.setup = setups[-1]
+        cls.version = cls.setup.name[len("Spotwright-"):-len("-setup.exe")]
+        cls.package = release / f"Spotwright-{cls.version}-win64.zip"
+        with zipfile.ZipFile(cls.package) as archive:
+            folder = cls.package.stem + "/"
+            cls.program_files = {info.filename[len(folder):]: archive.read(info)
+                                 for info in archive.infolist() if not info.is_dir()}
+
+        source = os.environ.get("WINEPREFIX")
+        if not source:
+            raise AssertionError("WINEPREFIX is not set (scripts/test.sh sets it)")
+        harness.prepare_prefix()
+        cls.work = Path(tempfile.mkdtemp(prefix="spotwright-installer-"))
+        cls.prefix = cls.work / "wine"
+        cls.addClassCleanup(cls.remove_work, source)
+
+        # The upgrade: the same files in a setup of a higher version, made the way
+        # scripts/package.sh makes the release's (while the new prefix starts).
+        cls.newer_version = raised(cls.version)
+        cls.newer_setup = cls.work / f"Spotwright-{cls.newer_version}-setup.exe"
+        making = subprocess.Popen([sys.executable,
+                                   str(harness.REPO_ROOT / "scripts" / "make_setup.py"),
+                                   "--out", str(cls.work), "--version", cls.newer_version,
+                                   str(cls.package)], stdout=subprocess.DEVNULL)
+        try:
+            subprocess.run(["cp", "-a", source, str(cls.prefix)], check=True)
+            os.environ["WINEPREFIX"] = str(cls.prefix)
+            cls.leftover_images = harness.DEFAULT_LEFTOVER_IMAGES + (
+                cls.setup.name, cls.newer_setup.name, UNINSTALLER_COPY)
+            super().setUpClass()
+            folders = cls.wine_output("cmd", "/c", "echo", "%LOCALAPPDATA%;%APPDATA%").split(";")
+        finally:
+            if making.wait(timeout=300) != 0:
+                raise AssertionError("make_setup.py could not build the newer setup")
+        cls.install_win = folders[0] + r"\Programs\Spotwright"
+        cls.install = cls.linux_path(cls.install_win)
+        cls.shortcut = cls.linux_path(folders[1] +
+                                      r"\Microsoft\Windows\Start Menu\Programs\Spotwright.lnk")
+
+    @classmethod
+    def remove_work(cls, saved_prefix):
+        # Ends the test's own prefix's programs and server, never those of the prefix copied.
+        if (cls.prefix / "system.reg").exists():
+            own = harness.wine_env(WINEPREFIX=cls.prefix)
+            subprocess.run(["wineserver", "-k"], env=own, check=False,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
+            subprocess.run(["wineserver", "-w"], env=own, check=False, timeout=60)
+        os.environ["WINEPREFIX"] = saved_prefix
+        if not os.environ.get("SPOTWRIGHT_KEEP_TEMP"):
+            shutil.rmtree(cls.work, ignore_errors=True)
+
+    def setUp(self):
+        super().setUp()
+        # Each test begins with nothing installed.
+        shutil.rmtree(self.install, ignore_errors=True)
+        self.shortcut.unlink(missing_ok=True)
+        self.wine("reg", "delete", UNINSTALL_KEY, "/f")
+
+    # -- Wine ---------------------------------------------------------------------------------
+
+    @staticmethod
+    def wine(*arguments, timeout=120):
+        """Runs a Windows program to its end; its exit code."""
+        return subprocess.run(["wine", *map(str, arguments)],
+                              env=wine_env(),
+                              stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL, timeout=timeout).returncode
+
+    @staticmethod
+    def wine_output(*arguments):
+        completed = subprocess.run(["wine", *arguments], env=wine_env(),
+                                   stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                   stderr=subprocess.DEVNULL, timeout=120, check=True)
+        return completed.stdout.decode("utf-8", errors="replace").strip()
+
+    @classmethod
+    def linux_path(cls, windows_path):
+        drive, _, rest = windows_path.partition(":")
+        return cls.prefix / "dosdevices" / f"{drive.lower()}:" / rest.strip("\\").replace("\\", "/")
+
+    def entry(self):
+        """The uninstall entry's values ({name: text or int}), or None when there is none."""
+        completed = subprocess.run(["wine", "reg", "query", UNINSTALL_KEY], env=wine_env(),
+                                   stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                   stderr=subprocess.DEVNULL, timeout=120)
+        if completed.returncode != 0:
+            return None
+        values = {}
+        for line in completed.stdout.decode("utf-8", errors="replace").splitlines():
+            parts = line.strip().split(None, 2)
+            if len(parts) >= 2 and parts[1].startswith("REG_"):
+                text = parts[2] if len(parts) == 3 else ""
+                values[parts[0]] = int(text, 16) if parts[1] == "REG_DWORD" else text
+        return values
+
+    def folder(self):
+        """{name: (SHA-256 of the content, modification time)} of the install folder."""
+        if not self.install.is_dir():
+            return {}
+        return {path.name: (digest(path.read_bytes()) if path.is_file() else "folder",
+                            path.stat().st_mtime_ns) for path in self.install.iterdir()}
+
+    def uninstall_silently(self):
+        """Runs the entry's QuietUninstallString as Windows would, and waits until the
+        uninstaller (which goes on from a copy of itself in %TEMP%) has removed the entry."""
+        command = self.entry()["QuietUninstallString"]
+        program, _, arguments = command[1:].partition('" ')
+        self.assertEqual(self.wine(program, *arguments.split()), 0)
+        self.assertEventually(lambda: self.entry() is None, 30, "the entry stayed")
+        self.assertEventually(lambda: not self.wintool.pids(UNINSTALLER_COPY), 10,
+                              "the uninstaller did not end")
+
+    # -- Checks -------------------------------------------------------------------------------
+
+    def assertInstalled(self, version):
+        files = self.folder()
+        operators = {*OPERATOR_FILES, "Spotwright.ini"}
+        self.assertEqual(sorted(set(files) - operators), sorted([*self.program_files,
+                                                                 "Uninstall.exe"]))
+        for name, data in self.program_files.items():
+            self.assertEqual(files[name][0], digest(data), f"{name} is not the package's")
+        entry = self.entry()
+        self.assertIsNotNone(entry, "no uninstall entry")
+        exe = self.install_win + r"\Spotwright.exe"
+        self.assertEqual(entry["DisplayName"], "Spotwright")
+        self.assertEqual(entry["DisplayVersion"], version)
+        self.assertEqual(entry["Publisher"], "The Spotwright developers")
+        self.assertEqual(entry["DisplayIcon"], exe + ",0")
+        self.assertEqual(entry["InstallLocation"], self.install_win)
+        self.assertEqual(entry["UninstallString"], f'"{self.install_win}\\Uninstall.exe"')
+        self.assertEqual(entry["QuietUninstallString"], f'"{self.install_win}\\Uninstall.exe" /S')
+        self.assertEqual((entry["NoModify"], entry["NoRepair"]), (1, 1))
+        program_kib = sum(map(len, self.program_files.values())) / 1024
+        self.assertAlmostEqual(entry["EstimatedSize"], program_kib, delta=len(self.program_files))
+        target, strings = shell_link(self.shortcut.read_bytes())
+        self.assertEqual(target, exe)
+        self.assertEqual(strings.get("workdir"), self.install_win)
+        return target, strings
+
+    def assertNothingInstalled(self):
+        self.assertFalse(self.install.exists(), f"{self.install} was made")
+        self.assertFalse(self.shortcut.exists(), "a shortcut was made")
+        self.assertIsNone(self.entry(), "an uninstall entry was made")
+
+    # -- Tests --------------------------------------------------------------------------------
+
+    def test_install_run_upgrade_and_uninstall_silently(self):
+        self.assertEqual(self.wine(self.setup, "/S"), 0)
+        target, strings = self.assertInstalled(self.version)
+
+        # Spotwright from the shortcut; the operator types a call, closes it, it saves.
+        spotwright = self.start(self.linux_path(target), cwd=self.linux_path(strings["workdir"]))
+        self.window = self.wintool.wait_spotwright()
+        self.assertTrue(self.window, "no Spotwright window")
+        self.assertTrue(self.wintool.visible(self.window))
+        self.assertTrue(self.wintool.settext(self.control(ED_MY_CALL), "DL1ABC"))
+        # While it runs, a newer setup changes nothing (it never ends Spotwright).
+        before = self.folder()
+        self.assertEqual(self.wine(self.newer_setup, "/S"), NOTHING_CHANGED)
+        self.assertEqual(self.folder(), before)
+        self.assertEqual(self.entry()["DisplayVersion"], self.version)
+        self.assertIsNone(spotwright.poll(), "the setup ended Spotwright")
+        self.wintool.close_window(self.window)
+        spotwright.wait(timeout=20)
+        self.assertEqual(spotwright.returncode, 0)
+        settings = (self.install / "Spotwright.ini").read_bytes().decode("utf-16")
+        self.assertIn("edMyCall_Text=DL1ABC", settings.splitlines())
+
+        for name, data in OPERATOR_FILES.items():
+            (self.install / name).write_bytes(data)
+
+        # A program file held by another program (a virus scanner, say) cannot be replaced:
+        # the setup puts back what it had moved and leaves the installed version as it was.
+        before = self.folder()
+        held = self.install_win + r"\Spotwright.exe"
+        self.assertTrue(self.wintool.hold(held))
+        try:
+            self.assertEqual(self.wine(self.newer_setup, "/S"), NOTHING_CHANGED)
+        finally:
+            self.wintool.release(held)
+        self.assertEqual(self.folder(), before)
+        self.assertEqual(self.entry()["DisplayVersion"], self.version)
+
+        # The newer version over it: program files replaced (one spoiled file comes back
+        # right), the operator's files kept byte for byte, no working folders left over.
+        (self.install / "Spotwright.example.ini").write_bytes(b"spoiled")
+        kept = {name: self.folder()[name] for name in [*OPERATOR_FILES, "Spotwright.ini"]}
+        self.assertEqual(self.wine(self.newer_setup, "/S"), 0)
+        self.assertInstalled(self.newer_version)
+        self.assertEqual({name: self.folder().get(name) for name in kept}, kept)
+
+        # The same version again, or the older one, changes nothing unless asked.
+        for case, setup in (("same", self.newer_setup), ("older", self.setup)):
+            with self.subTest(case):
+                before = self.folder()
+                self.assertEqual(self.wine(setup, "/S"), NOTHING_CHANGED)
+                self.assertEqual(self.folder(), before)
+                self.assertEqual(self.entry()["DisplayVersion"], self.newer_version)
+
+        # Uninstall: program, shortcut and entry go; settings and journal stay.
+        self.uninstall_silently()
+        self.assertFalse(self.shortcut.exists(), "the shortcut stayed")
+        self.assertEqual({name: self.folder().get(name) for name in kept}, kept)
+        self.assertEqual(sorted(self.folder()), sorted(kept))
+
+    def test_damaged_install_uninstalls_and_removes_the_settings_when_ticked(self):
+        self.assertEqual(self.wine(self.setup, "/S"), 0)
+        for name, data in OPERATOR_FILES.items():
+            (self.install / name).write_bytes(data)
+        (self.install / "Spotwright.ini").write_bytes(b"[TfrmMain]\r\nedMyCall_Text=DL1ABC\r\n")
+        def damage():  # by hand: the program goes, the uninstaller stays
+            (self.install / "Spotwright.exe").unlink()
+            (self.install / "PSKReporter.dll").unlink()
+
+        # The same version repairs a damaged install without being asked to.
+        damage()
+        self.assertEqual(self.wine(self.setup, "/S"), 0)
+        self.assertInstalled(self.version)
+        damage()
+
+        self.start(self.install / "Uninstall.exe")
+        box = "Button:Also remove my settings and spot journal"
+        page = self.assertEventually(lambda: self.uninstall_window(f"#32770/{box}"), 30,
+                                     "no uninstall page with the settings box")
+        self.assertEqual(self.wintool.check_state(page), 0, "ticked before the operator did")
+        self.wintool.click(page)
+        self.assertEventually(lambda: self.wintool.check_state(page) == 1, 5)
+        self.wintool.click(self.uninstall_window("Button:&Uninstall"))
+
+        def closed():
+            # "Close" appears as the last step ends, and takes a click once it is enabled.
+            close = self.enabled(self.uninstall_window("Button:&Close"))
+            if close:
+                self.wintool.click(close)
+            return not self.wintool.pids(UNINSTALLER_COPY)
+        self.assertEventually(closed, 30, "the uninstaller did not finish")
+
+        self.assertNothingInstalled()
+
+    def test_unusable_folder_installs_nothing(self):
+        for case, folder in (("below a file", r"C:\windows\win.ini\Spotwright"),
+                             ("cannot be created", r"Z:\proc\Spotwright"),
+                             ("cannot be written", r"Z:\proc")):
+            with self.subTest(case):
+                self.assertEqual(self.wine(self.setup, "/S", f"/D={folder}"), NOTHING_CHANGED)
+                self.assertNothingInstalled()
+
+        # The operator who picks such a folder is told so and stays on the folder page. (The
+        # page itself greys "Install" for a folder below a file or on a full disk, as /proc is;
+        # no file system takes a name this long, on Windows or here.)
+        too_long = "C:\\users\\Public\\" + "Spotwright" * 26
+        self.start(self.setup)
+        edit = self.assertEventually(lambda: self.setup_window("#32770/Edit"), 30, "no folder page")
+        self.assertTrue(self.wintool.settext(edit, too_long))
+        self.wintool.click(self.setup_window("Button:&Install"))
+        text, buttons = self.assertEventually(self.message_box, 10, "no message")
+        self.assertIn(f"Spotwright cannot be installed in\n{too_long}\n", text)
+        self.wintool.click(buttons["OK"])
+        self.assertEventually(lambda: not self.message_box(), 5, "the message stayed")
+        self.assertTrue(self.setup_window("#32770/Edit"), "the folder page went away")
+        self.wintool.click(self.setup_window("Button:Cancel"))
+        _text, buttons = self.assertEventually(self.message_box, 10, "no question on cancel")
+        self.wintool.click(buttons["&Yes"])
+        self.assertEventually(lambda: not self.wintool.pids(self.setup.name), 10, "still running")
+        self.assertNothingInstalled()
+
+    # -- The setup's and the uninstaller's windows -----------------------------------------------
+
+    def enabled(self, window):
+        """The window when it exists and is enabled, else 0."""
+        return window if window and self.wintool.info(window)["enabled"] else 0
+
+    def uninstall_window(self, path=""):
+        return self.wizard_window("Uninstall", path)
+
+    def setup_window(self, path=""):
+        return self.wizard_window("Setup", path)
+
+    def message_box(self):
+        """(text, {button text: handle}) of a message box over the setup's or uninstaller's
+        window (a dialog that holds no inner page), or None."""
+        for window in self.wintool.windows("#32770"):
+            if not window["visible"] or not window["text"].startswith("Spotwright"):
+                continue
+            nodes = [node for node, _depth in harness.walk(self.wintool.tree(window["hwnd"]))][1:]
+            if any(node["class"] == "#32770" for node in nodes):
+                continue  # the wizard itself
+            text = "\n".join(node["text"].replace("\r\n", "\n") for node in nodes
+                             if node["class"] == "Static" and node["text"].strip())
+            buttons = {node["text"]: node["hwnd"] for node in nodes if node["class"] == "Button"}
+            return text, buttons
+        return None
+
+    def wizard_window(self, kind, path):
+        """The wizard's window (or the child at `path` below it), or 0 when not there."""
+        for window in self.wintool.windows("#32770"):
+            if window["visible"] and window["text"].strip() == f"Spotwright {self.version} {kind}":
+                return self.wintool.wait_window(f"{window['hwnd']}/{path}", 0) if path \
+                    else window["hwnd"]
+        return 0
+
+
+if __name__ == "__main__":
+    unittest.main()
