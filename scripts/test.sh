@@ -60,11 +60,11 @@ for lane in $(seq "$lane_count"); do
   warm_pids+=($!)
 done
 wait "${warm_pids[@]}"
-# The package test starts once the release zips are made beside the lanes (or fails unrun).
+# The package and setup tests start once the release packages are made beside the lanes (or fails unrun).
 release_state="$work/release-state"
 export SPOTWRIGHT_RELEASE="$PWD/build/release"  # which the package test must then find
 python3 scripts/wine_lanes.py --build-dir build/win64 "${lane_args[@]}" \
-  --hold "wine_test_package=$release_state" &
+  --hold "wine_test_package=$release_state" --hold "wine_test_installer=$release_state" &
 lanes_pid=$!
 
 # Beside the lanes, at a lower CPU priority so the timed Wine tests keep theirs.
