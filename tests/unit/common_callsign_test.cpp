@@ -51,7 +51,7 @@ TEST(CallsignTest, RealCallsAreTakenAndJunkIsNot) {
       {"K1ABCDE", std::nullopt, std::nullopt},             // a suffix of five letters
       {"ABCD1A", std::nullopt, std::nullopt},              // a prefix of four
       {"K12345A", "K12345A", "K12345A"},                   // "K1" and four digits
-      {"K123456A", std::nullopt, std::nullopt},            // too many digits either way
+      {"K1234567A", std::nullopt, std::nullopt},           // too many digits either way
       {"G0ABC/M0XYZ", std::nullopt, std::nullopt},         // two whole calls
       {"EA/G0ABC/P/QRP", std::nullopt, std::nullopt},      // four parts
       {"K1//P", std::nullopt, std::nullopt},

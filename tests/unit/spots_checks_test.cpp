@@ -189,7 +189,7 @@ TEST(SpottingSettingsTest, ABrokenSectionFallsBackToTheDefaults) {
 TEST(SpotChecksTest, TheGuardStartsFromTheJournalsDxSummitRowsOfTheLastMinutes) {
   const std::string tail =
       // The first line may be cut anywhere: it is left out even when it reads whole.
-      "2026-12-27T15:40:00Z,CUT,14230,DX Summit,sent: HTTP 200\r\n"
+      "2026-12-27T15:40:00Z,K0CUT,14230,DX Summit,sent: HTTP 200\r\n"
       "2026-12-27T15:00:00Z,W1AW,14230,DX Summit,sent: HTTP 200\r\n"   // 46 minutes ago
       "2026-12-27T15:20:00Z,K1ABC,14230,DX Summit,sent: HTTP 200\r\n"
       "2026-12-27T15:21:00Z,K2ABC,14230,PSK Reporter,sent: in a datagram at 2026-12-27T15:21:00Z\r\n"
@@ -210,7 +210,7 @@ TEST(SpotChecksTest, TheGuardStartsFromTheJournalsDxSummitRowsOfTheLastMinutes) 
     const char16_t* megahertz;
     bool held;
   } cases[] = {
-      {u"CUT", u"14.230", false},   {u"W1AW", u"14.230", false}, {u"K1ABC", u"14.230", true},
+      {u"K0CUT", u"14.230", false},   {u"W1AW", u"14.230", false}, {u"K1ABC", u"14.230", true},
       {u"K1ABC", u"14.1", true},    {u"K1ABC", u"7.171", false}, {u"K2ABC", u"14.230", false},
       {u"K3ABC", u"14.230", false}, {u"K4ABC", u"7.171", true},  {u"K5ABC", u"14.230", true},
       {u"K8ABC", u"14.230", false}, {u"K9ABC", u"145.5", true},  {u"N1ABC", u"14.230", false},

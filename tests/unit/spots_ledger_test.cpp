@@ -226,8 +226,10 @@ TEST(SpotLedgerTest, SkippedSpotsAreCountedJournalledAndNeverSent) {
   EXPECT_EQ(spotting.dx_summit.spots, (std::vector<std::uint64_t>{3, 4, 6}));
   // PSK Reporter gets the repeat: the library keeps its own rule for those.
   std::vector<std::u16string> reported;
-  for (const auto& call : spotting.library.SeenCallsigns()) reported.push_back(call.first.substr(5, 5));
-  EXPECT_EQ(reported, (std::vector<std::u16string>{u"K1ABC", u"W1AW\0", u"K1ABC", u"K1ABC"}));
+  for (const auto& call : spotting.library.SeenCallsigns()) {
+    reported.push_back(call.first.substr(5, call.first.find(u'\0', 5) - 5));  // "CALL", NUL, the call
+  }
+  EXPECT_EQ(reported, (std::vector<std::u16string>{u"K1ABC", u"W1AW", u"K1ABC", u"K1ABC"}));
 
   EXPECT_EQ(spotting.file.Lines(), (std::vector<std::string>{
       "utc,callsign,frequency_khz,destination,outcome",
@@ -266,7 +268,7 @@ TEST(SpotLedgerTest, TheGlanceTellsSkippedFromFailedAndWaiting) {
   spotting.ledger.TakePskOutcome({1, 3, 0, kNow + 1});
   EXPECT_EQ(spotting.ledger.LastSpotGlance(), Glance::Skipped);
   spotting.Spot(u"W1AW");
-  spotting.ledger.TakePskOutcome({2, 5, 2, kNow + 2});  // the queue was full
+  spotting.ledger.TakePskOutcome({2, 5, 3, kNow + 2});  // dropped: the queue was full
   EXPECT_EQ(spotting.ledger.LastSpotGlance(), Glance::NotTaken);
 }
 
