@@ -1,5 +1,7 @@
 // Comma-separated records as RFC 4180 writes them: a field holding a comma, a double quote or a
 // line break goes in double quotes, with each quote inside doubled; every record ends in CRLF.
+// A field that a spreadsheet would take for a formula (one that begins with "=", "+", "-", "@",
+// a tab or a carriage return) gets an apostrophe in front, so it opens as the text it is.
 #pragma once
 
 #include <string>
@@ -8,7 +10,7 @@
 
 namespace spotwright {
 
-// One field, quoted when it needs to be.
+// One field, with the apostrophe in front when it needs one, quoted when it needs to be.
 std::string CsvField(std::string_view text);
 
 // The fields joined by commas, ended by CRLF.

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/text.h"
+#include "core/user_error.h"
 #include "spots/spot.h"
 #include "spots/web_requests.h"
 
@@ -36,18 +37,36 @@ void ReportToDxSummit(const Spot& spot, DxSummitClient& dx_summit, const ServerH
 void ArmSpotTimer(Form& form) { form.EnableTimer(Timer::SendSpot, true); }
 
 void SendSpot(Form& form, ProgramState& state, PskReporter& reporter, DxSummitClient& dx_summit,
-              const ServerHosts& hosts, SpotLedger* ledger) {
+              const ServerHosts& hosts, SpotChecks& checks, SpotLedger* ledger) {
   if (form.EditText(Edit::Callsign).size() >= kShortestCallsign) {
-    const Spot spot = ReadSpot(form);
+    Spot spot;
+    try {
+      spot = ReadSpot(form);
+    } catch (const UserError&) {
+      if (checks.FirstBadFrequency(Trim(form.EditText(Edit::Callsign)), Trim(form.EditText(Edit::Freq)))) {
+        throw;
+      }
+      return;  // told already; the timer stays armed for the next try
+    }
+    checks.FrequencyRead();
     state.FrequencyValue = spot.hertz;
     const std::uint64_t number = ledger ? ledger->BeginSpot(spot) : 0;
     if (form.IsChecked(CheckBox::PskReporter)) {
-      const SeenCallsignResult result = ReportToPskReporter(spot, reporter);
-      if (ledger) ledger->PskReportMade(number, result, reporter.CanReadOutcomes());
+      if (const SkipReason skip = checks.ForPskReporter(spot)) {
+        if (ledger) ledger->Skipped(number, Destination::PskReporter, *skip);
+      } else {
+        const SeenCallsignResult result = ReportToPskReporter(spot, reporter);
+        if (ledger) ledger->PskReportMade(number, result, reporter.CanReadOutcomes());
+      }
     }
     if (form.IsChecked(CheckBox::DxSummit)) {
-      if (ledger) ledger->DxSummitRequestMade(number);
-      ReportToDxSummit(spot, dx_summit, hosts, number);
+      if (const SkipReason skip = checks.ForDxSummit(spot)) {
+        if (ledger) ledger->Skipped(number, Destination::DxSummit, *skip);
+      } else {
+        if (ledger) ledger->DxSummitRequestMade(number);
+        ReportToDxSummit(spot, dx_summit, hosts, number);
+        checks.SentToDxSummit(spot);
+      }
       state.FrequencyValue = spot.hertz / 1000;  // the working value ends in kilohertz
     }
     state.SpotCount += 1;

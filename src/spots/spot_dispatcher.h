@@ -9,6 +9,7 @@
 #include "spots/psk_reporter.h"
 #include "spots/server_hosts.h"
 #include "spots/spot.h"
+#include "spots/spot_checks.h"
 #include "spots/spot_ledger.h"
 
 namespace spotwright {
@@ -21,12 +22,15 @@ inline constexpr char16_t kSpotMode[] = u"SSTV";
 // the first change since the last spot.
 void ArmSpotTimer(Form& form);
 
-// SendSpotTimerTimer: sends the spot for the present fields and disarms the timer. A callsign
-// shorter than 3 characters only disarms. A frequency that is not a number throws UserError
-// before anything is sent; the timer then stays armed and the attempt repeats. With a ledger,
-// the spot and each destination it goes to are entered there, to follow their outcomes.
+// SendSpotTimerTimer: sends the spot for the present fields to each ticked destination that
+// `checks` lets it go to, counts it and disarms the timer. A callsign shorter than 3 characters
+// only disarms. A frequency that is not a number sends nothing and leaves the timer armed, so
+// the attempt repeats; it throws UserError the first time for that callsign and frequency text
+// only, so the operator sees one box, not one every 15 s. With a ledger, the spot and each
+// ticked destination are entered there: the outcome of what went out is followed, a skip is
+// written at once with its reason.
 void SendSpot(Form& form, ProgramState& state, PskReporter& reporter, DxSummitClient& dx_summit,
-              const ServerHosts& hosts, SpotLedger* ledger = nullptr);
+              const ServerHosts& hosts, SpotChecks& checks, SpotLedger* ledger = nullptr);
 
 // The two destinations of one spot. Each takes the spot as it is and changes nothing in it, so
 // what one gets does not depend on whether the other went first.

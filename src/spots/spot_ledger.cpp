@@ -43,6 +43,18 @@ void SpotLedger::DxSummitRequestMade(std::uint64_t spot) {
   Began(Destination::DxSummit, spot, spot, {OutcomeWord::Waiting, "request sent, no answer yet", false});
 }
 
+void SpotLedger::Skipped(std::uint64_t spot, Destination destination, const std::string& reason) {
+  if (closed_) return;
+  PerDestination& place = destinations_[Index(destination)];
+  const Outcome outcome{OutcomeWord::Skipped, reason, true};
+  place.last_spot = spot;
+  place.last_outcome = outcome;
+  ++place.totals[WordIndex(OutcomeWord::Skipped)];
+  const SpotMade& made = spots_.at(spot);
+  journal_.Write({made.unix_time, made.callsign, made.frequency_khz, DestinationName(destination),
+                  outcome.Text()});
+}
+
 void SpotLedger::TakePskOutcome(const ReportOutcome& outcome) {
   if (const auto mapped = PskLibraryOutcome(outcome)) {
     Change(Destination::PskReporter, outcome.report, *mapped);
@@ -108,17 +120,20 @@ bool SpotLedger::HasOpen(Destination destination) const {
 Glance SpotLedger::LastSpotGlance() const {
   bool went_anywhere = false;
   bool waiting = false;
+  bool skipped = false;
   for (const PerDestination& place : destinations_) {
     if (place.last_spot != last_spot_ || last_spot_ == 0) continue;
     went_anywhere = true;
     switch (place.last_outcome.word) {
       case OutcomeWord::Sent: break;
       case OutcomeWord::Waiting: waiting = true; break;
+      case OutcomeWord::Skipped: skipped = true; break;
       default: return Glance::NotTaken;
     }
   }
   if (!went_anywhere) return Glance::Nothing;
-  return waiting ? Glance::Waiting : Glance::AllTaken;
+  if (waiting) return Glance::Waiting;
+  return skipped ? Glance::Skipped : Glance::AllTaken;
 }
 
 std::u16string SpotLedger::DestinationSummary(Destination destination) const {
@@ -135,7 +150,7 @@ std::u16string SpotLedger::DestinationSummary(Destination destination) const {
     return std::to_string(place.totals[WordIndex(word)]) + " " + std::string(WordText(word));
   };
   text += "\r\n" + ToUtf8(DestinationName(destination)) + ": " + total(OutcomeWord::Sent);
-  for (OutcomeWord word : {OutcomeWord::Held, OutcomeWord::Refused}) {
+  for (OutcomeWord word : {OutcomeWord::Skipped, OutcomeWord::Held, OutcomeWord::Refused}) {
     if (place.totals[WordIndex(word)] != 0) text += ", " + total(word);
   }
   text += ", " + total(OutcomeWord::Failed);

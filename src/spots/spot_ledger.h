@@ -17,8 +17,9 @@
 namespace spotwright {
 
 // The last spot at a glance: nothing to tell (no spot yet, or none went to a destination),
-// still waiting for an answer, taken by every destination it went to, or not taken by one.
-enum class Glance { Nothing, Waiting, AllTaken, NotTaken };
+// still waiting for an answer, taken by every destination it went to, not taken by one, or
+// skipped on purpose by one (and taken by the others).
+enum class Glance { Nothing, Waiting, AllTaken, NotTaken, Skipped };
 
 class SpotLedger {
  public:
@@ -31,6 +32,9 @@ class SpotLedger {
   // The spot's seen-callsign report with the number and status it got.
   void PskReportMade(std::uint64_t spot, const SeenCallsignResult& result, bool outcomes_follow);
   void DxSummitRequestMade(std::uint64_t spot);
+  // The spot was not sent to a ticked destination, on purpose: written at once as
+  // "skipped: <reason>".
+  void Skipped(std::uint64_t spot, Destination destination, const std::string& reason);
 
   void TakePskOutcome(const ReportOutcome& outcome);
   void TakeDxSummitAnswer(const DxSummitAnswer& answer);
@@ -57,7 +61,7 @@ class SpotLedger {
     std::map<std::uint64_t, Open> open;  // by spot number (DX Summit) or report number (PSK)
     std::optional<std::uint64_t> last_spot;
     Outcome last_outcome;
-    std::array<int, 5> totals{};  // spots by their present word
+    std::array<int, 6> totals{};  // spots by their present word
   };
 
   static std::size_t Index(Destination destination) { return static_cast<std::size_t>(destination); }

@@ -55,6 +55,7 @@ std::string_view WordText(OutcomeWord word) {
     case OutcomeWord::Held: return "held";
     case OutcomeWord::Refused: return "refused";
     case OutcomeWord::Failed: return "failed";
+    case OutcomeWord::Skipped: return "skipped";
   }
   return "waiting";
 }

@@ -1,5 +1,5 @@
 // What became of a spot at one destination, in the words the operator reads in the tooltips
-// and the spot journal: sent, held, refused or failed, followed by the detail. While the last
+// and the spot journal: sent, skipped, held, refused or failed, followed by the detail. While the last
 // word is not said yet, the outcome is open (waiting, held, or failed with a retry to come).
 #pragma once
 
@@ -18,9 +18,9 @@ enum class Destination { PskReporter, DxSummit };
 // "PSK Reporter" or "DX Summit".
 std::u16string_view DestinationName(Destination destination);
 
-enum class OutcomeWord { Waiting, Sent, Held, Refused, Failed };
+enum class OutcomeWord { Waiting, Sent, Held, Refused, Failed, Skipped };
 
-// "waiting", "sent", "held", "refused", "failed".
+// "waiting", "sent", "held", "refused", "failed", "skipped".
 std::string_view WordText(OutcomeWord word);
 
 struct Outcome {

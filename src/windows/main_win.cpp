@@ -6,11 +6,16 @@
 
 #include "windows/main_window_win.h"
 #include "windows/reporter_library_check_win.h"
+#include "windows/single_instance_win.h"
 #include "core/text.h"
 #include "core/user_error.h"
 #include "common/wide_text_win.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show_command) {
+  // A second start brings the running Spotwright forward and ends, before anything is read.
+  const auto session = spotwright::ClaimSession();
+  if (!session) return 0;
+
   // Every number text uses "." as decimal separator and no thousands separator, whatever the
   // user's locale says.
   std::setlocale(LC_NUMERIC, "C");

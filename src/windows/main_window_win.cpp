@@ -19,6 +19,8 @@
 #include "windows/spot_outcome_watch_win.h"
 #include "windows/window_placement_win.h"
 #include "journal/journal_file_win.h"
+#include "journal/journal_tail.h"
+#include "journal/journal_tail_win.h"
 #include "journal/spot_journal.h"
 #include "logbook/logbook_flag.h"
 #include "logbook/rig_control.h"
@@ -28,6 +30,7 @@
 #include "spots/server_hosts.h"
 #include "spots/spot_dispatcher.h"
 #include "spots/spot_ledger.h"
+#include "spots/spotting_settings.h"
 #include "sstv/log_panel_reader.h"
 #include "sstv/sstv_launcher.h"
 
@@ -38,6 +41,8 @@ namespace {
 constexpr UINT kShowSequenceMessage = WM_APP + 1;
 constexpr UINT_PTR kPollTimerId = 1;
 constexpr UINT_PTR kSendSpotTimerId = 2;
+
+std::int64_t UnixNow() { return static_cast<std::int64_t>(std::time(nullptr)); }
 
 }  // namespace
 
@@ -51,7 +56,8 @@ class MainWindowServices {
         reporter(reporter_library),
         journal_file(PathBesideExecutable(kJournalFileName)),
         journal(ReadJournalEnabled(profile) ? &journal_file : nullptr, journal_file.path()),
-        ledger(journal, [] { return static_cast<std::int64_t>(std::time(nullptr)); }),
+        ledger(journal, UnixNow),
+        checks(ReadSpottingSettings(profile), UnixNow),
         outcome_view(instance, window, panel),
         outcome_watch(instance, window, ledger, reporter, journal, outcome_view),
         dx_summit(outcome_watch.Delivery()) {}
@@ -65,6 +71,7 @@ class MainWindowServices {
   JournalFileWin journal_file;
   SpotJournal journal;
   SpotLedger ledger;
+  SpotChecks checks;
   SpotOutcomeView outcome_view;
   SpotOutcomeWatch outcome_watch;
   WinHttpDxSummitClient dx_summit;  // last: its requests deliver to the watch
@@ -361,6 +368,13 @@ std::optional<std::u16string> MainWindow::RunOpenDialog() {
 void MainWindow::FormCreate() {
   services_ = std::make_unique<MainWindowServices>(*this, instance_, hwnd_, layout_.panel());
   services_->hosts = ReadServerHosts(services_->profile);
+  // The repeat guard starts from the journal's last rows; with the journal off or unreadable
+  // it starts empty.
+  if (ReadJournalEnabled(services_->profile)) {
+    if (const auto tail = ReadFileTail(services_->journal_file.path(), kJournalTailBytes)) {
+      services_->checks.RememberJournal(ParseJournalTail(tail->bytes, tail->from_start));
+    }
+  }
   UseReportServer(services_->hosts, state_);
   services_->reporter.ReporterStart(state_.ServerHost, state_.ServerPort);
   state_.SpotCount = 0;
@@ -376,7 +390,7 @@ void MainWindow::TimerTimer() { ReadLogPanel(desktop_, *this, state_); }
 
 void MainWindow::SendSpotTimerTimer() {
   SendSpot(*this, state_, services_->reporter, services_->dx_summit, services_->hosts,
-           &services_->ledger);
+           services_->checks, &services_->ledger);
   services_->outcome_watch.SpotMade();
 }
 

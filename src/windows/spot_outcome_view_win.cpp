@@ -28,6 +28,7 @@ std::u16string_view MarkText(Glance glance) {
     case Glance::Waiting: return u"...";
     case Glance::AllTaken: return u"OK";
     case Glance::NotTaken: return u"!";
+    case Glance::Skipped: return u"skip";
     case Glance::Nothing: break;
   }
   return u"";
@@ -40,6 +41,9 @@ std::u16string_view GlanceLine(Glance glance) {
     case Glance::NotTaken:
       return u"Last spot: not taken by every ticked destination (mark !). The check boxes' "
              u"tips tell what happened.";
+    case Glance::Skipped:
+      return u"Last spot: skipped on purpose by a ticked destination (mark skip). The check "
+             u"boxes' tips tell why.";
     case Glance::Nothing: break;
   }
   return u"Last spot: none went to a ticked destination yet (no mark).";
@@ -49,7 +53,8 @@ constexpr std::u16string_view kCountTip =
     u"Spots: the number of spots made since Spotwright started. A spot counts when it goes "
     u"out, whatever the destinations then make of it, and also when no destination is ticked.\r\n"
     u"The mark before \"Spots:\" tells about the last spot: OK taken by every ticked "
-    u"destination, ... waiting for an answer, ! not taken by one of them.\r\n";
+    u"destination, ... waiting for an answer, ! not taken by one of them, skip not sent to one "
+    u"of them on purpose (not a callsign, your own call, no amateur band, a repeat).\r\n";
 
 }  // namespace
 
@@ -147,7 +152,7 @@ RECT SpotOutcomeView::MarkArea() const {
   const int height = label.bottom - label.top;
   RECT area = label;
   area.right = label.left - height / 3;
-  area.left = area.right - 2 * height;
+  area.left = area.right - 3 * height;  // room for "skip"
   if (area.left < 0) area.left = 0;
   return area;
 }

@@ -1,5 +1,5 @@
 // What the operator sees of the spots' outcomes without opening anything: a mark before
-// "Spots:" painted on the panel (OK, ... or !, so it reads without colour), and tooltips of the
+// "Spots:" painted on the panel (OK, ..., ! or skip, so it reads without colour), and tooltips of the
 // common tooltip control on the destinations' check boxes, on "Spots:" and the count, and on
 // the callsign field while MMSSTV is not being read. No control is added or moved.
 #pragma once

@@ -67,12 +67,36 @@ TEST(CsvTest, FieldsAreQuotedOnlyWhenTheyMustBeAndReadBackWhole) {
       {"line\nbreak", "\"line\nbreak\""},
       {"cr\rlf\r\n", "\"cr\rlf\r\n\""},
       {"\xD0\x9F\xD0\xA1\xD0\x9F", "\xD0\x9F\xD0\xA1\xD0\x9F"},  // Cyrillic, no quoting needed
-      {"=1+1", "=1+1"},
+      {"1=1+1", "1=1+1"},
   };
   for (const FieldCase& c : cases) {
     EXPECT_EQ(CsvField(c.text), c.written) << c.text;
     const std::vector<std::string> read = ParseStrictRecord(CsvRecord({"before", c.text, "after"}));
     EXPECT_EQ(read, (std::vector<std::string>{"before", c.text, "after"})) << c.text;
+  }
+}
+
+// A cell a spreadsheet would run as a formula gets an apostrophe in front; the record stays
+// well formed, and the text after the apostrophe is the cell as it was.
+TEST(CsvTest, CellsThatWouldStartAFormulaBeginWithAnApostrophe) {
+  const std::vector<FieldCase> cases = {
+      {"=1+1", "'=1+1"},
+      {"+CMD", "'+CMD"},
+      {"-7000", "'-7000"},
+      {"@SUM(A1)", "'@SUM(A1)"},
+      {"\tTAB", "'\tTAB"},
+      {"\rCR", "\"'\rCR\""},
+      {"=HYPERLINK(\"x\",\"y\")", "\"'=HYPERLINK(\"\"x\"\",\"\"y\"\")\""},
+      {"'=already", "'=already"},
+      {"K1ABC=", "K1ABC="},
+      {"14230.5", "14230.5"},
+  };
+  for (const FieldCase& c : cases) {
+    EXPECT_EQ(CsvField(c.text), c.written) << c.text;
+    const std::vector<std::string> read = ParseStrictRecord(CsvRecord({"before", c.text, "after"}));
+    ASSERT_EQ(read.size(), 3u) << c.text;
+    const bool guarded = c.text.find_first_of("=+-@\t\r") == 0;
+    EXPECT_EQ(read[1], guarded ? "'" + c.text : c.text) << c.text;
   }
 }
 

@@ -51,7 +51,7 @@ class SpotWindow {
       now_ms_ = static_cast<int>(*armed_at_ + kSendSpotIntervalMs * (fired_ + 1));
       ++fired_;
       try {
-        SendSpot(form, state, reporter, dx_summit, hosts);
+        SendSpot(form, state, reporter, dx_summit, hosts, checks);
       } catch (const UserError& error) {
         errors.emplace_back(error.what());
       }
@@ -66,6 +66,8 @@ class SpotWindow {
   PskReporter reporter{library};
   RecordingDxSummit dx_summit;
   ServerHosts hosts;
+  std::int64_t unix_now = 1798386372;  // 2026-12-27T15:46:12Z; the tests move it themselves
+  SpotChecks checks{SpottingSettings{}, [this] { return unix_now; }};
   std::vector<std::string> errors;
 
  private:
@@ -288,12 +290,13 @@ TEST(SpotDispatcherTest, AShortOrEmptyCallsignDisarmsWithoutSendingOrCounting) {
   }
 }
 
-TEST(SpotDispatcherTest, ABadFrequencyThrowsSendsNothingAndRetriesEvery15Seconds) {
+// The box comes once for a callsign and frequency text; the retries every 15 s are silent.
+TEST(SpotDispatcherTest, ABadFrequencyThrowsOnceSendsNothingAndRetriesEvery15Seconds) {
   SpotWindow window;
   window.form.SetEditText(Edit::Freq, u" 14,230 ");
   window.ShowCallsign(u"F4XYZ");
   window.RunUntil(45000);
-  EXPECT_EQ(window.errors, std::vector<std::string>(3, "'14,230' is not a valid floating point value"));
+  EXPECT_EQ(window.errors, std::vector<std::string>{"'14,230' is not a valid floating point value"});
   EXPECT_TRUE(window.library.calls.empty());
   EXPECT_TRUE(window.dx_summit.sent.empty());
   EXPECT_EQ(window.state.SpotCount, 0);
@@ -302,7 +305,7 @@ TEST(SpotDispatcherTest, ABadFrequencyThrowsSendsNothingAndRetriesEvery15Seconds
 
   window.form.SetEditText(Edit::Freq, u"14.230");
   window.RunUntil(60000);
-  EXPECT_EQ(window.errors.size(), 3u);
+  EXPECT_EQ(window.errors.size(), 1u);
   EXPECT_EQ(window.library.SeenCallsigns().size(), 1u);
   EXPECT_EQ(window.form.spot_count_text, u"1");
   EXPECT_FALSE(window.form.IsTimerEnabled(Timer::SendSpot));
@@ -315,8 +318,9 @@ TEST(SpotDispatcherTest, AnEmptyFrequencyIsABadFrequency) {
   RecordingLibrary library;
   PskReporter reporter(library);
   RecordingDxSummit dx_summit;
+  SpotChecks checks{SpottingSettings{}, [] { return std::int64_t{0}; }};
   try {
-    SendSpot(form, state, reporter, dx_summit, ServerHosts{});
+    SendSpot(form, state, reporter, dx_summit, ServerHosts{}, checks);
     FAIL() << "an empty frequency was accepted";
   } catch (const UserError& error) {
     EXPECT_STREQ(error.what(), "'' is not a valid floating point value");

@@ -59,7 +59,7 @@ class Spotting {
 
   void Spot(std::u16string_view callsign) {
     form.SetEditText(Edit::Callsign, callsign);
-    SendSpot(form, state, reporter, dx_summit, hosts, &ledger);
+    SendSpot(form, state, reporter, dx_summit, hosts, checks, &ledger);
     ++clock;
   }
 
@@ -73,6 +73,7 @@ class Spotting {
   SpotJournal journal{&file, u"C:\\Spotwright\\Spotwright-spots.csv"};
   std::int64_t clock = kNow;
   SpotLedger ledger{journal, [this] { return clock; }};
+  SpotChecks checks{SpottingSettings{}, [this] { return clock; }};
 };
 
 TEST(SpotLedgerTest, OutcomesFindTheirSpotsByReportAndRequestNumber) {
@@ -195,6 +196,80 @@ TEST(SpotLedgerTest, TooltipSummaryAndGlanceFollowTheLastSpot) {
             u"Last spot: K2ABC on 14230.5 kHz at 2026-12-27 15:46:15 UTC\r\n"
             u"Outcome: refused: status 6, My Call is not a callsign\r\n"
             u"PSK Reporter: 1 sent, 1 refused, 0 failed, 1 waiting");
+}
+
+// One session's sequence: junk, the own call, two stations, a repeat on the same band, the
+// same station on a new band, a frequency typed in kilohertz. Every spot counts; only what
+// passes the checks is sent, and each ticked destination gets its journal line either way.
+TEST(SpotLedgerTest, SkippedSpotsAreCountedJournalledAndNeverSent) {
+  Spotting spotting;
+  spotting.form.SetEditText(Edit::MyCall, u"G0ABC");
+  spotting.form.SetEditText(Edit::Freq, u"14.230");
+  spotting.Spot(u"TEST");
+  spotting.Spot(u"G0ABC/P");
+  spotting.Spot(u"K1ABC");
+  spotting.Spot(u"W1AW");
+  spotting.Spot(u"K1ABC");
+  spotting.form.SetEditText(Edit::Freq, u"7.171");
+  spotting.Spot(u"K1ABC");
+  spotting.form.SetEditText(Edit::Freq, u"14230");
+  spotting.Spot(u"N1XYZ");
+
+  EXPECT_EQ(spotting.state.SpotCount, 7);
+  EXPECT_EQ(spotting.form.spot_count_text, u"7");
+  std::vector<std::string> queries;
+  for (const HttpAddress& address : spotting.dx_summit.sent) queries.push_back(ToUtf8(address.path_and_query));
+  EXPECT_EQ(queries, (std::vector<std::string>{
+      "/SendSpot.aspx?callSign=G0ABC&dxCallSign=K1ABC&frequency=14230&info=SSTV",
+      "/SendSpot.aspx?callSign=G0ABC&dxCallSign=W1AW&frequency=14230&info=SSTV",
+      "/SendSpot.aspx?callSign=G0ABC&dxCallSign=K1ABC&frequency=7171&info=SSTV"}));
+  EXPECT_EQ(spotting.dx_summit.spots, (std::vector<std::uint64_t>{3, 4, 6}));
+  // PSK Reporter gets the repeat: the library keeps its own rule for those.
+  std::vector<std::u16string> reported;
+  for (const auto& call : spotting.library.SeenCallsigns()) {
+    reported.push_back(call.first.substr(5, call.first.find(u'\0', 5) - 5));  // "CALL", NUL, the call
+  }
+  EXPECT_EQ(reported, (std::vector<std::u16string>{u"K1ABC", u"W1AW", u"K1ABC", u"K1ABC"}));
+
+  EXPECT_EQ(spotting.file.Lines(), (std::vector<std::string>{
+      "utc,callsign,frequency_khz,destination,outcome",
+      "2026-12-27T15:46:12Z,TEST,14230,PSK Reporter,skipped: the Callsign field does not hold a callsign",
+      "2026-12-27T15:46:12Z,TEST,14230,DX Summit,skipped: the Callsign field does not hold a callsign",
+      "2026-12-27T15:46:13Z,G0ABC/P,14230,PSK Reporter,skipped: G0ABC/P is your own call (My Call G0ABC)",
+      "2026-12-27T15:46:13Z,G0ABC/P,14230,DX Summit,skipped: G0ABC/P is your own call (My Call G0ABC)",
+      "2026-12-27T15:46:16Z,K1ABC,14230,DX Summit,\"skipped: K1ABC was spotted on 20m at 15:46 UTC, "
+      "less than 30 minutes ago (RepeatMinutes in Spotwright.ini)\"",
+      "2026-12-27T15:46:18Z,N1XYZ,14230000,PSK Reporter,"
+      "skipped: 14230 MHz is on no amateur band (the Freq field is in MHz)",
+      "2026-12-27T15:46:18Z,N1XYZ,14230000,DX Summit,"
+      "skipped: 14230 MHz is on no amateur band (the Freq field is in MHz)"}));
+
+  // The tooltips count skipped spots apart; the mark tells them from failures.
+  EXPECT_EQ(spotting.ledger.LastSpotGlance(), Glance::Skipped);
+  EXPECT_EQ(spotting.ledger.DestinationSummary(Destination::DxSummit),
+            u"Last spot: N1XYZ on 14230000 kHz at 2026-12-27 15:46:18 UTC\r\n"
+            u"Outcome: skipped: 14230 MHz is on no amateur band (the Freq field is in MHz)\r\n"
+            u"DX Summit: 0 sent, 4 skipped, 0 failed, 3 waiting");
+  spotting.ledger.TakeDxSummitAnswer({3, {200, 0}});
+  spotting.ledger.TakeDxSummitAnswer({4, {200, 0}});
+  spotting.ledger.TakeDxSummitAnswer({6, {500, 0}});
+  EXPECT_NE(spotting.ledger.DestinationSummary(Destination::DxSummit).find(
+                u"\r\nDX Summit: 2 sent, 4 skipped, 1 failed"),
+            std::u16string::npos);
+}
+
+// The last spot skipped by one destination and taken by the other reads "skip"; a failure
+// elsewhere outweighs it, an open answer comes first.
+TEST(SpotLedgerTest, TheGlanceTellsSkippedFromFailedAndWaiting) {
+  Spotting spotting;
+  spotting.form.SetEditText(Edit::MyCall, u"");  // DX Summit skips, PSK Reporter goes
+  spotting.Spot(u"K1ABC");
+  EXPECT_EQ(spotting.ledger.LastSpotGlance(), Glance::Waiting);
+  spotting.ledger.TakePskOutcome({1, 3, 0, kNow + 1});
+  EXPECT_EQ(spotting.ledger.LastSpotGlance(), Glance::Skipped);
+  spotting.Spot(u"W1AW");
+  spotting.ledger.TakePskOutcome({2, 5, 3, kNow + 2});  // dropped: the queue was full
+  EXPECT_EQ(spotting.ledger.LastSpotGlance(), Glance::NotTaken);
 }
 
 TEST(SpotJournalTest, AnUnwritableFileIsReportedOnceAndSpottingGoesOn) {

@@ -5,7 +5,7 @@
 - The DX Summit host refuses, resets the connection, answers late or with garbage; the PSK
   Reporter collector does not resolve or nothing listens: no crash, no box, the window keeps
   answering, every spot is counted once and the program still ends promptly.
-- A frequency that is not a number: one error box at a time, a new one on the next retry.
+- A frequency that is not a number: one error box, none on the retries, a spot once it is one.
 - PSKReporter.dll missing or not the library: a box naming the file, then the program ends.
 - The settings file can not be written at close: one error box, the old file kept, the end.
 
@@ -278,7 +278,7 @@ class FaultsTest(WineTestCase):
 
     # c. The error box of the send timer.
 
-    def test_a_frequency_that_is_no_number_keeps_one_error_box_open_at_a_time(self):
+    def test_a_frequency_that_is_no_number_gives_one_error_box_and_silent_retries(self):
         web = ScriptedWebServer(["answer"])
         self.addCleanup(web.close)
         process = self.start_programs("F4XYZ", " abc ", dx_summit_host=f"127.0.0.1:{web.port}")
@@ -295,16 +295,15 @@ class FaultsTest(WineTestCase):
 
         self.assertTrue(self.wintool.dismiss("Spotwright")["hwnd"])
         self.assertTrue(self.wintool.wait_gone(box["hwnd"], 3000))
-        again = self.wintool.wait_messagebox("Spotwright", NEXT_SPOT_DUE_S * 1000)
-        self.assertTrue(again["hwnd"], "the retry showed no box")
-        self.assertEqual(again["text"], expected_text)
-        self.assertEqual(len(self.error_boxes()), 1)
+        # The retries go on without a box: the operator was told about this text once.
+        self.keep_pinging(seconds=17)
+        self.assertEqual(self.error_boxes(), [])
+        self.assertEqual(self.spot_count(), "0")
 
         # With a number in the field the next retry sends, and counts once.
         self.set_log(LOG_FREQ, "14.230")
         self.keep_pinging(until=lambda: self.wintool.gettext(PANEL + "/Edit#5") == "14.230",
                           timeout=3)
-        self.wintool.dismiss("Spotwright")
         self.wait_for_count(1)
         self.assertEqual(web.wait_for(1, 5), [spot_request("F4XYZ", "14230")])
         self.keep_pinging(seconds=2)

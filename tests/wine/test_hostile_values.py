@@ -3,9 +3,10 @@
 One Spotwright session beside the MMSSTV stand-in goes through a table of values: the test
 puts each into the stand-in's Log group, waits for the spot (15 s after the callsign changed)
 and checks what the window shows, what the DX Summit receiver got as its request line, and,
-after the close, which reports the PSK Reporter collector decoded (the library refuses calls
-that are not callsigns; that is no error of the window). Frequencies that are not numbers
-raise the error box; the send timer stays armed, so the next values ride on its retries.
+after the close, which reports the PSK Reporter collector decoded. A callsign that is not one,
+or a frequency on no amateur band, is counted and sent nowhere. Frequencies that are not
+numbers raise the error box once for each text; the send timer stays armed, so the next values
+ride on its retries.
 
 Run from tests/wine under an X display with a Wine prefix of your own:
     SPOTWRIGHT_BIN=<build>/bin python3 -m unittest -v test_hostile_values
@@ -39,6 +40,10 @@ class Spot(NamedTuple):
     psk: Optional[tuple]
 
 
+class Skipped(NamedTuple):
+    """Not a callsign, or no amateur band: the spot is counted and sent nowhere."""
+
+
 class NoSpot(NamedTuple):
     """The callsign is too short: nothing is sent or counted."""
 
@@ -58,18 +63,16 @@ class Case(NamedTuple):
 
 CASES = [
     Case("more than 19 characters", "dl1abcdefghijklmnopqrstu", "14.230", "DL1ABCDEFGHIJKLMNOP",
-         Spot("DL1ABCDEFGHIJKLMNOP", "14230", ("DL1ABCDEFGHIJKLMNOP", 14230000))),
+         Skipped()),
     Case("only blanks", "     ", None, "", NoSpot()),
-    Case("control characters", "\x02k1\x01a\tb\x7f\x1f", "7.171", "K1\x01A\tB\x7f",
-         Spot("K1%01A%09B%7F", "7171", None)),
+    Case("control characters", "\x02k1\x01a\tb\x7f\x1f", "7.171", "K1\x01A\tB\x7f", Skipped()),
     Case("query characters and a blank", "w1&a#b%c?d e+f=g", "3.7305", "W1&A#B%C?D E+F=G",
-         Spot("W1%26A%23B%25C%3FD%20E%2BF%3DG", "3730.5", None)),
+         Skipped()),
     Case("Cyrillic and an emoji", "\u04367\u0430\u0431\U0001F4E1", "21.34",
-         "\u04167\u0410\u0411\U0001F4E1",
-         Spot("%D0%967%D0%90%D0%91%F0%9F%93%A1", "21340", None)),
-    Case("exponent", "dl2xyz", "1e3", "DL2XYZ", Spot("DL2XYZ", "1000000", ("DL2XYZ", 1000000000))),
-    Case("negative", "dl3xyz", "-7", "DL3XYZ", Spot("DL3XYZ", "-7000", ("DL3XYZ", None))),
-    Case("zero", "dl4xyz", "0", "DL4XYZ", Spot("DL4XYZ", "0", ("DL4XYZ", None))),
+         "\u04167\u0410\u0411\U0001F4E1", Skipped()),
+    Case("exponent", "dl2xyz", "1e3", "DL2XYZ", Skipped()),  # 1000 MHz: on no band
+    Case("negative", "dl3xyz", "-7", "DL3XYZ", Skipped()),
+    Case("zero", "dl4xyz", "0", "DL4XYZ", Skipped()),
     # The field holds the frequency in capitals; the box quotes it trimmed.
     Case("decimal comma", "dl5xyz", " 14,230 ", "DL5XYZ",
          ErrorBox("'14,230' is not a valid floating point value")),
@@ -142,6 +145,9 @@ class HostileValuesTest(WineTestCase):
                         lambda: len(self.web.request_lines) == len(expected_lines), 5),
                         "no request reached DX Summit")
                     self.assertEqual(self.web.request_lines[-1], expected_lines[-1])
+                elif isinstance(outcome, Skipped):
+                    counted = harness.wait_until(lambda: self.spot_count() == count + 1, SPOT_DUE_S)
+                    self.assertTrue(counted, "the skipped spot was not counted")
                 elif isinstance(outcome, NoSpot):
                     time.sleep(max(0.0, NO_SPOT_WATCH_S - (time.monotonic() - changed_at)))
                     self.assertEqual(self.spot_count(), count)

@@ -174,12 +174,12 @@ class SpotOutcomesTest(WineTestCase):
         self.assertEqual(rows[4][1:4], ["G0ABC", KILOHERTZ, "PSK Reporter"])
         self.assertRegex(rows[4][4], "^sent: in a datagram at " + ISO_UTC + "$")
 
-    def test_refusing_host_gives_failed_and_a_hostile_callsign_stays_in_its_column(self):
-        hostile = 'F4"X,Y\u0416'  # a quote, a comma and a Cyrillic letter
-        spotwright = self.start_programs(unused_port(), heard_call=hostile)
+    # A hostile callsign (not spotted, but journalled in its column) is in test_spot_checks.
+    def test_refusing_host_gives_failed(self):
+        spotwright = self.start_programs(unused_port())
         self.wait_counted(1)
         dx_tip = self.wait_tip(CB_DX_SUMMIT, r"Outcome: failed: ")
-        self.assertTrue(dx_tip.startswith("Send spot to DX Summit\r\nLast spot: " + hostile), dx_tip)
+        self.assertTrue(dx_tip.startswith("Send spot to DX Summit\r\nLast spot: " + HEARD_CALL), dx_tip)
         self.assertIn("\r\nOutcome: failed: could not connect (refused or unreachable)\r\n", dx_tip)
         self.assertTrue(dx_tip.endswith("\r\nDX Summit: 0 sent, 1 failed"), dx_tip)
         self.assertIn("(mark !)", self.tip(LABEL_SPOTS))
@@ -189,9 +189,9 @@ class SpotOutcomesTest(WineTestCase):
         by_destination = {row[3]: row for row in rows[1:]}
         self.assertEqual(sorted(by_destination), ["DX Summit", "PSK Reporter"], rows)
         self.assertEqual(by_destination["DX Summit"][1:],
-                         [hostile, KILOHERTZ, "DX Summit",
+                         [HEARD_CALL, KILOHERTZ, "DX Summit",
                           "failed: could not connect (refused or unreachable)"])
-        self.assertEqual(by_destination["PSK Reporter"][1], hostile)
+        self.assertEqual(by_destination["PSK Reporter"][1], HEARD_CALL)
         self.assertRegex(by_destination["PSK Reporter"][4], r"^(sent|held|refused|failed): ")
 
     def test_host_answering_after_the_close_leaves_the_journal_whole(self):

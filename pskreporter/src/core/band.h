@@ -7,7 +7,7 @@
 
 namespace spotwright::psk {
 
-// The band of a frequency: its name ("20m") inside an amateur band (all IARU regions together),
+// The band of a frequency: its name ("20m") inside an amateur band (the table in common/band.h),
 // "<n>MHz" for the whole megahertz outside any band, "none" without a frequency. Equal keys mean
 // the same band.
 std::string BandKey(std::optional<std::uint64_t> frequency_hz);

@@ -15,25 +15,6 @@ bool LetterUpTo(char c, char last) { return Upper(c) >= 'A' && Upper(c) <= last 
 
 }  // namespace
 
-std::optional<std::string> NormalizeCallsign(std::string_view text) {
-  if (text.size() < 3 || text.size() > 32) return std::nullopt;
-  bool has_letter = false;
-  bool has_digit = false;
-  std::string call;
-  for (const char c : text) {
-    if (IsLetter(c)) {
-      has_letter = true;
-    } else if (IsDigit(c)) {
-      has_digit = true;
-    } else if (c != '/') {
-      return std::nullopt;
-    }
-    call += Upper(c);
-  }
-  if (!has_letter || !has_digit) return std::nullopt;
-  return call;
-}
-
 std::optional<std::string> NormalizeReceiverName(std::string_view text) {
   if (text.empty() || text.size() > 32) return std::nullopt;
   std::string name;

@@ -6,11 +6,13 @@
 #include <string>
 #include <string_view>
 
+#include "common/callsign.h"
+
 namespace spotwright::psk {
 
-// A callsign of 3 to 32 ASCII letters, digits and '/', with at least one letter and one digit,
-// returned in upper case (the whole string, prefixes and suffixes kept).
-std::optional<std::string> NormalizeCallsign(std::string_view text);
+// The heard station's callsign by the program's own rule (common/callsign.h), returned in
+// upper case (the whole string, prefixes and suffixes kept).
+using spotwright::NormalizeCallsign;
 
 // The reporting station's name as the network takes it: 1 to 32 printable ASCII characters
 // without blanks, such as a callsign with a suffix ("DL1ABC-1") or a listener's name; letters

@@ -1,0 +1,62 @@
+#include "spots/repeat_guard.h"
+
+#include "common/band.h"
+#include "common/callsign.h"
+#include "core/text.h"
+#include "core/user_error.h"
+#include "spots/number_format.h"
+
+namespace spotwright {
+namespace {
+
+std::string Key(std::string_view call, std::string_view band) {
+  return std::string(call) + " " + std::string(band);
+}
+
+std::optional<std::string_view> BandOfKilohertz(const std::string& kilohertz) {
+  long double hertz = 0;
+  try {
+    hertz = ParseFloat(Ascii(kilohertz)) * 1000;
+  } catch (const UserError&) {
+    return std::nullopt;
+  }
+  if (!(hertz >= 1 && hertz < 1e13L)) return std::nullopt;
+  return AmateurBand(static_cast<std::uint64_t>(hertz + 0.5L));
+}
+
+}  // namespace
+
+bool RepeatGuard::Within(std::int64_t at, std::int64_t now) const {
+  return (now >= at ? now - at : at - now) < window_seconds_;
+}
+
+std::optional<std::int64_t> RepeatGuard::LastSpotted(std::string_view call, std::string_view band,
+                                                     std::int64_t now) const {
+  if (!on()) return std::nullopt;
+  const auto found = last_.find(Key(call, band));
+  if (found == last_.end() || !Within(found->second, now)) return std::nullopt;
+  return found->second;
+}
+
+void RepeatGuard::Spotted(std::string_view call, std::string_view band, std::int64_t at) {
+  if (!on()) return;
+  // The old ones go, so the guard stays as small as the stations of the last minutes.
+  for (auto it = last_.begin(); it != last_.end();) {
+    it = Within(it->second, at) ? std::next(it) : last_.erase(it);
+  }
+  auto [place, added] = last_.try_emplace(Key(call, band), at);
+  if (!added && at > place->second) place->second = at;
+}
+
+void RepeatGuard::Remember(const std::vector<JournalRow>& rows, std::int64_t now) {
+  if (!on()) return;
+  for (const JournalRow& row : rows) {
+    if (row.destination != "DX Summit" || row.outcome.rfind("skipped", 0) == 0) continue;
+    if (!Within(row.unix_time, now)) continue;
+    const auto call = NormalizeCallsign(row.callsign);
+    const auto band = BandOfKilohertz(row.frequency_khz);
+    if (call && band) Spotted(*call, *band, row.unix_time);
+  }
+}
+
+}  // namespace spotwright

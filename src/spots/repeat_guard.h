@@ -1,0 +1,43 @@
+// DX Summit's repeat guard: the same station on the same band is spotted to the cluster again
+// only after a while (30 minutes unless [Spotting] RepeatMinutes says otherwise; 0 turns the
+// guard off). What the last run spotted is learnt from the end of the spot journal.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "journal/journal_tail.h"
+
+namespace spotwright {
+
+class RepeatGuard {
+ public:
+  explicit RepeatGuard(std::int32_t minutes) : window_seconds_(std::int64_t{minutes} * 60) {}
+
+  bool on() const { return window_seconds_ > 0; }
+  std::int64_t minutes() const { return window_seconds_ / 60; }
+
+  // When `call` (as NormalizeCallsign gives it) was last spotted on `band`, if that was less
+  // than the window before or after `now` (a clock set back does not reopen the door); nothing
+  // when the guard is off.
+  std::optional<std::int64_t> LastSpotted(std::string_view call, std::string_view band,
+                                          std::int64_t now) const;
+  // A DX Summit request for `call` on `band` left at `at`.
+  void Spotted(std::string_view call, std::string_view band, std::int64_t at);
+  // The requests that left in the last run, from the journal's last rows: each DX Summit row
+  // but a skipped one, whatever the host answered (a request that timed out may well have
+  // reached the cluster), with a callsign and a frequency on a band.
+  void Remember(const std::vector<JournalRow>& rows, std::int64_t now);
+
+ private:
+  bool Within(std::int64_t at, std::int64_t now) const;
+
+  std::int64_t window_seconds_;
+  std::map<std::string, std::int64_t, std::less<>> last_;  // "CALL band" -> when
+};
+
+}  // namespace spotwright

@@ -1,0 +1,53 @@
+// Whether a spot goes to each destination, or is skipped, with the reason in plain words:
+// only callsigns, never the operator's own call nor one of [Spotting] NeverSpot, only
+// frequencies on an amateur band; DX Summit also needs My Call as its spotter and gets the same
+// station on the same band only once in a while (the repeat guard). PSK Reporter keeps the
+// library's own rule for repeats (once an hour per station and band).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "spots/repeat_guard.h"
+#include "spots/spot.h"
+#include "spots/spotting_settings.h"
+
+namespace spotwright {
+
+// Nothing: send. Else why not, e.g. "14230 MHz is on no amateur band (the Freq field is in MHz)".
+using SkipReason = std::optional<std::string>;
+
+// The checks both destinations make.
+SkipReason CheckHeardStation(const Spot& spot, const SpottingSettings& settings);
+
+class SpotChecks {
+ public:
+  using Clock = std::function<std::int64_t()>;  // seconds since 1970, UTC
+
+  SpotChecks(SpottingSettings settings, Clock clock)
+      : settings_(std::move(settings)), clock_(std::move(clock)), guard_(settings_.repeat_minutes) {}
+
+  SkipReason ForPskReporter(const Spot& spot) const;
+  SkipReason ForDxSummit(const Spot& spot) const;
+  // A DX Summit request left for `spot`: the guard holds the station on its band from now.
+  void SentToDxSummit(const Spot& spot);
+
+  // At start-up: the rows of the journal's end (see RepeatGuard::Remember).
+  void RememberJournal(const std::vector<JournalRow>& rows) { guard_.Remember(rows, clock_()); }
+
+  // A frequency that is not a number is told in a box once for each callsign and frequency text:
+  // true the first time, false for the retries that follow while neither changes.
+  bool FirstBadFrequency(std::u16string_view callsign, std::u16string_view frequency);
+  // The frequency read: the next bad one is told again.
+  void FrequencyRead() { bad_frequency_told_.reset(); }
+
+ private:
+  SpottingSettings settings_;
+  Clock clock_;
+  RepeatGuard guard_;
+  std::optional<std::u16string> bad_frequency_told_;
+};
+
+}  // namespace spotwright

@@ -1,0 +1,28 @@
+// The [Spotting] section of the settings file, read once at start-up and never written: calls
+// never to spot, and how long DX Summit waits before the same station on the same band again.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/profile.h"
+
+namespace spotwright {
+
+struct SpottingSettings {
+  static constexpr std::int32_t kDefaultRepeatMinutes = 30;
+  static constexpr std::int32_t kMaxRepeatMinutes = 24 * 60;
+
+  // NeverSpot: the callsigns proper (see BaseCallsign) of the calls never to spot.
+  std::vector<std::string> never_spot;
+  // RepeatMinutes: 0 switches the repeat guard off.
+  std::int32_t repeat_minutes = kDefaultRepeatMinutes;
+};
+
+// NeverSpot is a comma-separated list of calls ("G4XYZ, M0ABC/P"); an entry that is no
+// callsign is left out. RepeatMinutes is a whole number from 0 to 1440; anything else (missing,
+// blank, a word, negative, larger) gives 30.
+SpottingSettings ReadSpottingSettings(ProfileFile& profile);
+
+}  // namespace spotwright

@@ -1,0 +1,89 @@
+#include "common/callsign.h"
+#include "common/band.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace spotwright {
+namespace {
+
+struct CallCase {
+  std::string text;
+  std::optional<std::string> call;  // NormalizeCallsign
+  std::optional<std::string> base;  // BaseCallsign
+};
+
+TEST(CallsignTest, RealCallsAreTakenAndJunkIsNot) {
+  const std::string twenty_letters(20, 'Q');
+  const CallCase cases[] = {
+      {"W1AW", "W1AW", "W1AW"},
+      {"K1ABC/P", "K1ABC/P", "K1ABC"},
+      {"DL1ABC/P", "DL1ABC/P", "DL1ABC"},
+      {"F/G0ABC", "F/G0ABC", "G0ABC"},
+      {"VP2E/K1ABC", "VP2E/K1ABC", "K1ABC"},  // both parts look like calls: the longer one
+      {"K1AB/VP2E", "K1AB/VP2E", "K1AB"},      // equal length: the longer suffix
+      {"4X4ABC", "4X4ABC", "4X4ABC"},
+      {"9A1A", "9A1A", "9A1A"},
+      {"3DA0RS", "3DA0RS", "3DA0RS"},
+      {"8J1RL", "8J1RL", "8J1RL"},
+      {"GB70ABC", "GB70ABC", "GB70ABC"},
+      {"TM100X", "TM100X", "TM100X"},
+      {"K1A", "K1A", "K1A"},
+      {"VK2XYZ/MM", "VK2XYZ/MM", "VK2XYZ"},
+      {"G0ABC/QRP", "G0ABC/QRP", "G0ABC"},
+      {"2E0ABC", "2E0ABC", "2E0ABC"},
+      {"VE3/DL1ABC/P", "VE3/DL1ABC/P", "DL1ABC"},
+      {"g0abc/p", "G0ABC/P", "G0ABC"},
+      {"TEST", std::nullopt, std::nullopt},
+      {"QRZ", std::nullopt, std::nullopt},
+      {"QRZ?", std::nullopt, std::nullopt},
+      {"CQ", std::nullopt, std::nullopt},
+      {"123", std::nullopt, std::nullopt},
+      {"K1 ABC", std::nullopt, std::nullopt},
+      {"K1ABC/", std::nullopt, std::nullopt},
+      {"/P", std::nullopt, std::nullopt},
+      {"=K1ABC", std::nullopt, std::nullopt},
+      {"", std::nullopt, std::nullopt},
+      {twenty_letters, std::nullopt, std::nullopt},
+      {"K1", std::nullopt, std::nullopt},                  // no suffix
+      {"K1ABCDE", std::nullopt, std::nullopt},             // a suffix of five letters
+      {"ABCD1A", std::nullopt, std::nullopt},              // a prefix of four
+      {"K12345A", "K12345A", "K12345A"},                   // "K1" and four digits
+      {"K1234567A", std::nullopt, std::nullopt},           // too many digits either way
+      {"G0ABC/M0XYZ", std::nullopt, std::nullopt},         // two whole calls
+      {"EA/G0ABC/P/QRP", std::nullopt, std::nullopt},      // four parts
+      {"K1//P", std::nullopt, std::nullopt},
+      {"K1ABC-1", std::nullopt, std::nullopt},
+      {"F4\"XY", std::nullopt, std::nullopt},
+      {"F4X,Y", std::nullopt, std::nullopt},
+      {"F4XY\r\n", std::nullopt, std::nullopt},
+      {"\xD0\x96" "7\xD0\x90\xD0\x91", std::nullopt, std::nullopt},  // Cyrillic
+      {"DL1ABCDEFGHIJKLMNOP", std::nullopt, std::nullopt},          // 19 characters of junk
+  };
+  for (const CallCase& c : cases) {
+    EXPECT_EQ(NormalizeCallsign(c.text), c.call) << c.text;
+    EXPECT_EQ(BaseCallsign(c.text), c.base) << c.text;
+  }
+}
+
+struct BandCase {
+  std::uint64_t hertz;
+  std::optional<std::string_view> band;
+};
+
+TEST(BandTest, OnlyFrequenciesInsideABandHaveOne) {
+  const BandCase cases[] = {
+      {14'000'000, "20m"},       {14'350'000, "20m"},       {13'999'999, std::nullopt},
+      {14'350'001, std::nullopt}, {3'845'000, "80m"},       {7'171'000, "40m"},
+      {28'680'000, "10m"},       {145'500'000, "2m"},       {10'489'540'000, "3cm"},
+      {14'230'000'000, std::nullopt},  // 14230 typed into a field of megahertz
+      {14'230'000, "20m"},       {0, std::nullopt},         {1'000'000'000, std::nullopt},
+      {135'700, "2200m"},        {24'250'000'000, "1.2cm"}, {24'250'000'001, std::nullopt},
+  };
+  for (const BandCase& c : cases) EXPECT_EQ(AmateurBand(c.hertz), c.band) << c.hertz;
+}
+
+}  // namespace
+}  // namespace spotwright

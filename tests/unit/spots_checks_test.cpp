@@ -1,0 +1,241 @@
+#include "spots/spot_checks.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/text.h"
+#include "fake_form.h"
+#include "journal/journal_tail.h"
+#include "spots/spotting_settings.h"
+
+namespace spotwright {
+namespace {
+
+using testing::FakeForm;
+
+constexpr std::int64_t kNow = 1798386372;  // 2026-12-27T15:46:12Z
+
+Spot SpotOf(std::u16string_view callsign, std::u16string_view megahertz,
+            std::u16string_view my_call = u"G0ABC") {
+  FakeForm form;
+  form.SetEditText(Edit::Callsign, callsign);
+  form.SetEditText(Edit::Freq, megahertz);
+  form.SetEditText(Edit::MyCall, my_call);
+  form.SetEditText(Edit::MyGrid, u"IO91");
+  return ReadSpot(form);
+}
+
+struct HeardCase {
+  const char16_t* callsign;
+  const char16_t* megahertz;
+  std::optional<std::string> skip;
+};
+
+TEST(SpotChecksTest, BothDestinationsSkipJunkOwnCallsNeverSpotCallsAndFrequenciesOffTheBands) {
+  SpottingSettings settings;
+  settings.never_spot = {"M0CLB", "G4XYZ"};
+  const HeardCase cases[] = {
+      {u"K1ABC", u"14.230", std::nullopt},
+      {u"K1ABC/P", u"145.500", std::nullopt},
+      {u"OK1XYZ", u"10489.540", std::nullopt},
+      {u"TEST", u"14.230", "the Callsign field does not hold a callsign"},
+      {u"=CMD", u"14.230", "the Callsign field does not hold a callsign"},
+      {u"F4\"X,Y\u0416", u"14.230", "the Callsign field does not hold a callsign"},
+      {u"G0ABC", u"14.230", "G0ABC is your own call (My Call G0ABC)"},
+      {u"G0ABC/P", u"14.230", "G0ABC/P is your own call (My Call G0ABC)"},
+      {u"F/G0ABC", u"14.230", "F/G0ABC is your own call (My Call G0ABC)"},
+      {u"G0ABD", u"14.230", std::nullopt},
+      {u"M0CLB", u"14.230", "M0CLB is on the NeverSpot list of Spotwright.ini"},
+      {u"EA/G4XYZ/P", u"14.230", "EA/G4XYZ/P is on the NeverSpot list of Spotwright.ini"},
+      {u"K1ABC", u"14230", "14230 MHz is on no amateur band (the Freq field is in MHz)"},
+      {u"K1ABC", u"0", "0 MHz is on no amateur band (the Freq field is in MHz)"},
+      {u"K1ABC", u"-7", "-7 MHz is on no amateur band (the Freq field is in MHz)"},
+      {u"K1ABC", u"1e3", "1000 MHz is on no amateur band (the Freq field is in MHz)"},
+      {u"K1ABC", u"1e300", "1E+300 MHz is on no amateur band (the Freq field is in MHz)"},
+  };
+  for (const HeardCase& c : cases) {
+    const Spot spot = SpotOf(c.callsign, c.megahertz);
+    EXPECT_EQ(CheckHeardStation(spot, settings), c.skip) << ToUtf8(c.callsign) << " " << ToUtf8(c.megahertz);
+    SpotChecks checks(settings, [] { return kNow; });
+    EXPECT_EQ(checks.ForPskReporter(spot), c.skip) << ToUtf8(c.callsign);
+    EXPECT_EQ(checks.ForDxSummit(spot), c.skip) << ToUtf8(c.callsign);
+  }
+}
+
+TEST(SpotChecksTest, DxSummitNeedsMyCallAsItsSpotterPskReporterDoesNot) {
+  const struct {
+    const char16_t* my_call;
+    std::optional<std::string> dx_summit;
+  } cases[] = {
+      {u"G0ABC", std::nullopt},
+      {u"G0ABC/P", std::nullopt},
+      {u"", "My Call is empty; DX Summit needs it as the spotter"},
+      {u"SWL-1", "My Call is not a callsign; DX Summit needs it as the spotter"},
+  };
+  for (const auto& c : cases) {
+    SpotChecks checks({}, [] { return kNow; });
+    const Spot spot = SpotOf(u"K1ABC", u"14.230", c.my_call);
+    EXPECT_EQ(checks.ForDxSummit(spot), c.dx_summit) << ToUtf8(c.my_call);
+    EXPECT_EQ(checks.ForPskReporter(spot), std::nullopt) << ToUtf8(c.my_call);
+  }
+}
+
+TEST(SpotChecksTest, DxSummitGetsAStationOnABandOnceInTheRepeatWindow) {
+  std::int64_t now = kNow;
+  SpotChecks checks({}, [&] { return now; });
+  const Spot k1_20m = SpotOf(u"K1ABC", u"14.230");
+  checks.SentToDxSummit(k1_20m);
+
+  const std::string repeat =
+      "K1ABC was spotted on 20m at 15:46 UTC, less than 30 minutes ago (RepeatMinutes in Spotwright.ini)";
+  now = kNow + 60;
+  EXPECT_EQ(checks.ForDxSummit(SpotOf(u"K1ABC", u"14.2305")), repeat);  // same band, other frequency
+  EXPECT_EQ(checks.ForDxSummit(SpotOf(u"K1ABC", u"7.171")), std::nullopt);  // another band
+  EXPECT_EQ(checks.ForDxSummit(SpotOf(u"K1ABC/P", u"14.230")), std::nullopt);  // another call
+  EXPECT_EQ(checks.ForDxSummit(SpotOf(u"W1AW", u"14.230")), std::nullopt);
+  EXPECT_EQ(checks.ForPskReporter(k1_20m), std::nullopt);  // the library keeps its own rule
+
+  now = kNow + 30 * 60 - 1;
+  EXPECT_EQ(checks.ForDxSummit(k1_20m), repeat);
+  now = kNow + 30 * 60;
+  EXPECT_EQ(checks.ForDxSummit(k1_20m), std::nullopt);
+
+  // Sent again: the window starts again from then.
+  checks.SentToDxSummit(k1_20m);
+  now += 29 * 60;
+  EXPECT_EQ(checks.ForDxSummit(k1_20m),
+            "K1ABC was spotted on 20m at 16:16 UTC, less than 30 minutes ago (RepeatMinutes in Spotwright.ini)");
+}
+
+TEST(SpotChecksTest, TheRepeatWindowFollowsTheSettingAndZeroTurnsTheGuardOff) {
+  for (const std::int32_t minutes : {0, 5}) {
+    std::int64_t now = kNow;
+    SpottingSettings settings;
+    settings.repeat_minutes = minutes;
+    SpotChecks checks(settings, [&] { return now; });
+    const Spot spot = SpotOf(u"K1ABC", u"14.230");
+    checks.SentToDxSummit(spot);
+    now = kNow + 1;
+    EXPECT_EQ(checks.ForDxSummit(spot).has_value(), minutes != 0) << minutes;
+    now = kNow + 5 * 60;
+    EXPECT_EQ(checks.ForDxSummit(spot), std::nullopt) << minutes;
+  }
+}
+
+TEST(SpotChecksTest, ABadFrequencyIsToldOnceForEachCallsignAndText) {
+  SpotChecks checks({}, [] { return kNow; });
+  EXPECT_TRUE(checks.FirstBadFrequency(u"K1ABC", u"14,230"));
+  EXPECT_FALSE(checks.FirstBadFrequency(u"K1ABC", u"14,230"));
+  EXPECT_TRUE(checks.FirstBadFrequency(u"K1ABC", u""));
+  EXPECT_TRUE(checks.FirstBadFrequency(u"W1AW", u""));
+  EXPECT_FALSE(checks.FirstBadFrequency(u"W1AW", u""));
+  checks.FrequencyRead();
+  EXPECT_TRUE(checks.FirstBadFrequency(u"W1AW", u""));
+}
+
+// The settings file's [Spotting] section, any other key absent.
+class SpottingProfile : public ProfileFile {
+ public:
+  explicit SpottingProfile(std::map<std::u16string, std::u16string> keys) : keys_(std::move(keys)) {}
+  std::u16string ReadString(std::u16string_view section, std::u16string_view key,
+                            std::u16string_view fallback) override {
+    const auto found = keys_.find(std::u16string(key));
+    if (section != u"Spotting" || found == keys_.end()) return std::u16string(fallback);
+    return found->second;
+  }
+  bool WriteString(std::u16string_view, std::u16string_view, std::u16string_view) override {
+    ADD_FAILURE() << "[Spotting] is never written";
+    return false;
+  }
+
+ private:
+  std::map<std::u16string, std::u16string> keys_;
+};
+
+TEST(SpottingSettingsTest, ABrokenSectionFallsBackToTheDefaults) {
+  const struct {
+    std::map<std::u16string, std::u16string> keys;
+    std::vector<std::string> never_spot;
+    std::int32_t repeat_minutes;
+  } cases[] = {
+      {{}, {}, 30},
+      {{{u"RepeatMinutes", u"0"}}, {}, 0},
+      {{{u"RepeatMinutes", u" 45 "}}, {}, 45},
+      {{{u"RepeatMinutes", u"1440"}}, {}, 1440},
+      {{{u"RepeatMinutes", u"1441"}}, {}, 30},
+      {{{u"RepeatMinutes", u"-5"}}, {}, 30},
+      {{{u"RepeatMinutes", u"thirty"}}, {}, 30},
+      {{{u"RepeatMinutes", u"30.5"}}, {}, 30},
+      {{{u"RepeatMinutes", u""}}, {}, 30},
+      {{{u"RepeatMinutes", u"99999999999"}}, {}, 30},
+      {{{u"NeverSpot", u"M0CLB"}}, {"M0CLB"}, 30},
+      {{{u"NeverSpot", u" m0clb , G4XYZ/P,F/EA1ABC "}}, {"M0CLB", "G4XYZ", "EA1ABC"}, 30},
+      {{{u"NeverSpot", u"TEST,,=X,M0CLB,"}}, {"M0CLB"}, 30},
+      {{{u"NeverSpot", u"M0CLB;G4XYZ"}}, {}, 30},
+  };
+  for (const auto& c : cases) {
+    SpottingProfile profile(c.keys);
+    const SpottingSettings settings = ReadSpottingSettings(profile);
+    EXPECT_EQ(settings.never_spot, c.never_spot);
+    EXPECT_EQ(settings.repeat_minutes, c.repeat_minutes);
+  }
+}
+
+// The guard's start from the journal's last rows, as the file holds them.
+TEST(SpotChecksTest, TheGuardStartsFromTheJournalsDxSummitRowsOfTheLastMinutes) {
+  const std::string tail =
+      // The first line may be cut anywhere: it is left out even when it reads whole.
+      "2026-12-27T15:40:00Z,K0CUT,14230,DX Summit,sent: HTTP 200\r\n"
+      "2026-12-27T15:00:00Z,W1AW,14230,DX Summit,sent: HTTP 200\r\n"   // 46 minutes ago
+      "2026-12-27T15:20:00Z,K1ABC,14230,DX Summit,sent: HTTP 200\r\n"
+      "2026-12-27T15:21:00Z,K2ABC,14230,PSK Reporter,sent: in a datagram at 2026-12-27T15:21:00Z\r\n"
+      "2026-12-27T15:22:00Z,K3ABC,14230,DX Summit,\"skipped: K3ABC was spotted on 20m at 15:10 UTC\"\r\n"
+      "2026-12-27T15:23:00Z,K4ABC,7171,DX Summit,failed: timed out\r\n"
+      "2026-12-27T15:24:00Z,K5ABC,14230,DX Summit,refused: HTTP 403\r\n"
+      "2026-12-27T15:25:00Z,'=K6ABC,14230,DX Summit,sent: HTTP 200\r\n"
+      "2026-12-27T15:26:00Z,\"K7\r\nABC\",14230,DX Summit,sent: HTTP 200\r\n"
+      "2026-12-27T15:27:00Z,K8ABC,14230000,DX Summit,sent: HTTP 200\r\n"
+      "2026-12-27T15:28:00Z,K9ABC,145500,DX Summit,sent: HTTP 200\r\n"
+      "2026-12-27T15:29:00Z,N1ABC,14230,DX Summit,sent: HTT";  // being written
+  std::int64_t now = kNow;
+  SpotChecks checks({}, [&] { return now; });
+  checks.RememberJournal(ParseJournalTail(tail, /*from_start=*/false));
+
+  const struct {
+    const char16_t* callsign;
+    const char16_t* megahertz;
+    bool held;
+  } cases[] = {
+      {u"K0CUT", u"14.230", false},   {u"W1AW", u"14.230", false}, {u"K1ABC", u"14.230", true},
+      {u"K1ABC", u"14.1", true},    {u"K1ABC", u"7.171", false}, {u"K2ABC", u"14.230", false},
+      {u"K3ABC", u"14.230", false}, {u"K4ABC", u"7.171", true},  {u"K5ABC", u"14.230", true},
+      {u"K8ABC", u"14.230", false}, {u"K9ABC", u"145.5", true},  {u"N1ABC", u"14.230", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(checks.ForDxSummit(SpotOf(c.callsign, c.megahertz)).has_value(), c.held)
+        << ToUtf8(c.callsign) << " on " << ToUtf8(c.megahertz);
+  }
+  EXPECT_EQ(checks.ForDxSummit(SpotOf(u"K1ABC", u"14.230")),
+            "K1ABC was spotted on 20m at 15:20 UTC, less than 30 minutes ago (RepeatMinutes in Spotwright.ini)");
+  // Each row holds for 30 minutes from its own time.
+  now = kNow - 46 * 60 + 20 * 60 + 30 * 60;  // 15:50:00
+  EXPECT_EQ(checks.ForDxSummit(SpotOf(u"K1ABC", u"14.230")), std::nullopt);
+  EXPECT_TRUE(checks.ForDxSummit(SpotOf(u"K9ABC", u"145.5")).has_value());
+}
+
+TEST(SpotChecksTest, WithTheGuardOffTheJournalIsNotLearnt) {
+  SpottingSettings settings;
+  settings.repeat_minutes = 0;
+  SpotChecks checks(settings, [] { return kNow; });
+  checks.RememberJournal(ParseJournalTail(
+      "utc,callsign,frequency_khz,destination,outcome\r\n"
+      "2026-12-27T15:45:00Z,K1ABC,14230,DX Summit,sent: HTTP 200\r\n", true));
+  EXPECT_EQ(checks.ForDxSummit(SpotOf(u"K1ABC", u"14.230")), std::nullopt);
+}
+
+}  // namespace
+}  // namespace spotwright
