@@ -22,6 +22,9 @@ std::u16string CaptionOf(ControlId id) {
   return {};
 }
 
+// While journal rows wait for their file, the mark says so instead of telling the last spot.
+constexpr std::u16string_view kJournalMark = u"CSV!";
+
 std::u16string_view MarkText(Glance glance) {
   switch (glance) {
     case Glance::Waiting: return u"...";
@@ -48,7 +51,8 @@ constexpr std::u16string_view kCountTip =
     u"Spots: the number of spots made since Spotwright started. A spot counts when it goes "
     u"out, whatever the destinations then make of it, and also when no destination is ticked.\r\n"
     u"The mark before \"Spots:\" tells about the last spot: OK taken by every ticked "
-    u"destination, ... waiting for an answer, ! not taken by one of them.\r\n";
+    u"destination, ... waiting for an answer, ! not taken by one of them; CSV! journal rows "
+    u"waiting for Spotwright-spots.csv.\r\n";
 
 }  // namespace
 
@@ -79,16 +83,22 @@ SpotOutcomeView::~SpotOutcomeView() {
 }
 
 void SpotOutcomeView::Show(const SpotLedger& ledger) {
+  // Rows waiting for the journal's file are told first, on every tip that tells of outcomes.
+  const std::optional<std::u16string> journal = ledger.journal().WaitingText();
+  const std::u16string journal_line = journal ? *journal + u" (mark CSV!)\r\n" : u"";
   for (const auto& [id, destination] : {std::pair{ControlId::cbPSKReporter, Destination::PskReporter},
                                          std::pair{ControlId::cbDXSummit, Destination::DxSummit}}) {
-    SetTip(ControlOf(IdOf(id)), CaptionOf(id) + u"\r\n" + ledger.DestinationSummary(destination));
+    SetTip(ControlOf(IdOf(id)),
+           CaptionOf(id) + u"\r\n" + journal_line + ledger.DestinationSummary(destination));
   }
   const Glance glance = ledger.LastSpotGlance();
-  const std::u16string count_tip = std::u16string(kCountTip) + std::u16string(GlanceLine(glance));
+  const std::u16string count_tip =
+      std::u16string(kCountTip) + journal_line + std::u16string(GlanceLine(glance));
   SetTip(ControlOf(IdOf(ControlId::Label6)), count_tip);
   SetTip(ControlOf(IdOf(ControlId::lbSpots)), count_tip);
-  if (glance != glance_) {
-    glance_ = glance;
+  const std::u16string mark(journal ? kJournalMark : MarkText(glance));
+  if (mark != mark_) {
+    mark_ = mark;
     const RECT area = MarkArea();
     InvalidateRect(panel_, &area, TRUE);
   }
@@ -146,13 +156,13 @@ RECT SpotOutcomeView::MarkArea() const {
   const int height = label.bottom - label.top;
   RECT area = label;
   area.right = label.left - height / 3;
-  area.left = area.right - 2 * height;
+  area.left = area.right - 3 * height;  // room for the widest mark, CSV!
   if (area.left < 0) area.left = 0;
   return area;
 }
 
 void SpotOutcomeView::PaintMark() {
-  const std::wstring text = Wide(MarkText(glance_));
+  const std::wstring text = Wide(mark_);
   if (text.empty()) return;
   RECT area = MarkArea();
   HDC dc = GetDC(panel_);

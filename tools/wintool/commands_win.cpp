@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 
+#include "wintool/file_hold_win.h"
 #include "wintool/json_text.h"
 #include "wintool/message_boxes_win.h"
 #include "wintool/processes_win.h"
@@ -284,6 +285,14 @@ const std::map<std::wstring, Command>& Commands() {
          const int id = dialog != nullptr ? PressDialogButton(dialog, a.size() > 2 ? a[2] : L"") : 0;
          return Ok(JsonObject().Add("hwnd", Handle(id != 0 ? dialog : nullptr)).Add("id", id).Text());
        }}},
+      {L"hold-file", {1, 1, [](const Arguments& a) {
+         const unsigned long error = HoldFile(a[1]);
+         if (error != 0) {
+           return Error(exit_code::kFailed, L"cannot open the file (error " + std::to_wstring(error) + L")");
+         }
+         return Ok(JsonBool(true));
+       }}},
+      {L"release-file", {1, 1, [](const Arguments& a) { return Ok(JsonBool(ReleaseFile(a[1]))); }}},
       {L"help", {0, 0, [](const Arguments&) {
          const std::string usage = Usage();
          return Ok(JsonString(std::wstring(usage.begin(), usage.end())));
@@ -322,6 +331,8 @@ std::string Usage() {
          "  pid <exe>   pids <exe>   processes   cpu <pid>   kill <pid>   kill-image <exe>\n"
          "  messagebox <title-part>         wait-messagebox <title-part> <ms>\n"
          "  dismiss <title-part> [button-text]\n"
+         "  hold-file <path>                (keeps it open with no sharing, as a spreadsheet does)\n"
+         "  release-file <path>\n"
          "Exit codes: 0 ran, 2 usage, 3 no such window, 4 no answer or refused.\n";
 }
 
