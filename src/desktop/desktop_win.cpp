@@ -93,8 +93,9 @@ std::intptr_t Win32Desktop::Send(WindowHandle window, std::uint32_t message,
   if (window == 0) return 0;
   DWORD_PTR result = 0;
   const DWORD thread = GetWindowThreadProcessId(ToHwnd(window), nullptr);
-  const unsigned timeout =
+  unsigned timeout =
       thread != 0 && thread == unanswering_thread_ ? kUnansweringSendTimeoutMs : send_timeout_ms_;
+  if (send_limit_) timeout = send_limit_(timeout);
   // Not SMTO_ABORTIFHUNG: that drops the message outright for a program that has not taken
   // messages for about 5 s, which one that is merely busy does. The time-out bounds the wait.
   if (SendMessageTimeoutW(ToHwnd(window), message, wparam, lparam,

@@ -1,6 +1,8 @@
 // The desktop operations on the real Win32 API.
 #pragma once
 
+#include <functional>
+
 #include "desktop/desktop.h"
 
 namespace spotwright {
@@ -21,6 +23,9 @@ class Win32Desktop : public Desktop {
 
   // From now on a sent message waits at most kSessionEndSendTimeoutMs.
   void BoundSendsForSessionEnd() { send_timeout_ms_ = kSessionEndSendTimeoutMs; }
+  // From now on a sent message waits what `limit` makes of the time it would wait otherwise
+  // (asked at each send, on the sending thread).
+  void LimitSends(std::function<unsigned(unsigned)> limit) { send_limit_ = std::move(limit); }
 
   WindowHandle FindTopLevel(std::u16string_view window_class) override;
   WindowHandle FindChild(WindowHandle parent, WindowHandle after, std::u16string_view window_class,
@@ -53,6 +58,7 @@ class Win32Desktop : public Desktop {
 
  private:
   unsigned send_timeout_ms_ = kSendTimeoutMs;
+  std::function<unsigned(unsigned)> send_limit_;
   std::uint32_t unanswering_thread_ = 0;  // the thread whose window last let a send time out
 };
 

@@ -13,8 +13,9 @@ namespace spotwright {
 
 class WinHttpDxSummitClient : public DxSummitClient {
  public:
-  // How long requests still going at the end may hold up the program's exit.
-  static constexpr std::chrono::milliseconds kGraceAtClose{3000};
+  // How long requests still going at the end may hold up the program's exit: the close has
+  // waited for their answers already.
+  static constexpr std::chrono::milliseconds kGraceAtClose{250};
 
   // `deliver` must be safe to call from any thread, also after the window has gone.
   explicit WinHttpDxSummitClient(DxSummitDelivery deliver) : deliver_(std::move(deliver)) {}

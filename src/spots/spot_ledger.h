@@ -43,6 +43,8 @@ class SpotLedger {
   void CloseAll();
 
   bool HasOpen(Destination destination) const;
+  // The journal the settled outcomes go to, for what the view tells about it.
+  const SpotJournal& journal() const { return journal_; }
   Glance LastSpotGlance() const;
   // Lines for the destination's tooltip: its last spot, when, its outcome, and the totals.
   std::u16string DestinationSummary(Destination destination) const;

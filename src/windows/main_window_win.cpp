@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <commdlg.h>
 
+#include <algorithm>
 #include <ctime>
 #include <vector>
 
@@ -44,6 +45,17 @@ constexpr UINT_PTR kSendSpotTimerId = 2;
 
 std::int64_t UnixNow() { return static_cast<std::int64_t>(std::time(nullptr)); }
 
+// How long a close waits for the PSK Reporter library to send what it holds and stop. The
+// library gives up by itself after 2 s (when the collector's name does not resolve, say).
+constexpr std::chrono::milliseconds kLibraryStopAtClose{3000};
+constexpr std::chrono::milliseconds kLibraryStopAtSessionEnd{2000};
+// The switch-back's waits and sends are bounded each; this only keeps a close from waiting
+// for ever on a thread that does not end.
+constexpr std::chrono::milliseconds kSwitchBackAtMost{60000};
+
+constexpr wchar_t kShutdownBlockReason[] =
+    L"Saving spots and switching the logbook's rig control back";
+
 }  // namespace
 
 // The parts of the program the handlers call into, owned by the window for the whole run.
@@ -77,8 +89,35 @@ class MainWindowServices {
   WinHttpDxSummitClient dx_summit;  // last: its requests deliver to the watch
 };
 
+// What the close steps use besides the window: the budget, and the switch-back's own desktop,
+// form and scratch state, since it runs on a thread of its own while the poll tick goes on with
+// the window's. The steps that wait on others run on the two workers. Kept alive by their
+// threads for as long as these run.
+struct MainWindow::Closing {
+  Closing(PskReporter& reporter, const ProgramState& state_now)
+      : form(budget), state(state_now), parts{desktop, form, state, reporter, {}} {
+    desktop.LimitSends([this](unsigned usual) {
+      if (budget.SessionEnding()) usual = std::min(usual, Win32Desktop::kSessionEndSendTimeoutMs);
+      return static_cast<unsigned>(budget.SwitchBackSend(CloseBudget::Ms(usual)).count());
+    });
+  }
+
+  CloseBudget budget;
+  Win32Desktop desktop;
+  CloseStepForm form;
+  ProgramState state;
+  CloseParts parts;
+  CloseWorker library_stop;
+  CloseWorker switch_back;
+};
+
 MainWindow::MainWindow() = default;
-MainWindow::~MainWindow() = default;
+
+MainWindow::~MainWindow() {
+  // A library stop still running on its worker is inside the library, reached through the
+  // services: they stay for the few moments the process has left.
+  if (closing_ && closing_->library_stop.Running()) static_cast<void>(services_.release());
+}
 
 void MainWindow::Create(HINSTANCE instance) {
   instance_ = instance;
@@ -266,26 +305,93 @@ void MainWindow::OnTimer(UINT_PTR timer_id) {
 void MainWindow::OnClose() {
   // A close request while a close is running, or after, is ignored: the close steps run once.
   if (!RunCloseSteps()) return;
-  DestroyWindow(hwnd_);
+  if (!destroyed_) DestroyWindow(hwnd_);
 }
 
 // Windows ends the process once WM_ENDSESSION returns, without a WM_CLOSE: the close steps run
-// here, with no box and with every message to another program bounded more tightly.
+// here, with no box and within the session's budget. A close that was under way (this message
+// then arrives inside one of its waits or boxes) has its remaining steps run here.
 void MainWindow::OnSessionEnd() {
+  if (session_ending_) return;
   session_ending_ = true;
   desktop_.BoundSendsForSessionEnd();
-  OnClose();
+  Closing& closing = BeginClosing();
+  closing.budget.StartSessionEnd();
+  BlockShutdown(true);
+  close_.RunForSessionEnd(
+      closing.parts,
+      [this](CloseStep step, const std::function<void()>& work) { RunCloseStep(step, work); },
+      [this](CloseStep step) { FinishCloseStep(step); });
+  BlockShutdown(false);
+  if (!destroyed_) DestroyWindow(hwnd_);
 }
 
 bool MainWindow::RunCloseSteps() {
-  CloseParts parts{desktop_, *this, state_, services_->reporter, {}};
+  if (close_.begun()) return false;
+  Closing& closing = BeginClosing();
+  BlockShutdown(true);
+  close_.Run(closing.parts,
+             [this](CloseStep step, const std::function<void()>& work) { RunCloseStep(step, work); });
+  if (close_.ended()) BlockShutdown(false);
+  return true;
+}
+
+MainWindow::Closing& MainWindow::BeginClosing() {
+  if (closing_) return *closing_;
+  closing_ = std::make_shared<Closing>(services_->reporter, state_);
+  CloseParts& parts = closing_->parts;
   if (settings_restored_) parts.save_settings = [this] { services_->storage.Save(); };
-  parts.reporter_stopped = [this] {
-    services_->outcome_watch.Close(services_->dx_summit, session_ending_);
+  parts.await_answers = [this] {
+    services_->outcome_watch.AwaitAnswers(closing_->budget.StepWait(
+        SpotOutcomeWatch::kAnswerWaitAtClose, SpotOutcomeWatch::kAnswerWaitAtSessionEnd));
   };
-  return close_.Run(parts, [this](CloseStep step, const std::function<void()>& body) {
-    Dispatch(step == CloseStep::SaveSettings ? Handler::SettingsSave : Handler::FormClose, body);
+  parts.write_outcomes = [this] { services_->outcome_watch.Close(session_ending_); };
+  return *closing_;
+}
+
+void MainWindow::RunCloseStep(CloseStep step, const std::function<void()>& work) {
+  const std::shared_ptr<Closing> closing = closing_;
+  Dispatch(step == CloseStep::SaveSettings ? Handler::SettingsSave : Handler::FormClose, [&] {
+    switch (step) {
+      case CloseStep::StopLibrary:
+        // The library sends what it holds while the window takes its messages.
+        closing->library_stop.Start([closing, work] { work(); });
+        closing->library_stop.Await(
+            closing->budget.StepWait(kLibraryStopAtClose, kLibraryStopAtSessionEnd));
+        return;
+      case CloseStep::SwitchBack:
+        // The logbook may keep a sent click waiting; the window takes its messages meanwhile.
+        closing->form.TakeChecks(*this);
+        closing->switch_back.Start([closing, work] { work(); });
+        closing->switch_back.Await(std::min(closing->budget.Left(), kSwitchBackAtMost));
+        return;
+      default:
+        work();
+        return;
+    }
   });
+}
+
+void MainWindow::FinishCloseStep(CloseStep step) {
+  const std::shared_ptr<Closing> closing = closing_;
+  Dispatch(Handler::FormClose, [&] {
+    if (step == CloseStep::StopLibrary) {
+      closing->library_stop.Await(
+          closing->budget.StepWait(kLibraryStopAtClose, kLibraryStopAtSessionEnd));
+    } else if (step == CloseStep::SwitchBack) {
+      closing->switch_back.Await(closing->budget.Left());
+    }
+  });
+}
+
+void MainWindow::BlockShutdown(bool blocking) {
+  if (destroyed_ || blocking == blocking_shutdown_) return;
+  blocking_shutdown_ = blocking;
+  if (blocking) {
+    ShutdownBlockReasonCreate(hwnd_, kShutdownBlockReason);
+  } else {
+    ShutdownBlockReasonDestroy(hwnd_);
+  }
 }
 
 // ---- Form -----------------------------------------------------------------------------------

@@ -20,10 +20,13 @@
 #include "windows/form_layout.h"
 #include "windows/form_layout_win.h"
 #include "app/form_timers.h"
+#include "app/close_budget.h"
 #include "app/close_sequence.h"
+#include "app/close_step_form.h"
 #include "core/program_state.h"
 #include "desktop/desktop_win.h"
 #include "common/handles_win.h"
+#include "windows/close_worker_win.h"
 
 namespace spotwright {
 
@@ -75,6 +78,13 @@ class MainWindow : public Form {
   void OnSessionEnd();
   // The close steps, once; false when they ran or are running already.
   bool RunCloseSteps();
+  // What the close steps use, made when the first of them begins.
+  struct Closing;
+  Closing& BeginClosing();
+  void RunCloseStep(CloseStep step, const std::function<void()>& work);
+  void FinishCloseStep(CloseStep step);
+  // While the close steps run, Windows shows the operator why Spotwright holds up a log-off.
+  void BlockShutdown(bool blocking);
 
   // The handlers.
   void FormCreate();
@@ -97,6 +107,8 @@ class MainWindow : public Form {
 
   FormTimers timers_;
   CloseSequence close_;
+  std::shared_ptr<Closing> closing_;  // shared with the close steps' own threads
+  bool blocking_shutdown_ = false;
   bool session_ending_ = false;
   bool destroyed_ = false;
   bool settings_restored_ = false;

@@ -23,6 +23,9 @@ std::u16string CaptionOf(ControlId id) {
   return {};
 }
 
+// While journal rows wait for their file, the mark says so instead of telling the last spot.
+constexpr std::u16string_view kJournalMark = u"CSV!";
+
 std::u16string_view MarkText(Glance glance) {
   switch (glance) {
     case Glance::Waiting: return u"...";
@@ -54,7 +57,8 @@ constexpr std::u16string_view kCountTip =
     u"out, whatever the destinations then make of it, and also when no destination is ticked.\r\n"
     u"The mark before \"Spots:\" tells about the last spot: OK taken by every ticked "
     u"destination, ... waiting for an answer, ! not taken by one of them, skip not sent to one "
-    u"of them on purpose (not a callsign, your own call, no amateur band, a repeat).\r\n";
+    u"of them on purpose (not a callsign, your own call, no amateur band, a repeat); CSV! "
+    u"journal rows waiting for Spotwright-spots.csv.\r\n";
 
 }  // namespace
 
@@ -85,16 +89,22 @@ SpotOutcomeView::~SpotOutcomeView() {
 }
 
 void SpotOutcomeView::Show(const SpotLedger& ledger) {
+  // Rows waiting for the journal's file are told first, on every tip that tells of outcomes.
+  const std::optional<std::u16string> journal = ledger.journal().WaitingText();
+  const std::u16string journal_line = journal ? *journal + u" (mark CSV!)\r\n" : u"";
   for (const auto& [id, destination] : {std::pair{ControlId::cbPSKReporter, Destination::PskReporter},
                                          std::pair{ControlId::cbDXSummit, Destination::DxSummit}}) {
-    SetTip(ControlOf(IdOf(id)), CaptionOf(id) + u"\r\n" + ledger.DestinationSummary(destination));
+    SetTip(ControlOf(IdOf(id)),
+           CaptionOf(id) + u"\r\n" + journal_line + ledger.DestinationSummary(destination));
   }
   const Glance glance = ledger.LastSpotGlance();
-  const std::u16string count_tip = std::u16string(kCountTip) + std::u16string(GlanceLine(glance));
+  const std::u16string count_tip =
+      std::u16string(kCountTip) + journal_line + std::u16string(GlanceLine(glance));
   SetTip(ControlOf(IdOf(ControlId::Label6)), count_tip);
   SetTip(ControlOf(IdOf(ControlId::lbSpots)), count_tip);
-  if (glance != glance_) {
-    glance_ = glance;
+  const std::u16string mark(journal ? kJournalMark : MarkText(glance));
+  if (mark != mark_) {
+    mark_ = mark;
     const RECT area = MarkArea();
     InvalidateRect(panel_, &area, TRUE);
   }
@@ -152,13 +162,13 @@ RECT SpotOutcomeView::MarkArea() const {
   const int height = label.bottom - label.top;
   RECT area = label;
   area.right = label.left - height / 3;
-  area.left = area.right - 3 * height;  // room for "skip"
+  area.left = area.right - 3 * height;  // room for the widest marks, skip and CSV!
   if (area.left < 0) area.left = 0;
   return area;
 }
 
 void SpotOutcomeView::PaintMark() {
-  const std::wstring text = Wide(MarkText(glance_));
+  const std::wstring text = Wide(mark_);
   if (text.empty()) return;
   RECT area = MarkArea();
   const ScopedDc dc(panel_);

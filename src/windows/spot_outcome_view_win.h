@@ -1,7 +1,8 @@
 // What the operator sees of the spots' outcomes without opening anything: a mark before
-// "Spots:" painted on the panel (OK, ..., ! or skip, so it reads without colour), and tooltips of the
-// common tooltip control on the destinations' check boxes, on "Spots:" and the count, and on
-// the callsign field while MMSSTV is not being read. No control is added or moved.
+// "Spots:" painted on the panel (OK, ..., ! or skip, so it reads without colour; CSV! while
+// journal rows wait for their file), and tooltips of the common tooltip control on the
+// destinations' check boxes, on "Spots:" and the count, and on the callsign field while MMSSTV
+// is not being read. No control is added or moved.
 #pragma once
 
 #include <windows.h>
@@ -45,7 +46,7 @@ class SpotOutcomeView {
 
   HWND panel_ = nullptr;
   HWND tooltip_ = nullptr;
-  Glance glance_ = Glance::Nothing;
+  std::u16string mark_;  // the mark painted now
   bool start_checked_ = false;
   bool callsign_tip_ = false;
 };

@@ -1,7 +1,11 @@
 #include "windows/spot_outcome_watch_win.h"
 
+#include <ctime>
+
+#include "app/close_outcomes.h"
 #include "core/text.h"
 #include "common/wide_text_win.h"
+#include "windows/wait_with_messages_win.h"
 
 namespace spotwright {
 
@@ -10,6 +14,7 @@ namespace {
 constexpr wchar_t kWatchClass[] = L"SpotwrightOutcomeWatch";
 constexpr UINT kAnswerArrived = WM_APP + 1;
 constexpr UINT_PTR kLibraryTimerId = 1;
+constexpr UINT_PTR kJournalRetryTimerId = 2;
 constexpr UINT kLibraryReadMs = 1000;
 
 }  // namespace
@@ -44,17 +49,22 @@ DxSummitDelivery SpotOutcomeWatch::Delivery() const {
 
 void SpotOutcomeWatch::SpotMade() { Update(); }
 
-void SpotOutcomeWatch::Close(WinHttpDxSummitClient& dx_summit, bool session_ending) {
+void SpotOutcomeWatch::AwaitAnswers(std::chrono::milliseconds longest) {
   if (closed_) return;
-  quiet_ = session_ending;
-  ReadLibraryOutcomes();
-  if (ledger_.HasOpen(Destination::DxSummit)) {
-    dx_summit.WaitForRequests(session_ending ? kAnswerWaitAtSessionEnd : kAnswerWaitAtClose);
-  }
-  TakeAnswers();
-  ledger_.CloseAll();
+  // The answers come as messages to this watch's window, which the wait dispatches.
+  WaitWithMessagesUntil([this] { return closed_ || !ledger_.HasOpen(Destination::DxSummit); },
+                        static_cast<std::uint32_t>(longest.count()));
+}
+
+void SpotOutcomeWatch::Close(bool session_ending) {
+  if (closed_) return;
   closed_ = true;
+  const auto lost = WriteOutcomesAtClose(reporter_, ledger_, journal_, mailbox_->TakeAll(),
+                                         static_cast<std::int64_t>(std::time(nullptr)));
   Update();
+  if (lost && !session_ending) {
+    MessageBoxW(owner_, Wide(FromUtf8(*lost)).c_str(), L"Spotwright", MB_OK | MB_ICONWARNING);
+  }
 }
 
 LRESULT CALLBACK SpotOutcomeWatch::WindowProc(HWND window, UINT message, WPARAM wparam,
@@ -72,6 +82,11 @@ LRESULT CALLBACK SpotOutcomeWatch::WindowProc(HWND window, UINT message, WPARAM 
     }
     if (message == WM_TIMER && wparam == kLibraryTimerId) {
       self->ReadLibraryOutcomes();
+      self->Update();
+      return 0;
+    }
+    if (message == WM_TIMER && wparam == kJournalRetryTimerId) {
+      self->journal_.Retry();
       self->Update();
       return 0;
     }
@@ -99,12 +114,17 @@ void SpotOutcomeWatch::Update() {
     }
     reading_library_ = read_library;
   }
-  view_.Show(ledger_);
-  // Once per run; the box's own message loop may run this again meanwhile, which finds the
-  // message taken already.
-  if (const auto message = journal_.TakeFailureMessage(); message && !quiet_) {
-    MessageBoxW(owner_, Wide(FromUtf8(*message)).c_str(), L"Spotwright", MB_OK | MB_ICONWARNING);
+  // Rows that wait for their file are tried again now and then, not only with the next row.
+  const bool retry_journal = !closed_ && journal_.RowsWaiting() != 0;
+  if (retry_journal != retrying_journal_ && window_ != nullptr) {
+    if (retry_journal) {
+      SetTimer(window_, kJournalRetryTimerId, kJournalRetryMs, nullptr);
+    } else {
+      KillTimer(window_, kJournalRetryTimerId);
+    }
+    retrying_journal_ = retry_journal;
   }
+  view_.Show(ledger_);
 }
 
 }  // namespace spotwright

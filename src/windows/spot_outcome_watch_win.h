@@ -1,8 +1,9 @@
 // Follows the spots' outcomes on the window's thread. DX Summit answers arrive from the
 // requests' worker threads in a mailbox, with a message posted to a message-only window of
 // this watch; PSK Reporter outcomes are read from the library by a timer that runs while any
-// are open. Each change goes to the ledger (and so to the journal) and to the view. At close
-// the last words are gathered and whatever is still open is written as it stands.
+// are open. Each change goes to the ledger (and so to the journal) and to the view. While
+// journal rows wait for their file, a second timer tries them again every 30 s. At close the
+// last words are gathered and whatever is still open is written as it stands.
 #pragma once
 
 #include <windows.h>
@@ -13,7 +14,6 @@
 #include "windows/spot_outcome_view_win.h"
 #include "journal/spot_journal.h"
 #include "spots/answer_mailbox.h"
-#include "spots/dx_summit_client_win.h"
 #include "spots/psk_reporter.h"
 #include "spots/spot_ledger.h"
 
@@ -25,6 +25,8 @@ class SpotOutcomeWatch {
   static constexpr std::chrono::milliseconds kAnswerWaitAtClose{2000};
   // The same at the end of the Windows session, which allows only a few seconds in all.
   static constexpr std::chrono::milliseconds kAnswerWaitAtSessionEnd{500};
+  // How often journal rows that wait for their file are tried again (and with each new row).
+  static constexpr unsigned kJournalRetryMs = 30000;
 
   // `owner` is the window the journal's message box belongs to.
   SpotOutcomeWatch(HINSTANCE instance, HWND owner, SpotLedger& ledger, PskReporter& reporter,
@@ -37,9 +39,12 @@ class SpotOutcomeWatch {
   DxSummitDelivery Delivery() const;
   // After a spot went out.
   void SpotMade();
-  // After the PSK Reporter library was stopped: gathers the last outcomes, writes the open ones.
-  // At the end of the Windows session it waits less and shows no box.
-  void Close(WinHttpDxSummitClient& dx_summit, bool session_ending);
+  // At close, before the outcomes are written: waits at most `longest`, taking the window's
+  // messages, for the answers of DX Summit requests still running.
+  void AwaitAnswers(std::chrono::milliseconds longest);
+  // After the PSK Reporter library was stopped: gathers the last outcomes, writes the open ones
+  // and closes the journal. A box tells of journal rows lost, unless the session is ending.
+  void Close(bool session_ending);
 
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
@@ -55,8 +60,8 @@ class SpotOutcomeWatch {
   std::shared_ptr<AnswerMailbox> mailbox_ = std::make_shared<AnswerMailbox>();
   HWND window_ = nullptr;
   bool reading_library_ = false;
+  bool retrying_journal_ = false;
   bool closed_ = false;
-  bool quiet_ = false;  // no box: the Windows session is ending
 };
 
 }  // namespace spotwright

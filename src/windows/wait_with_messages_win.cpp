@@ -1,27 +1,28 @@
 #include "windows/wait_with_messages_win.h"
 
-#include <windows.h>
-
 #include "windows/wait_clock.h"
 
 namespace spotwright {
 
-void WaitWithMessages(std::uint32_t ms) {
+void WaitWithMessages(std::uint32_t ms) { WaitWithMessagesUntil([] { return false; }, ms); }
+
+bool WaitWithMessagesUntil(const std::function<bool()>& done, std::uint32_t ms, HANDLE wake) {
   const std::uint32_t start = GetTickCount();
   for (;;) {
     MSG message;
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
       if (message.message == WM_QUIT) {
         PostQuitMessage(static_cast<int>(message.wParam));
-        return;
+        return false;
       }
       TranslateMessage(&message);
       DispatchMessageW(&message);
     }
+    if (done() || (wake != nullptr && WaitForSingleObject(wake, 0) == WAIT_OBJECT_0)) return true;
     const std::uint32_t now = GetTickCount();
-    if (WaitIsOver(start, now, ms)) return;
-    MsgWaitForMultipleObjectsEx(0, nullptr, WaitRemaining(start, now, ms), QS_ALLINPUT,
-                                MWMO_INPUTAVAILABLE);
+    if (WaitIsOver(start, now, ms)) return false;
+    MsgWaitForMultipleObjectsEx(wake != nullptr ? 1 : 0, wake != nullptr ? &wake : nullptr,
+                                WaitRemaining(start, now, ms), QS_ALLINPUT, MWMO_INPUTAVAILABLE);
   }
 }
 

@@ -1,7 +1,10 @@
 // The one waiting primitive: the thread's window messages keep being processed while it waits.
 #pragma once
 
+#include <windows.h>
+
 #include <cstdint>
+#include <functional>
 
 namespace spotwright {
 
@@ -9,5 +12,11 @@ namespace spotwright {
 // have passed (a wait of 0 processes what is pending once). Blocks while nothing arrives
 // instead of spinning. A quit message ends the wait and is put back for the main loop.
 void WaitWithMessages(std::uint32_t ms);
+
+// The same wait, ended early as soon as `done()` holds (asked after each round of messages) or
+// `wake` (when given) is signalled. True when it ended so; false when the time was up or a quit
+// message came.
+bool WaitWithMessagesUntil(const std::function<bool()>& done, std::uint32_t ms,
+                           HANDLE wake = nullptr);
 
 }  // namespace spotwright

@@ -7,11 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "app/close_outcomes.h"
 #include "app/close_sequence.h"
 #include "app/show_sequence.h"
 #include "fake_desktop.h"
 #include "fake_events.h"
 #include "fake_form.h"
+#include "memory_journal_file.h"
+#include "pskreporter.h"
+#include "spots/spot_ledger.h"
+#include "spots_fakes.h"
 
 namespace spotwright {
 namespace {
@@ -267,6 +272,133 @@ TEST_F(SequenceTest, ASecondCloseDuringTheSwitchBackWaitsRunsNothingTwice) {
   EXPECT_EQ(saves, 1);
   EXPECT_EQ(stops, 1);
   EXPECT_EQ(form.waits, (std::vector<std::uint32_t>{500, 500, 1000}));
+}
+
+// The session's end arriving while a close is under way, in each of its steps (in a step's
+// wait, or on the box a failing step shows): the steps not begun run before it returns, the
+// interrupted one is let finish, and none runs twice.
+TEST_F(SequenceTest, ASessionEndDuringACloseRunsTheRemainingStepsOnceBeforeItReturns) {
+  const std::vector<std::u16string> step_notes = {u"settings saved", u"reporter stopped",
+                                                  u"answers awaited", u"outcomes written"};
+  for (std::size_t interrupted = 0; interrupted < step_notes.size(); ++interrupted) {
+    SCOPED_TRACE(interrupted);
+    FakeDesktop here;
+    FakeForm form_here(&here);
+    CloseSequence close_here;
+    const Logbook logbook(here);
+    const WindowHandle rig = here.AddTopLevel(u"TfmOmniRig");
+    here.Window(rig).visible = false;
+    form_here.SetChecked(CheckBox::Omnirig, true);
+
+    RunCloseStep dispatcher;
+    std::function<void()> session_end;
+    // A step's work notes itself; the interrupted one then meets the session's end, in its
+    // wait, or (settings, outcomes) in the box its error raises.
+    const auto step = [&](std::size_t index) {
+      return [&, index] {
+        here.RecordNote(step_notes[index]);
+        if (index != interrupted) return;
+        if (index == 0 || index == 3) throw std::runtime_error("box");
+        session_end();
+      };
+    };
+    class StepLibrary : public PskReporterLibrary {
+     public:
+      explicit StepLibrary(std::function<void()> stop) : stop_(std::move(stop)) {}
+      std::uint32_t Initialize(std::u16string_view, std::u16string_view) override { return 0; }
+      std::uint32_t SeenCallsign(std::u16string_view, std::u16string_view, std::uint32_t) override {
+        return 0;
+      }
+      void Tickle() override {}
+      void Uninitialize() override { stop_(); }
+
+     private:
+      std::function<void()> stop_;
+    } library_here(step(1));
+    PskReporter reporter_here(library_here);
+    CloseParts parts{here, form_here, state, reporter_here, step(0), step(2), step(3)};
+    dispatcher = [&](CloseStep, const std::function<void()>& work) {
+      try {
+        work();
+      } catch (const std::exception&) {
+        session_end();  // the box's own message loop takes WM_ENDSESSION
+      }
+    };
+    session_end = [&] {
+      EXPECT_TRUE(close_here.RunForSessionEnd(parts, dispatcher, [&](CloseStep finishing) {
+        here.RecordNote(u"finishing " + step_notes[static_cast<std::size_t>(finishing)]);
+      }));
+      here.RecordNote(u"session end returned");
+    };
+
+    EXPECT_TRUE(close_here.Run(parts, dispatcher));
+
+    std::vector<FakeEvent> expected;
+    for (std::size_t index = 0; index <= interrupted; ++index) expected.push_back(Note(step_notes[index]));
+    expected.push_back(Note(u"finishing " + step_notes[interrupted]));
+    for (std::size_t index = interrupted + 1; index < step_notes.size(); ++index) {
+      expected.push_back(Note(step_notes[index]));
+    }
+    expected.insert(expected.end(), {Post(logbook.window, msg::kCommand, kCloseId), Wait(1000),
+                                     Send(rig, msg::kClose, 0), Note(u"session end returned")});
+    EXPECT_EQ(here.events, expected);
+    EXPECT_TRUE(close_here.ended());
+    EXPECT_FALSE(close_here.RunForSessionEnd(parts, dispatcher, [](CloseStep) {}));
+  }
+}
+
+TEST_F(SequenceTest, ASessionEndWithNoCloseRunsEveryStepInOrder) {
+  const Logbook logbook(desktop);
+  form.SetChecked(CheckBox::Omnirig, true);
+  std::vector<CloseStep> finished;
+  EXPECT_TRUE(close.RunForSessionEnd(Parts(), Dispatcher(),
+                                     [&](CloseStep step) { finished.push_back(step); }));
+  EXPECT_TRUE(finished.empty());
+  EXPECT_EQ(desktop.events, (std::vector<FakeEvent>{
+                                Note(u"settings saved"),
+                                Note(u"reporter stopped"),
+                                Post(logbook.window, msg::kCommand, kCloseId),
+                                Wait(1000),
+                            }));
+  EXPECT_FALSE(close.Run(Parts(), Dispatcher()));
+}
+
+// The library's stop sends what it still holds: only then are the final outcomes known, and
+// only then may they be written.
+TEST(CloseOrderTest, TheOutcomesAreWrittenOnlyOnceTheLibraryHasStopped) {
+  constexpr std::int64_t kNow = 1798386372;  // 2026-12-27T15:46:12Z
+  class FlushingLibrary : public testing::RecordingLibrary {
+   public:
+    void Uninitialize() override {
+      RecordingLibrary::Uninitialize();
+      outcomes.push_back({1, PSK_OUTCOME_SENT, 0, kNow + 5});  // its last datagram left
+    }
+  };
+  FakeDesktop desktop;
+  FakeForm form(&desktop);
+  ProgramState state;
+  FlushingLibrary library;
+  library.reads_outcomes = true;
+  PskReporter reporter(library);
+  testing::MemoryJournalFile file;
+  SpotJournal journal(&file, u"C:\\Ham\\Spotwright-spots.csv");
+  SpotLedger ledger(journal, [] { return kNow; });
+  Spot spot;
+  spot.callsign = u"F4XYZ";
+  spot.frequency_kilohertz = u"14230.5";
+  const std::uint64_t number = ledger.BeginSpot(spot);
+  ledger.PskReportMade(number, reporter.SendSeenCallsign(u"F4XYZ", u"SSTV", u"14230500", 1), true);
+  ledger.TakePskOutcome({1, PSK_OUTCOME_QUEUED, 0, kNow});  // waiting for the next datagram
+
+  CloseParts parts{desktop, form, state, reporter, {}};
+  parts.write_outcomes = [&] { EXPECT_FALSE(WriteOutcomesAtClose(reporter, ledger, journal, {}, kNow)); };
+  CloseSequence close;
+  EXPECT_TRUE(close.Run(parts, [](CloseStep, const std::function<void()>& work) { work(); }));
+
+  EXPECT_EQ(file.Lines(), (std::vector<std::string>{
+                              "utc,callsign,frequency_khz,destination,outcome",
+                              "2026-12-27T15:46:12Z,F4XYZ,14230.5,PSK Reporter,"
+                              "sent: in a datagram at 2026-12-27T15:46:17Z"}));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "core/text.h"
 #include "fake_form.h"
+#include "memory_journal_file.h"
 #include "journal/spot_journal.h"
 #include "spots/spot_dispatcher.h"
 #include "spots_fakes.h"
@@ -16,33 +17,11 @@ namespace spotwright {
 namespace {
 
 using testing::FakeForm;
+using testing::MemoryJournalFile;
 using testing::RecordingDxSummit;
 using testing::RecordingLibrary;
 
 constexpr std::int64_t kNow = 1798386372;  // 2026-12-27T15:46:12Z
-
-// A journal file in memory; it can be made to fail.
-class MemoryJournalFile : public JournalFile {
- public:
-  std::optional<std::string> Append(std::string_view header, std::string_view lines) override {
-    ++appends;
-    if (failing) return std::string("Access is denied.");
-    if (content.empty()) content += header;
-    content += lines;
-    return std::nullopt;
-  }
-  std::vector<std::string> Lines() const {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t end; (end = content.find("\r\n", start)) != std::string::npos; start = end + 2) {
-      lines.push_back(content.substr(start, end - start));
-    }
-    return lines;
-  }
-  std::string content;
-  bool failing = false;
-  int appends = 0;
-};
 
 // The dispatcher, the PSK Reporter unit over a recording library, a recording DX Summit client
 // and the ledger with its journal, as the window holds them.
@@ -272,30 +251,38 @@ TEST(SpotLedgerTest, TheGlanceTellsSkippedFromFailedAndWaiting) {
   EXPECT_EQ(spotting.ledger.LastSpotGlance(), Glance::NotTaken);
 }
 
-TEST(SpotJournalTest, AnUnwritableFileIsReportedOnceAndSpottingGoesOn) {
+TEST(SpotJournalTest, AnUnwritableFileKeepsTheRowsAndSpottingGoesOn) {
   Spotting spotting;
   spotting.file.failing = true;
   spotting.form.SetChecked(CheckBox::PskReporter, false);
   spotting.Spot(u"F4XYZ");
   spotting.ledger.TakeDxSummitAnswer({1, {200, 0}});
-  const auto message = spotting.journal.TakeFailureMessage();
-  ASSERT_TRUE(message);
-  EXPECT_NE(message->find("C:\\Spotwright\\Spotwright-spots.csv"), std::string::npos);
-  EXPECT_NE(message->find("Access is denied."), std::string::npos);
-
   spotting.Spot(u"G0ABC");
   spotting.ledger.TakeDxSummitAnswer({2, {200, 0}});
+
+  // Each settled outcome tried the file; the rows wait, and the view can tell why.
   EXPECT_EQ(spotting.file.appends, 2);
-  EXPECT_FALSE(spotting.journal.TakeFailureMessage());
+  EXPECT_EQ(spotting.journal.RowsWaiting(), 2u);
+  EXPECT_EQ(spotting.ledger.journal().WaitingText(),
+            u"2 journal rows waiting: Spotwright-spots.csv cannot be written (Access is denied.)");
   // Spotting went on: both spots were sent and counted.
   EXPECT_NE(spotting.ledger.DestinationSummary(Destination::DxSummit).find(u"DX Summit: 2 sent"),
             std::u16string::npos);
+
+  spotting.file.failing = false;
+  spotting.journal.Retry();
+  const std::vector<std::string> lines = spotting.file.Lines();
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_NE(lines[1].find(",F4XYZ,"), std::string::npos);
+  EXPECT_NE(lines[2].find(",G0ABC,"), std::string::npos);
 }
 
 TEST(SpotJournalTest, SwitchedOffItWritesNothing) {
   SpotJournal journal(nullptr, u"unused");
   journal.Write({kNow, u"F4XYZ", u"14230.5", u"DX Summit", "sent: HTTP 200"});
-  EXPECT_FALSE(journal.TakeFailureMessage());
+  EXPECT_EQ(journal.RowsWaiting(), 0u);
+  EXPECT_FALSE(journal.WaitingText());
+  EXPECT_FALSE(journal.Close(kNow));
 }
 
 struct EnabledCase {

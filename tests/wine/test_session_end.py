@@ -4,7 +4,9 @@ WM_CLOSE. Sent here as Windows sends them; the close steps must have run by the 
 WM_ENDSESSION returns: the settings changed in this run are in the file, the report still held
 by the PSK Reporter library has reached the (local) collector, and the logbook stand-in has
 received its switch-back, once, although a second close arrives in the middle. No box may
-appear, even when a step fails.
+appear, even when a step fails. A close already under way when the session ends (here one
+waiting for a silent DX Summit host, with a logbook that is busy a moment) has its remaining
+steps finished by then, within Windows' patience, and the program ends soon after.
 """
 
 import stat
@@ -16,7 +18,7 @@ import test_logbook
 from test_spot_outcomes import JOURNAL, read_journal
 from support.wine_test_case import WineTestCase
 from wine_session import harness, ipfix
-from wine_session.local_servers import RecordingHttpServer, unused_port
+from wine_session.local_servers import LateServer, RecordingHttpServer, unused_port
 from wine_session.spotwright_form import LB_SPOTS, LOG_CALL, PANEL, spotting_settings
 
 WM_QUERYENDSESSION = 0x0011
@@ -58,19 +60,20 @@ class SessionEndTest(WineTestCase):
                              [*change, "--flag-only", "--log", self.folder.win("flag.log")])
         self.assertEqual(process.wait(timeout=60), 0)
 
-    def start_programs(self, with_logbook=True):
+    def start_programs(self, with_logbook=True, dx_summit_port=None, logbook_options=()):
         """MMSSTV showing a station, the logbook with its setup dialog open and its rig window
         hidden, and Spotwright spotting to local servers with "Control OmniRig" ticked.
         Returns Spotwright's process and the logbook's record (None without the logbook)."""
         self.set_flag("True")
         self.folder.file("Spotwright.ini").write_text(spotting_settings(
-            "DL1ABC", "JO31", f"127.0.0.1:{self.udp.port}", f"127.0.0.1:{self.http.port}",
+            "DL1ABC", "JO31", f"127.0.0.1:{self.udp.port}",
+            f"127.0.0.1:{dx_summit_port or self.http.port}",
             f"127.0.0.1:{unused_port()}", f"cbOmnirig_Checked={with_logbook}"), encoding="ascii")
         self.start_standin(self.folder.file("MMSSTV.EXE"), ["--call", HEARD_CALL])
         record = None
         if with_logbook:
             _, record = self.start_standin(self.folder.file("Logbook.exe"),
-                                           ["--setup-open", "--rig-hidden",
+                                           ["--setup-open", "--rig-hidden", *logbook_options,
                                             "--log", self.folder.win("logbook.log")])
         process = self.start(self.folder.file("Spotwright.exe"))
         self.window = self.wintool.wait_spotwright()
@@ -191,6 +194,46 @@ class SessionEndTest(WineTestCase):
         self.assertEqual(process.wait(timeout=15), 0)
         self.assertEqual(done["reported"], [HEARD_CALL])
         self.assertIn(test_logbook.HIDDEN_RIG_CLOSED, done["logbook"])
+
+
+    def test_a_close_under_way_is_finished_in_time_with_dx_summit_silent_and_the_logbook_busy(self):
+        silent = LateServer()  # takes the requests and never answers them
+        self.addCleanup(silent.close)
+        process, record = self.start_programs(dx_summit_port=silent.port,
+                                              logbook_options=("--busy-on-command", "1"))
+        self.spot_two_stations()
+        self.wintool.settext(MY_GRID_EDIT, "jo32")
+        mark = record.mark()
+
+        # The operator closes; a second later, while the close waits for DX Summit's answers,
+        # the session ends.
+        self.wintool.close_window(self.window)
+        time.sleep(1.0)
+        answer, took, done = self.end_session(record=record, mark=mark)
+        ended = time.monotonic()
+
+        print(f"\n    [session end] during a close: WM_ENDSESSION returned after {took:.2f} s",
+              end=" ")
+        self.assertEqual(answer, 1)
+        self.assertLess(took, SESSION_END_BUDGET_S)
+        self.assertIn("edMyGrid_Text=JO32", done["settings"])
+        self.assertEqual(done["reported"], [HEARD_CALL, NEXT_CALL])
+        rows = {(row[1], row[3]): row[4] for row in done["journal"][1:]}
+        self.assertEqual(len(done["journal"]), 5, done["journal"])
+        for call in (HEARD_CALL, NEXT_CALL):
+            self.assertRegex(rows[call, "PSK Reporter"], "^sent: in a datagram at ")
+            self.assertEqual(rows[call, "DX Summit"], "failed: no final outcome when Spotwright "
+                             "closed (last known: waiting: request sent, no answer yet)")
+        self.assertEqual(done["logbook"], [
+            test_logbook.UNREADABLE_SETUP_COMMAND, "TfmEditNewQso busy 1 s",
+            "TfmEditNewQso answering again", *test_logbook.SETUP_DIALOG_CLICKS,
+            test_logbook.HIDDEN_RIG_CLOSED])
+        # After the window has gone the program ends within the same patience, and the close
+        # that was interrupted runs nothing again.
+        self.assertEqual(process.wait(timeout=15), 0)
+        self.assertLess(time.monotonic() - ended, SESSION_END_BUDGET_S)
+        self.assertEqual(record.since(mark), done["logbook"])
+        self.assertEqual(self.wintool.messagebox("")["hwnd"], 0, "a message box appeared")
 
 
 if __name__ == "__main__":

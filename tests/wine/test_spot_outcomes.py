@@ -6,7 +6,9 @@ common tooltip control) and, once known, as a line of Spotwright-spots.csv besid
 file. A DX Summit host that answers 200 gives "sent: HTTP 200", one that refuses the connection
 gives "failed: ...". A PSK Reporter report becomes sent, with the time, once its datagram has
 left: the library's first datagram leaves at once, the next only minutes later or when
-Spotwright closes, so a second report waits queued until the close. Also: a journal that cannot be written gives one box and spotting goes on;
+Spotwright closes, so a second report waits queued until the close. Also: a journal held open
+by another program (as a spreadsheet holds it) keeps its rows waiting, with no box, takes them
+once it is let go, and at close they go to a file beside it;
 [Journal] Enabled=False writes no journal and stays in the settings file as it was; the callsign
 field tells how to start MMSSTV when it was not running at start.
 """
@@ -219,28 +221,52 @@ class SpotOutcomesTest(WineTestCase):
         self.assertEqual(dx_rows[0][4], "failed: no final outcome when Spotwright closed "
                                         "(last known: waiting: request sent, no answer yet)")
 
-    def test_unwritable_journal_gives_one_box_and_spotting_goes_on(self):
+    def test_a_journal_held_open_keeps_its_rows_in_order_and_never_shows_a_box(self):
         http_server = RecordingHttpServer()
         self.addCleanup(http_server.close)
         spotwright = self.start_programs(http_server.port)
-        # A folder where the file would be: no program can open it as a file.
-        self.folder.file(JOURNAL).mkdir()
+        journal = self.folder.file(JOURNAL)
+        # Held by a Windows program of the same prefix, with no sharing, as a spreadsheet does.
+        held = self.folder.win(JOURNAL)
+        self.wintool.run("hold-file", held)
+        self.addCleanup(self.wintool.run, "release-file", held)
+        waiting = r"{} journal rows waiting: Spotwright-spots\.csv is held by another program"
 
+        # Two spots while it is held: spotting goes on, the rows wait and the tips say so.
         self.wait_counted(1)
-        box = self.wintool.wait_messagebox("Spotwright", 20000)
-        self.assertTrue(box["hwnd"], "no box about the journal")
-        self.assertIn("cannot write its spot journal", box["text"])
-        self.assertIn(JOURNAL, box["text"])
-        self.wintool.dismiss("Spotwright")
-
-        # A second station: it is spotted and answered, and no second box comes.
+        self.wait_tip(CB_DX_SUMMIT, waiting.format(2))
         self.wintool.settext_path("TMmsstv", LOG_CALL, "G0ABC")
         self.wait_counted(2, timeout=30)
-        self.wait_tip(CB_DX_SUMMIT, r"DX Summit: 2 sent, 0 failed")
         self.assertEqual(http_server.wait_for(2, 10)[1].split("&")[1], "dxCallSign=G0ABC")
-        time.sleep(1)
-        self.assertFalse(self.wintool.messagebox("Spotwright")["hwnd"], "a second box came")
+        self.wait_tip(CB_DX_SUMMIT, waiting.format(3))
+        self.assertRegex(self.tip(LB_SPOTS), waiting.format(3) + r" \(mark CSV!\)")
+        self.assertEqual(journal.read_bytes(), b"", "a row got into the held file")
+        self.assertFalse(self.wintool.messagebox("Spotwright")["hwnd"], "a box appeared")
+
+        # Let go: the next try (every 30 s) appends them, each once, in the order they came.
+        self.wintool.run("release-file", held)
+        self.assertTrue(harness.wait_until(lambda: len(read_journal(journal)) == 4, 40),
+                        f"the waiting rows never reached the journal: {journal.read_bytes()!r}")
+        rows = read_journal(journal)
+        self.assertEqual(rows[0], HEADER)
+        self.assertEqual(sorted(row[1:4] for row in rows[1:3]),
+                         [[HEARD_CALL, KILOHERTZ, "DX Summit"], [HEARD_CALL, KILOHERTZ, "PSK Reporter"]])
+        self.assertEqual(rows[3][1:], ["G0ABC", KILOHERTZ, "DX Summit", "sent: HTTP 200"])
+        self.wait_tip(CB_DX_SUMMIT, r"^Send spot to DX Summit\r\nLast spot: G0ABC")
+        self.assertNotIn("journal rows waiting", self.tip(CB_DX_SUMMIT))
+
+        # Held again as Spotwright closes: the last row (the report the library sends as it
+        # stops) goes to a new file beside the journal, with the header, and no box comes.
+        self.wintool.run("hold-file", held)
         self.close_spotwright(spotwright)
+        self.wintool.run("release-file", held)
+        self.assertEqual(read_journal(journal), rows)
+        beside = sorted(journal.parent.glob("Spotwright-spots-unwritten-*.csv"))
+        self.assertEqual(len(beside), 1, beside)
+        self.assertRegex(beside[0].name, r"^Spotwright-spots-unwritten-\d{8}T\d{6}Z\.csv$")
+        unwritten = read_journal(beside[0])
+        self.assertEqual(unwritten[0], HEADER)
+        self.assertEqual([row[1:4] for row in unwritten[1:]], [["G0ABC", KILOHERTZ, "PSK Reporter"]])
         self.assertFalse(self.wintool.messagebox("Spotwright")["hwnd"], "a box at close")
 
     def test_journal_switched_off_writes_nothing_and_the_switch_stays(self):

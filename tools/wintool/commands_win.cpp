@@ -278,8 +278,18 @@ const std::map<std::wstring, Command>& Commands() {
          const int id = dialog != nullptr ? PressDialogButton(dialog, a.size() > 2 ? a[2] : L"") : 0;
          return Ok(JsonObject().Add("hwnd", Handle(id != 0 ? dialog : nullptr)).Add("id", id).Text());
        }}},
-      {L"hold", {1, 1, [](const Arguments& a) { return Ok(JsonBool(HoldFile(a[1]))); }}},
+      {L"hold", {1, 1, [](const Arguments& a) {
+         return Ok(JsonBool(HoldFile(a[1], Hold::OthersMayRead) == 0));
+       }}},
       {L"release", {1, 1, [](const Arguments& a) { return Ok(JsonBool(ReleaseFile(a[1]))); }}},
+      {L"hold-file", {1, 1, [](const Arguments& a) {
+         const unsigned long error = HoldFile(a[1], Hold::NoSharing);
+         if (error != 0) {
+           return Error(exit_code::kFailed, L"cannot open the file (error " + std::to_wstring(error) + L")");
+         }
+         return Ok(JsonBool(true));
+       }}},
+      {L"release-file", {1, 1, [](const Arguments& a) { return Ok(JsonBool(ReleaseFile(a[1]))); }}},
       {L"help", {0, 0, [](const Arguments&) {
          const std::string usage = Usage();
          return Ok(JsonString(Wide(FromUtf8(usage))));
@@ -320,6 +330,8 @@ std::string Usage() {
          "  dismiss <title-part> [button-text]\n"
          "  hold <file>   release <file>   (keeps the file open, others may only read it, until\n"
          "                                 released or wintool ends; serve mode)\n"
+         "  hold-file <path>                (keeps it open with no sharing, as a spreadsheet does)\n"
+         "  release-file <path>\n"
          "Exit codes: 0 ran, 2 usage, 3 no such window, 4 no answer or refused.\n";
 }
 

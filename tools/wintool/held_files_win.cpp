@@ -16,14 +16,16 @@ std::map<std::wstring, standins::UniqueHandle>& HeldFiles() {
 
 }  // namespace
 
-bool HoldFile(const std::wstring& path) {
-  if (HeldFiles().count(path) != 0) return false;
+unsigned long HoldFile(const std::wstring& path, Hold hold) {
+  if (HeldFiles().count(path) != 0) return 0;
+  const bool no_sharing = hold == Hold::NoSharing;
   standins::UniqueHandle file = standins::AdoptHandle(CreateFileW(
-      path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-      nullptr));
-  if (!file) return false;
+      path.c_str(), no_sharing ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ,
+      no_sharing ? 0 : FILE_SHARE_READ, nullptr, no_sharing ? OPEN_ALWAYS : OPEN_EXISTING,
+      FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return GetLastError();
   HeldFiles().emplace(path, std::move(file));
-  return true;
+  return 0;
 }
 
 bool ReleaseFile(const std::wstring& path) { return HeldFiles().erase(path) != 0; }

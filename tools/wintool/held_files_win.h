@@ -1,15 +1,22 @@
-// Files wintool keeps open, for the "hold" and "release" commands: a file held the way an
-// editor or a virus scanner holds one (read access, others may read it but neither write,
-// rename nor delete it), so that a test can see what a program does about such a file. The
-// files stay held until released or until wintool ends.
+// Files wintool keeps open, so that a test can see what a program does about a file another
+// program holds. A file stays held until released or until wintool ends.
 #pragma once
 
 #include <string>
 
 namespace spotwright::wintool {
 
-// Opens the file and keeps it open; false when it cannot be opened (or is held already).
-bool HoldFile(const std::wstring& path);
+enum class Hold {
+  // As an editor or a virus scanner holds one: read access, others may read it but neither
+  // write, rename nor delete it. The file must exist.
+  OthersMayRead,
+  // As a spreadsheet holds a CSV file: no sharing at all, so no other program can open it.
+  // The file is created when missing.
+  NoSharing,
+};
+
+// Opens the file and keeps it open; the system's error code, 0 when held (or held already).
+unsigned long HoldFile(const std::wstring& path, Hold hold);
 
 // Closes a file held by HoldFile; false when it was not held.
 bool ReleaseFile(const std::wstring& path);
