@@ -2,6 +2,8 @@
 
 #include <initializer_list>
 
+#include "pskreporter.h"
+
 namespace spotwright {
 
 namespace {
@@ -31,7 +33,7 @@ std::u16string BuildRemoteRecord(std::u16string_view call, std::u16string_view m
 }
 
 bool PskReporter::ReporterStart(std::u16string_view host, std::u16string_view port) {
-  reporter_ready_ = library_.Initialize(host, port) == 0;
+  reporter_ready_ = library_.Initialize(host, port) == PSK_STATUS_OK;
   return reporter_ready_;
 }
 
