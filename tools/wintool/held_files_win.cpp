@@ -9,8 +9,8 @@
 namespace spotwright::wintool {
 namespace {
 
-std::map<std::wstring, standins::UniqueHandle>& HeldFiles() {
-  static std::map<std::wstring, standins::UniqueHandle> held;
+std::map<std::wstring, FileHandle>& HeldFiles() {
+  static std::map<std::wstring, FileHandle> held;
   return held;
 }
 
@@ -19,7 +19,7 @@ std::map<std::wstring, standins::UniqueHandle>& HeldFiles() {
 unsigned long HoldFile(const std::wstring& path, Hold hold) {
   if (HeldFiles().count(path) != 0) return 0;
   const bool no_sharing = hold == Hold::NoSharing;
-  standins::UniqueHandle file = standins::AdoptHandle(CreateFileW(
+  FileHandle file(CreateFileW(
       path.c_str(), no_sharing ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ,
       no_sharing ? 0 : FILE_SHARE_READ, nullptr, no_sharing ? OPEN_ALWAYS : OPEN_EXISTING,
       FILE_ATTRIBUTE_NORMAL, nullptr));
