@@ -128,6 +128,22 @@ TEST_F(CollectorLinkTest, RetryWaitDoublesUpToItsLongest) {
   EXPECT_EQ(Outcomes().at(1).size(), 2u);  // queued, then unresolved noted once
 }
 
+TEST_F(CollectorLinkTest, ASuccessStartsTheRetryWaitAfresh) {
+  transport.answers = {{}, {}, {V4(1)}};
+  Report("K1ABC");
+  EXPECT_EQ(DeliverAt(0), 60);
+  EXPECT_EQ(DeliverAt(60), 180);  // the wait has doubled
+  DeliverAt(180);
+  ASSERT_EQ(Delivered(), (std::vector<std::pair<int, std::string>>{{1, "K1ABC"}}));
+
+  // The collector stops taking datagrams: the next failure waits the first wait again.
+  transport.refused = {V4(1).system_form};
+  Report("K2ABC");
+  const std::optional<std::int64_t> due = DeliverAt(200);
+  ASSERT_TRUE(due);
+  EXPECT_EQ(DeliverAt(*due), *due + kFirstRetrySeconds);
+}
+
 TEST_F(CollectorLinkTest, FlushAtTheStopTriesDespiteTheRetryWait) {
   transport.answers = {{}, {V4(1)}};
   Report("K1ABC");

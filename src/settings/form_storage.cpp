@@ -107,8 +107,8 @@ void FormStorage::RestorePosition() {
 
   if (ParseInt(Read(u"PixelsPerInch", u"")).value_or(present_ppi) != present_ppi) return;
 
-  const ScreenRect stored{normal[0], normal[1], normal[0] + present.normal.Width(),
-                          normal[1] + present.normal.Height()};
+  const ScreenRect stored =
+      RectAtCorner(normal[0], normal[1], present.normal.Width(), present.normal.Height());
   if (!(stored.left < stored.right)) return;
   placement.normal = KeepOnMonitors(stored, window_.Monitors());
   window_.Apply(placement);

@@ -32,7 +32,21 @@ int ClampSpan(int start, int length, int low, int high) {
   return std::max(low, std::min(start, high - length));
 }
 
+// The start of a span of `length` (at least 0) moved down so that its end still fits in an int.
+int StartWithinRange(int start, int length) {
+  return static_cast<int>(
+      std::min<std::int64_t>(start, std::int64_t{std::numeric_limits<int>::max()} - length));
+}
+
 }  // namespace
+
+ScreenRect RectAtCorner(int left, int top, int width, int height) {
+  width = std::max(width, 0);
+  height = std::max(height, 0);
+  left = StartWithinRange(left, width);
+  top = StartWithinRange(top, height);
+  return ScreenRect{left, top, left + width, top + height};
+}
 
 ScreenRect KeepOnMonitors(const ScreenRect& rect, const std::vector<Monitor>& monitors) {
   if (monitors.empty()) return rect;

@@ -66,6 +66,7 @@ TEST(CsvTest, FieldsAreQuotedOnlyWhenTheyMustBeAndReadBackWhole) {
       {"\"", "\"\"\"\""},
       {"line\nbreak", "\"line\nbreak\""},
       {"cr\rlf\r\n", "\"cr\rlf\r\n\""},
+      {"cr\ralone", "\"cr\ralone\""},  // a spreadsheet ends the row at a bare CR too
       {"\xD0\x9F\xD0\xA1\xD0\x9F", "\xD0\x9F\xD0\xA1\xD0\x9F"},  // Cyrillic, no quoting needed
       {"1=1+1", "1=1+1"},
   };

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "fake_desktop.h"
 #include "fake_form.h"
 
@@ -156,22 +158,40 @@ TEST(LogPanelReader, MissingSstvWindowClosesTheProgramAndWritesNothing) {
 }
 
 TEST(LogPanelReader, AHungReadLeavesTheFieldsAsTheyWere) {
-  SstvWindow sstv;
-  sstv.desktop.Window(sstv.call).text = u"DL1ABC";
-  FakeForm form;
-  ProgramState state;
-  ReadLogPanel(sstv.desktop, form, state);
-  ASSERT_EQ(form.EditText(Edit::Callsign), u"DL1ABC");
+  // Each of the three reads in turn does not answer; the tick stops there.
+  struct Case {
+    const char* name;
+    WindowHandle SstvWindow::*hung;
+    std::vector<WindowHandle SstvWindow::*> not_asked;
+  };
+  const Case cases[] = {
+      {"frequency", &SstvWindow::freq, {&SstvWindow::rst, &SstvWindow::call}},
+      {"report", &SstvWindow::rst, {&SstvWindow::call}},
+      {"callsign", &SstvWindow::call, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SstvWindow sstv;
+    sstv.desktop.Window(sstv.call).text = u"DL1ABC";
+    FakeForm form;
+    ProgramState state;
+    ReadLogPanel(sstv.desktop, form, state);
+    ASSERT_EQ(form.EditText(Edit::Callsign), u"DL1ABC");
+    const auto written = form.edits;
 
-  sstv.desktop.Window(sstv.rst).hung = true;
-  sstv.desktop.Window(sstv.call).text = u"";
-  sstv.desktop.events.clear();
-  ReadLogPanel(sstv.desktop, form, state);
+    sstv.desktop.Window(sstv.*c.hung).hung = true;
+    sstv.desktop.Window(sstv.call).text = u"";
+    sstv.desktop.Window(sstv.rst).text = u"57";
+    sstv.desktop.Window(sstv.freq).text = u"7.171";
+    sstv.desktop.events.clear();
+    ReadLogPanel(sstv.desktop, form, state);
 
-  EXPECT_EQ(form.EditText(Edit::Callsign), u"DL1ABC");
-  EXPECT_EQ(form.callsign_changes, 1);
-  // The tick stopped at the read that did not answer: the callsign box was not asked.
-  for (const auto& e : sstv.desktop.events) EXPECT_NE(e.window, sstv.call);
+    EXPECT_EQ(form.edits, written);
+    EXPECT_EQ(form.callsign_changes, 1);
+    for (WindowHandle SstvWindow::*control : c.not_asked) {
+      for (const auto& e : sstv.desktop.events) EXPECT_NE(e.window, sstv.*control);
+    }
+  }
 }
 
 TEST(LogPanelReader, SstvClosingInTheMiddleOfATickLeavesTheFields) {

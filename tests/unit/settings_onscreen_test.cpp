@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace spotwright {
 namespace {
 
@@ -43,6 +45,26 @@ TEST(SettingsOnScreen, AWindowLargerThanTheWorkAreaKeepsItsTopLeftInside) {
 TEST(SettingsOnScreen, ExtremeCoordinatesDoNotOverflow) {
   const ScreenRect far{2147483000, 2147483000, 2147483300, 2147483250};
   EXPECT_EQ(KeepOnMonitors(far, kTwoMonitors), (ScreenRect{2900, 734, 3200, 984}));
+}
+
+TEST(SettingsOnScreen, ARectangleAtAStoredCornerStaysWithinTheCoordinatesRange) {
+  constexpr int kMax = std::numeric_limits<int>::max();
+  constexpr int kMin = std::numeric_limits<int>::min();
+  const struct {
+    int left, top, width, height;
+    ScreenRect expected;
+  } cases[] = {
+      {10, 20, 307, 253, {10, 20, 317, 273}},
+      {kMax, kMax, 307, 253, {kMax - 307, kMax - 253, kMax, kMax}},
+      {kMin, kMin, 307, 253, {kMin, kMin, kMin + 307, kMin + 253}},
+      {kMax - 300, 0, 307, 253, {kMax - 307, 0, kMax, 253}},
+      {kMax, kMin, kMax, kMax, {0, kMin, kMax, -1}},
+      {5, 6, -3, kMin, {5, 6, 5, 6}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(RectAtCorner(c.left, c.top, c.width, c.height), c.expected)
+        << c.left << "," << c.top << " " << c.width << "x" << c.height;
+  }
 }
 
 TEST(SettingsOnScreen, NoMonitorsLeavesThePositionAlone) {

@@ -129,6 +129,26 @@ TEST(SpotLedgerTest, OpenOutcomesAreWrittenAtCloseAndLaterOnesDropped) {
   EXPECT_EQ(spotting.file.Lines(), at_close);
 }
 
+TEST(SpotLedgerTest, ASpotStillAwaitingAnAnswerOutlivesTheSpotsAfterIt) {
+  Spotting spotting;
+  spotting.form.SetChecked(CheckBox::PskReporter, false);
+  spotting.Spot(u"F4XYZ");
+  spotting.Spot(u"G0ABC");
+  spotting.Spot(u"K1ABC");
+  spotting.ledger.TakeDxSummitAnswer({2, {200, 0}});
+  spotting.ledger.TakeDxSummitAnswer({3, {200, 0}});
+
+  // The first spot's answer comes last, two spots later: the spot is still known.
+  spotting.ledger.TakeDxSummitAnswer({1, {200, 0}});
+
+  EXPECT_EQ(spotting.file.Lines(), (std::vector<std::string>{
+      "utc,callsign,frequency_khz,destination,outcome",
+      "2026-12-27T15:46:13Z,G0ABC,14230.5,DX Summit,sent: HTTP 200",
+      "2026-12-27T15:46:14Z,K1ABC,14230.5,DX Summit,sent: HTTP 200",
+      "2026-12-27T15:46:12Z,F4XYZ,14230.5,DX Summit,sent: HTTP 200"}));
+  EXPECT_FALSE(spotting.ledger.HasOpen(Destination::DxSummit));
+}
+
 TEST(SpotLedgerTest, ALastWordAfterAHoldTellsTheHold) {
   Spotting spotting;
   spotting.Spot(u"F4XYZ");
