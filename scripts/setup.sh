@@ -13,7 +13,7 @@ packages=(
   nsis  # makensis, for the setup programs
   wine wine64 fonts-wine xvfb x11-utils x11-apps imagemagick
   googletest libgtest-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
 )
 
 missing=()

@@ -18,6 +18,9 @@ say() { echo "== [$((SECONDS - started)) s] $*"; }
 
 scripts/setup.sh
 
+say "C++ format (.clang-format)"
+scripts/format.sh --check
+
 say "Python scripts"
 scripts/check_python_names.py $(find . -name '*.py' -not -path './build/*' -not -path './.*')
 
