@@ -47,7 +47,7 @@ REPO_ROOT = Path(__file__).resolve().parents[2]
 # The files a Spotwright run needs beside each other.
 SPOTWRIGHT_FILES = ("Spotwright.exe", "PSKReporter.dll")
 # How long a program may take to show its window after `wine` was started. Usually a second or
-# two; on a busy two-core CI machine running two lanes of tests it has taken more than 15 s.
+# two; on a busy two-core machine running several lanes of tests it has taken more than 15 s.
 START_TIMEOUT_MS = 45000
 # Programs a test may leave behind; the tests' base class ends them before and after each test.
 DEFAULT_LEFTOVER_IMAGES = ("Spotwright.exe", "MMSSTV.EXE", "Logbook.exe")
