@@ -1,6 +1,8 @@
 #include "windows/spot_outcome_watch_win.h"
 
 #include "core/text.h"
+#include "windows/caught_error_box_win.h"
+#include "windows/guarded.h"
 #include "common/wide_text_win.h"
 
 namespace spotwright {
@@ -65,18 +67,28 @@ LRESULT CALLBACK SpotOutcomeWatch::WindowProc(HWND window, UINT message, WPARAM 
   }
   auto* self = reinterpret_cast<SpotOutcomeWatch*>(GetWindowLongPtrW(window, GWLP_USERDATA));
   if (self != nullptr && !self->closed_) {
-    if (message == kAnswerArrived) {
-      self->TakeAnswers();
-      self->Update();
-      return 0;
-    }
-    if (message == WM_TIMER && wparam == kLibraryTimerId) {
-      self->ReadLibraryOutcomes();
-      self->Update();
-      return 0;
-    }
+    bool handled = false;
+    RunGuarded(
+        [&] {
+          if (message == kAnswerArrived) {
+            handled = true;
+            self->TakeAnswers();
+            self->Update();
+          } else if (message == WM_TIMER && wparam == kLibraryTimerId) {
+            handled = true;
+            self->ReadLibraryOutcomes();
+            self->Update();
+          }
+        },
+        [self](const std::string& text) { self->ShowError(text); });
+    if (handled) return 0;
   }
   return DefWindowProcW(window, message, wparam, lparam);
+}
+
+void SpotOutcomeWatch::ShowError(const std::string& message_utf8) {
+  if (quiet_) return;  // nothing may hold up the end of the session
+  ShowCaughtError(owner_, message_utf8);
 }
 
 void SpotOutcomeWatch::ReadLibraryOutcomes() {

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <memory>
+#include <string>
 
 #include "windows/spot_outcome_view_win.h"
 #include "journal/spot_journal.h"
@@ -43,6 +44,8 @@ class SpotOutcomeWatch {
 
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  // What the window procedure caught, in the error box (none at the end of the session).
+  void ShowError(const std::string& message_utf8);
   void ReadLibraryOutcomes();
   void TakeAnswers();
   void Update();
