@@ -43,6 +43,17 @@ constexpr std::intptr_t MakePointParam(int x, int y) {
 // The characters a text read may deliver: WM_GETTEXT with a 20-character buffer.
 inline constexpr int kTextReadBuffer = 20;
 
+// What became of a sent message.
+struct Sent {
+  // The target handled the message, and `answer` is what it answered. A send that timed out
+  // is not delivered: the message may have been dropped untaken, or it may still run on in the
+  // target, unwatched.
+  bool delivered = false;
+  std::intptr_t answer = 0;
+  // How long the send was allowed to wait for the target.
+  std::uint32_t patience_ms = 0;
+};
+
 class Desktop {
  public:
   virtual ~Desktop() = default;
@@ -61,9 +72,15 @@ class Desktop {
   // (its program is hung); the caller decides what that means.
   virtual std::optional<std::u16string> ReadText(WindowHandle window) = 0;
 
-  // SendMessageW: returns after the target handled the message (bounded when the target hangs).
-  virtual std::intptr_t Send(WindowHandle window, std::uint32_t message, std::uintptr_t wparam,
-                             std::intptr_t lparam) = 0;
+  // SendMessageW: returns after the target handled the message, or when the desktop's
+  // patience with the target ran out (it has less for a program that let a send time out).
+  virtual Sent Send(WindowHandle window, std::uint32_t message, std::uintptr_t wparam,
+                    std::intptr_t lparam) = 0;
+  // The same, waiting at most `patience_ms` whatever the desktop would allow now: a message
+  // that completes an earlier one (a button-up after its button-down) gets the earlier one's.
+  virtual Sent SendWithPatience(WindowHandle window, std::uint32_t message,
+                                std::uintptr_t wparam, std::intptr_t lparam,
+                                std::uint32_t patience_ms) = 0;
   // PostMessageW: queues the message and returns.
   virtual void Post(WindowHandle window, std::uint32_t message, std::uintptr_t wparam,
                     std::intptr_t lparam) = 0;

@@ -88,23 +88,36 @@ std::optional<std::u16string> Win32Desktop::ReadText(WindowHandle window) {
   return FromWide(std::wstring_view(buffer));
 }
 
-std::intptr_t Win32Desktop::Send(WindowHandle window, std::uint32_t message,
-                                 std::uintptr_t wparam, std::intptr_t lparam) {
-  if (window == 0) return 0;
+Sent Win32Desktop::Send(WindowHandle window, std::uint32_t message, std::uintptr_t wparam,
+                        std::intptr_t lparam) {
+  const DWORD thread = window == 0 ? 0 : GetWindowThreadProcessId(ToHwnd(window), nullptr);
+  unsigned patience =
+      thread != 0 && thread == unanswering_thread_ ? kUnansweringSendTimeoutMs : send_timeout_ms_;
+  if (send_limit_) patience = send_limit_(patience);
+  return SendWithPatience(window, message, wparam, lparam, patience);
+}
+
+Sent Win32Desktop::SendWithPatience(WindowHandle window, std::uint32_t message,
+                                    std::uintptr_t wparam, std::intptr_t lparam,
+                                    std::uint32_t patience_ms) {
+  Sent sent;
+  sent.patience_ms = patience_ms;
+  if (window == 0) return sent;
   DWORD_PTR result = 0;
   const DWORD thread = GetWindowThreadProcessId(ToHwnd(window), nullptr);
-  unsigned timeout =
-      thread != 0 && thread == unanswering_thread_ ? kUnansweringSendTimeoutMs : send_timeout_ms_;
-  if (send_limit_) timeout = send_limit_(timeout);
   // Not SMTO_ABORTIFHUNG: that drops the message outright for a program that has not taken
   // messages for about 5 s, which one that is merely busy does. The time-out bounds the wait.
+  // Only a non-zero return says the target handled the message; the last error is not always
+  // set on failure, so whether the window still exists tells "busy" from "gone".
   if (SendMessageTimeoutW(ToHwnd(window), message, wparam, lparam,
-                          SMTO_NORMAL | SMTO_ERRORONEXIT, timeout, &result)) {
+                          SMTO_NORMAL | SMTO_ERRORONEXIT, patience_ms, &result)) {
+    sent.delivered = true;
+    sent.answer = static_cast<std::intptr_t>(result);
     if (thread == unanswering_thread_) unanswering_thread_ = 0;
   } else if (IsWindow(ToHwnd(window))) {
     unanswering_thread_ = thread;
   }
-  return static_cast<std::intptr_t>(result);
+  return sent;
 }
 
 void Win32Desktop::Post(WindowHandle window, std::uint32_t message, std::uintptr_t wparam,

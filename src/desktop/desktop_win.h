@@ -31,8 +31,10 @@ class Win32Desktop : public Desktop {
   WindowHandle FindChild(WindowHandle parent, WindowHandle after, std::u16string_view window_class,
                          std::optional<std::u16string_view> title) override;
   std::optional<std::u16string> ReadText(WindowHandle window) override;
-  std::intptr_t Send(WindowHandle window, std::uint32_t message, std::uintptr_t wparam,
-                     std::intptr_t lparam) override;
+  Sent Send(WindowHandle window, std::uint32_t message, std::uintptr_t wparam,
+            std::intptr_t lparam) override;
+  Sent SendWithPatience(WindowHandle window, std::uint32_t message, std::uintptr_t wparam,
+                        std::intptr_t lparam, std::uint32_t patience_ms) override;
   void Post(WindowHandle window, std::uint32_t message, std::uintptr_t wparam,
             std::intptr_t lparam) override;
   MenuHandle GetMenu(WindowHandle window) override;

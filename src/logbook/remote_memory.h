@@ -1,5 +1,6 @@
 // Owners for another process's handle and a scratch block in its memory, so both are given
-// back on every path. Each reads as 0 when opening or allocating failed.
+// back on every path (unless the block is left to the process on purpose). Each reads as 0
+// when opening or allocating failed.
 #pragma once
 
 #include <cstddef>
@@ -40,6 +41,10 @@ class RemoteBlock {
   RemoteBlock& operator=(const RemoteBlock&) = delete;
 
   RemoteAddress address() const { return address_; }
+
+  // Leaves the block in the process for good: a request lent it that may still be writing into
+  // it (one that timed out), and releasing it would let that write land in freed memory.
+  void LeaveInProcess() { address_ = 0; }
 
  private:
   Desktop& desktop_;

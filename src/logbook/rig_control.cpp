@@ -25,7 +25,8 @@ void PostMenuCommand(Desktop& desktop, WindowHandle logbook, MenuEntry entry) {
 }
 
 // Opens the logbook's setup dialog, clicks its Omni-Rig page and "Omni-Rig" box, then its
-// tool bar. Each missing window along the way is skipped; the waits still run.
+// tool bar. Each missing window along the way is skipped; the waits still run. A click whose
+// button-down did not get through gets no button-up.
 void SwitchOffThroughSetupDialog(Desktop& desktop, Form& form, ProgramState& state) {
   state.h = desktop.FindTopLevel(kLogbookWindowClass);
   PostMenuCommand(desktop, state.h, SetupCommandEntry(desktop, state.h));
@@ -33,14 +34,12 @@ void SwitchOffThroughSetupDialog(Desktop& desktop, Form& form, ProgramState& sta
 
   state.h = desktop.FindTopLevel(kSetupDialogClass);
   state.h1 = desktop.FindChild(state.h, 0, kSetupPageControlClass);
-  SendIfPresent(desktop, state.h1, msg::kLButtonDown, kLeftButtonDown, kOmniRigTabPoint);
-  SendIfPresent(desktop, state.h1, msg::kLButtonUp, kNoButtons, kOmniRigTabPoint);
+  SendClickIfPresent(desktop, state.h1, kLeftButtonDown, kNoButtons, kOmniRigTabPoint);
 
   state.h2 = desktop.FindChild(state.h1, 0, kSetupTabSheetClass);
   state.h1 = desktop.FindChild(state.h2, 0, kCheckBoxClass, kOmniRigBoxText);
-  SendIfPresent(desktop, state.h1, msg::kLButtonDown, kLeftButtonDown, kOmniRigBoxPoint);
   // This button-up reports the left button still down; the logbook has always been sent so.
-  SendIfPresent(desktop, state.h1, msg::kLButtonUp, kLeftButtonDown, kOmniRigBoxPoint);
+  SendClickIfPresent(desktop, state.h1, kLeftButtonDown, kLeftButtonDown, kOmniRigBoxPoint);
   form.WaitWithMessages(kSetupClickWaitMs);
 
   state.h1 = desktop.FindChild(state.h2, 0, kSetupToolBarClass);

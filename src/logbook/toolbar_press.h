@@ -21,12 +21,14 @@ struct ToolbarButtonRect {
 static_assert(sizeof(ToolbarButtonRect) == 16);
 
 // TB_GETITEMRECT through the tool bar's process. All zero when the process cannot be opened,
-// the scratch block cannot be made, the tool bar does not answer or the read fails.
+// the scratch block cannot be made, the tool bar does not answer or the read fails. The block
+// is released only after the tool bar has answered; after a time-out it stays in the process.
 ToolbarButtonRect QueryToolbarButtonRect(Desktop& desktop, WindowHandle toolbar, int button);
 
 // Finds the logbook's panel (kept in state.h1) and the tool bar after it, and clicks the
 // third button one pixel inside its top-left corner; at (1, 1) when its rectangle could not
-// be had. Nothing happens without a tool bar.
+// be had. The button-up follows only a delivered button-down. Nothing happens without a tool
+// bar.
 void PressLogbookToolbarButton(Desktop& desktop, ProgramState& state);
 
 }  // namespace spotwright

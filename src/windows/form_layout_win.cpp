@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "windows/caption_fit.h"
+#include "windows/caught_error_box_win.h"
+#include "windows/guarded.h"
 #include "windows/dpi_win.h"
 #include "common/wide_text_win.h"
 #include "desktop/window_text_win.h"
@@ -72,6 +74,13 @@ void FormLayout::RegisterPanelClass(HINSTANCE instance) {
 
 // The gradient panel: paints itself and passes its children's notifications to the window.
 LRESULT CALLBACK FormLayout::PanelProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  LRESULT result = 0;
+  RunGuarded([&] { result = HandlePanelMessage(hwnd, message, wparam, lparam); },
+             [hwnd](const std::string& text) { ShowCaughtError(hwnd, text); });
+  return result;
+}
+
+LRESULT FormLayout::HandlePanelMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_ERASEBKGND:
       PaintGradient(hwnd, reinterpret_cast<HDC>(wparam));

@@ -34,6 +34,7 @@ class FormLayout {
 
  private:
   static LRESULT CALLBACK PanelProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+  static LRESULT HandlePanelMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
   int CheckBoxWidth(HDC dc, HGDIOBJ font, const std::wstring& caption) const;
   GdiObject FitCheckBox(HWND box, HDC dc, HGDIOBJ font, LOGFONTW face) const;
 

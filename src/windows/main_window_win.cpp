@@ -11,6 +11,7 @@
 #include "app/show_sequence.h"
 #include "core/text.h"
 #include "core/user_error.h"
+#include "windows/guarded.h"
 #include "windows/wait_with_messages_win.h"
 #include "common/wide_text_win.h"
 #include "desktop/window_text_win.h"
@@ -169,7 +170,12 @@ LRESULT CALLBACK MainWindow::WindowProc(HWND hwnd, UINT message, WPARAM wparam, 
   }
   auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   if (self == nullptr) return DefWindowProcW(hwnd, message, wparam, lparam);
-  return self->HandleMessage(message, wparam, lparam);
+  // The handlers report their own errors (Dispatch); this catches what is thrown around them.
+  // A window whose controls could not be made is not made.
+  LRESULT result = message == WM_CREATE ? -1 : 0;
+  RunGuarded([&] { result = self->HandleMessage(message, wparam, lparam); },
+             [self](const std::string& text) { self->ShowError(text); });
+  return result;
 }
 
 LRESULT MainWindow::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
@@ -245,17 +251,11 @@ UINT_PTR MainWindow::TimerId(Timer timer) {
 // ---- Dispatch and the error box -------------------------------------------------------------
 
 void MainWindow::Dispatch(Handler handler, const std::function<void()>& body) {
-  try {
-    body();
-  } catch (const UserError& error) {
+  RunGuarded(body, [this, handler](const std::string& text) {
     error_boxes_open_.insert(handler);
-    ShowError(error.what());
+    ShowError(text);
     error_boxes_open_.erase(handler);
-  } catch (const std::exception& error) {
-    error_boxes_open_.insert(handler);
-    ShowError(error.what());
-    error_boxes_open_.erase(handler);
-  }
+  });
 }
 
 void MainWindow::ShowError(const std::string& message_utf8) {

@@ -1,7 +1,7 @@
 // TfrmMain: the program's one window, its controls, timers and handlers.
 //
-// The window procedure only dispatches: each handler runs inside Dispatch, which catches a
-// UserError once and shows its text in the error box. The handlers' decisions live in the
+// The window procedure only dispatches: each handler runs inside Dispatch, which catches what
+// it throws once and shows its text in the error box (windows/guarded.h). The handlers' decisions live in the
 // portable parts (sstv/, spots/, logbook/, app/), reached through the Form and Desktop
 // interfaces.
 #pragma once

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <utility>
 #include <vector>
 
 #include "common/executable_path_win.h"
@@ -109,13 +110,11 @@ std::u16string PathBesideExecutable(std::u16string_view file_name) {
 }
 
 ProfileFileWin::ProfileFileWin(std::u16string path)
-    : path_(std::move(path)), copy_path_(path_ + u".saving") {}
-
-ProfileFileWin::~ProfileFileWin() { DiscardCopy(); }
+    : save_(*this, std::move(path), GetCurrentProcessId()) {}
 
 std::u16string ProfileFileWin::ReadString(std::u16string_view section, std::u16string_view key,
                                           std::u16string_view fallback) {
-  const std::wstring file = Wide(copying_ ? copy_path_ : path_);
+  const std::wstring file = Wide(save_.ReadPath());
   const std::wstring wide_section = Wide(section);
   const std::wstring wide_key = Wide(key);
   // A value that fills the buffer may have been cut: read again with twice the room.
@@ -135,40 +134,44 @@ std::u16string ProfileFileWin::ReadString(std::u16string_view section, std::u16s
 
 bool ProfileFileWin::WriteString(std::u16string_view section, std::u16string_view key,
                                  std::u16string_view value) {
-  if (!copying_ && !StartCopy()) return false;
-  return WritePrivateProfileStringW(Wide(section).c_str(), Wide(key).c_str(), Wide(value).c_str(),
-                                    Wide(copy_path_).c_str()) != FALSE;
+  return save_.Write(section, key, value);
 }
 
-bool ProfileFileWin::Commit() {
-  if (!copying_) return true;
-  const std::wstring copy = Wide(copy_path_);
-  const std::wstring file = Wide(path_);
-  ReleaseCached(copy);
-  ReleaseCached(file);
-  if (!MoveFileExW(copy.c_str(), file.c_str(),
-                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    DiscardCopy();
-    return false;
-  }
-  copying_ = false;
-  return true;
-}
+bool ProfileFileWin::Commit() { return save_.Commit(); }
 
-bool ProfileFileWin::StartCopy() {
+bool ProfileFileWin::MakeCopy(std::u16string_view file, std::u16string_view copy) {
   std::vector<char> bytes;
-  if (!ReadWholeFile(Wide(path_), bytes)) return false;
-  if (!WriteWholeFile(Wide(copy_path_), TextOf(bytes))) return false;
-  copying_ = true;
-  return true;
+  return ReadWholeFile(Wide(file), bytes) && WriteWholeFile(Wide(copy), TextOf(bytes));
 }
 
-void ProfileFileWin::DiscardCopy() {
-  if (!copying_) return;
-  const std::wstring copy = Wide(copy_path_);
-  ReleaseCached(copy);
-  DeleteFileW(copy.c_str());
-  copying_ = false;
+bool ProfileFileWin::WriteKey(std::u16string_view copy, std::u16string_view section,
+                              std::u16string_view key, std::u16string_view value) {
+  return WritePrivateProfileStringW(Wide(section).c_str(), Wide(key).c_str(), Wide(value).c_str(),
+                                    Wide(copy).c_str()) != FALSE;
+}
+
+bool ProfileFileWin::Flush(std::u16string_view copy) {
+  const std::wstring path = Wide(copy);
+  ReleaseCached(path);
+  const FileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  return file && FlushFileBuffers(file.get()) != FALSE;
+}
+
+bool ProfileFileWin::Replace(std::u16string_view copy, std::u16string_view file) {
+  const std::wstring from = Wide(copy);
+  const std::wstring to = Wide(file);
+  ReleaseCached(from);
+  ReleaseCached(to);
+  // MOVEFILE_WRITE_THROUGH: the rename itself has reached the disk when this returns.
+  return MoveFileExW(from.c_str(), to.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
+}
+
+void ProfileFileWin::Remove(std::u16string_view path) {
+  const std::wstring wide = Wide(path);
+  ReleaseCached(wide);
+  DeleteFileW(wide.c_str());
 }
 
 }  // namespace spotwright

@@ -5,20 +5,22 @@
 #include <string_view>
 
 #include "core/profile.h"
+#include "settings/settings_file_save.h"
 
 namespace spotwright {
 
 // The folder of the running executable followed by `file_name`.
 std::u16string PathBesideExecutable(std::u16string_view file_name);
 
-// Reads go to the file itself. Writes go into a copy beside it ("<file>.saving"), made at the
-// first write; Commit puts the copy in the file's place, so a save that fails half-way leaves
-// the old file whole. The copy is always UTF-16 with a byte order mark, which makes the profile
-// functions keep every character; an existing ANSI or UTF-8 file is converted as it is copied.
-class ProfileFileWin : public ProfileFile {
+// Reads go to the file itself. Writes go into a copy beside it ("<file>.<process id>.saving"),
+// made at the first write; Commit flushes the copy and puts it in the file's place, so a save
+// that fails half-way, or a power cut at any moment, leaves the old file or the new one whole
+// (see settings/settings_file_save.h). The copy is always UTF-16 with a byte order mark, which
+// makes the profile functions keep every character; an existing ANSI or UTF-8 file is
+// converted as it is copied.
+class ProfileFileWin : public ProfileFile, private SettingsFileOperations {
  public:
   explicit ProfileFileWin(std::u16string path);
-  ~ProfileFileWin() override;
   ProfileFileWin(const ProfileFileWin&) = delete;
   ProfileFileWin& operator=(const ProfileFileWin&) = delete;
 
@@ -28,16 +30,20 @@ class ProfileFileWin : public ProfileFile {
                    std::u16string_view value) override;
   bool Commit() override;
 
-  const std::u16string& path() const { return path_; }
+  const std::u16string& path() const { return save_.path(); }
+  // The copy a save writes into.
+  const std::u16string& copy_path() const { return save_.copy_path(); }
 
  private:
-  // Makes the copy the writes go into; false when it could not be made.
-  bool StartCopy();
-  void DiscardCopy();
+  // SettingsFileOperations, on the profile functions and the file system.
+  bool MakeCopy(std::u16string_view file, std::u16string_view copy) override;
+  bool WriteKey(std::u16string_view copy, std::u16string_view section, std::u16string_view key,
+                std::u16string_view value) override;
+  bool Flush(std::u16string_view copy) override;
+  bool Replace(std::u16string_view copy, std::u16string_view file) override;
+  void Remove(std::u16string_view path) override;
 
-  std::u16string path_;
-  std::u16string copy_path_;
-  bool copying_ = false;
+  SettingsFileSave save_;
 };
 
 }  // namespace spotwright

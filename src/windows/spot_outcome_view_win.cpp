@@ -2,9 +2,13 @@
 
 #include <commctrl.h>
 
+#include <string>
+
 #include "common/handles_win.h"
-#include "common/wide_text_win.h"
+#include "windows/caught_error_box_win.h"
 #include "windows/form_layout.h"
+#include "windows/guarded.h"
+#include "common/wide_text_win.h"
 
 namespace spotwright {
 
@@ -187,9 +191,14 @@ LRESULT CALLBACK SpotOutcomeView::PanelSubclass(HWND panel, UINT message, WPARAM
     RemoveWindowSubclass(panel, PanelSubclass, kSubclassId);
     return DefSubclassProc(panel, message, wparam, lparam);
   }
-  const LRESULT result = DefSubclassProc(panel, message, wparam, lparam);
-  // The panel paints its gradient; the mark goes on top of it.
-  if (message == WM_PAINT) reinterpret_cast<SpotOutcomeView*>(self)->PaintMark();
+  LRESULT result = 0;
+  RunGuarded(
+      [&] {
+        result = DefSubclassProc(panel, message, wparam, lparam);
+        // The panel paints its gradient; the mark goes on top of it.
+        if (message == WM_PAINT) reinterpret_cast<SpotOutcomeView*>(self)->PaintMark();
+      },
+      [panel](const std::string& text) { ShowCaughtError(panel, text); });
   return result;
 }
 

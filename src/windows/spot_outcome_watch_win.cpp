@@ -4,6 +4,8 @@
 
 #include "app/close_outcomes.h"
 #include "core/text.h"
+#include "windows/caught_error_box_win.h"
+#include "windows/guarded.h"
 #include "common/wide_text_win.h"
 #include "windows/wait_with_messages_win.h"
 
@@ -59,6 +61,7 @@ void SpotOutcomeWatch::AwaitAnswers(std::chrono::milliseconds longest) {
 void SpotOutcomeWatch::Close(bool session_ending) {
   if (closed_) return;
   closed_ = true;
+  session_ending_ = session_ending;
   const auto lost = WriteOutcomesAtClose(reporter_, ledger_, journal_, mailbox_->TakeAll(),
                                          static_cast<std::int64_t>(std::time(nullptr)));
   Update();
@@ -75,23 +78,32 @@ LRESULT CALLBACK SpotOutcomeWatch::WindowProc(HWND window, UINT message, WPARAM 
   }
   auto* self = reinterpret_cast<SpotOutcomeWatch*>(GetWindowLongPtrW(window, GWLP_USERDATA));
   if (self != nullptr && !self->closed_) {
-    if (message == kAnswerArrived) {
-      self->TakeAnswers();
-      self->Update();
-      return 0;
-    }
-    if (message == WM_TIMER && wparam == kLibraryTimerId) {
-      self->ReadLibraryOutcomes();
-      self->Update();
-      return 0;
-    }
-    if (message == WM_TIMER && wparam == kJournalRetryTimerId) {
-      self->journal_.Retry();
-      self->Update();
-      return 0;
-    }
+    bool handled = false;
+    RunGuarded(
+        [&] {
+          if (message == kAnswerArrived) {
+            handled = true;
+            self->TakeAnswers();
+            self->Update();
+          } else if (message == WM_TIMER && wparam == kLibraryTimerId) {
+            handled = true;
+            self->ReadLibraryOutcomes();
+            self->Update();
+          } else if (message == WM_TIMER && wparam == kJournalRetryTimerId) {
+            handled = true;
+            self->journal_.Retry();
+            self->Update();
+          }
+        },
+        [self](const std::string& text) { self->ShowError(text); });
+    if (handled) return 0;
   }
   return DefWindowProcW(window, message, wparam, lparam);
+}
+
+void SpotOutcomeWatch::ShowError(const std::string& message_utf8) {
+  if (session_ending_) return;  // nothing may hold up the end of the session
+  ShowCaughtError(owner_, message_utf8);
 }
 
 void SpotOutcomeWatch::ReadLibraryOutcomes() {

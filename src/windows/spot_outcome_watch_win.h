@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <memory>
+#include <string>
 
 #include "windows/spot_outcome_view_win.h"
 #include "journal/spot_journal.h"
@@ -48,6 +49,8 @@ class SpotOutcomeWatch {
 
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  // What the window procedure caught, in the error box (none at the end of the session).
+  void ShowError(const std::string& message_utf8);
   void ReadLibraryOutcomes();
   void TakeAnswers();
   void Update();
@@ -62,6 +65,7 @@ class SpotOutcomeWatch {
   bool reading_library_ = false;
   bool retrying_journal_ = false;
   bool closed_ = false;
+  bool session_ending_ = false;
 };
 
 }  // namespace spotwright

@@ -7,6 +7,7 @@
 //   --setup-open                        the setup dialog is open from the start
 //   --busy-on-command SECONDS           busy (not taking messages) for that long when a menu
 //                                       command arrives, before handling it, as when saving
+//   --busy-on-command-ms MS             the same in milliseconds
 //   --set-flag TEXT / --remove-flag     write / delete the registry value IfShowOmniRig
 //   --flag-only                         exit after the registry change, no windows
 //   --log PATH                          the event record (default Logbook.log beside the exe)
@@ -28,7 +29,7 @@ struct LogbookOptions {
   bool rig_window_visible = true;
   bool omnirig_box_checked = true;
   bool setup_open = false;
-  int busy_on_command_seconds = 0;
+  int busy_on_command_ms = 0;
   std::optional<std::wstring> flag_to_set;
   bool remove_flag = false;
   bool flag_only = false;

@@ -103,10 +103,10 @@ void MainWindow::OnCommand(WPARAM wparam, LPARAM lparam) {
   log_.Write(line);
 
   if (lparam != 0) return;
-  if (options_.busy_on_command_seconds > 0) {
-    log_.Write(std::wstring(kLabel) + L" busy " + std::to_wstring(options_.busy_on_command_seconds) +
-               L" s");
-    Sleep(static_cast<DWORD>(options_.busy_on_command_seconds) * 1000);
+  if (const int ms = options_.busy_on_command_ms; ms > 0) {
+    log_.Write(std::wstring(kLabel) + L" busy " +
+               (ms % 1000 == 0 ? std::to_wstring(ms / 1000) + L" s" : std::to_wstring(ms) + L" ms"));
+    Sleep(static_cast<DWORD>(ms));
     log_.Write(std::wstring(kLabel) + L" answering again");
   }
   switch (id) {

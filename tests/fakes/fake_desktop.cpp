@@ -14,6 +14,7 @@ void PrintTo(const FakeEvent& event, std::ostream* out) {
   *out << kKinds[static_cast<int>(event.kind)] << std::hex << "(window 0x" << event.window
        << ", message 0x" << event.message << ", wparam 0x" << event.wparam << ", lparam 0x"
        << event.lparam << ")" << std::dec;
+  if (event.patience_ms != 0) *out << " within " << event.patience_ms << " ms";
   if (!event.text.empty()) {
     *out << " \"";
     for (char16_t c : event.text) *out << (c < 128 ? static_cast<char>(c) : '?');
@@ -104,21 +105,37 @@ std::optional<std::u16string> FakeDesktop::ReadText(WindowHandle window) {
   return text;
 }
 
-std::intptr_t FakeDesktop::Send(WindowHandle window, std::uint32_t message, std::uintptr_t wparam,
-                                std::intptr_t lparam) {
-  events.push_back({FakeEvent::Kind::Send, window, message, wparam, lparam, {}});
-  if (on_send) on_send(events.back());
-  if (message == msg::kTbGetItemRect && Exists(window)) {
+Sent FakeDesktop::Send(WindowHandle window, std::uint32_t message, std::uintptr_t wparam,
+                       std::intptr_t lparam) {
+  return Deliver({FakeEvent::Kind::Send, window, message, wparam, lparam, {}}, send_patience_ms);
+}
+
+Sent FakeDesktop::SendWithPatience(WindowHandle window, std::uint32_t message,
+                                   std::uintptr_t wparam, std::intptr_t lparam,
+                                   std::uint32_t patience_ms) {
+  return Deliver({FakeEvent::Kind::Send, window, message, wparam, lparam, {}, patience_ms},
+                 patience_ms);
+}
+
+Sent FakeDesktop::Deliver(FakeEvent event, std::uint32_t patience_ms) {
+  events.push_back(event);
+  if (on_send) on_send(event);
+  Sent sent;
+  sent.patience_ms = patience_ms;
+  const WindowHandle window = event.window;
+  if (!Exists(window) || windows_.at(window).hung || (times_out && times_out(event))) return sent;
+  sent.delivered = true;
+  if (event.message == msg::kTbGetItemRect) {
     const auto bar = toolbar_rects.find(window);
-    if (bar == toolbar_rects.end()) return 0;
-    const auto rect = bar->second.find(static_cast<int>(wparam));
-    if (rect == bar->second.end()) return 0;
-    const auto block = remote_memory_.find(static_cast<RemoteAddress>(lparam));
-    if (block == remote_memory_.end()) return 0;
+    if (bar == toolbar_rects.end()) return sent;
+    const auto rect = bar->second.find(static_cast<int>(event.wparam));
+    if (rect == bar->second.end()) return sent;
+    const auto block = remote_memory_.find(static_cast<RemoteAddress>(event.lparam));
+    if (block == remote_memory_.end()) return sent;
     block->second = rect->second;
-    return 1;
+    sent.answer = 1;
   }
-  return 0;
+  return sent;
 }
 
 void FakeDesktop::Post(WindowHandle window, std::uint32_t message, std::uintptr_t wparam,

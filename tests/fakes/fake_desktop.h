@@ -23,7 +23,7 @@ struct FakeWindow {
   WindowHandle parent = 0;
   std::vector<WindowHandle> children;  // in the children's order
   bool visible = true;
-  bool hung = false;                   // does not answer text reads
+  bool hung = false;                   // does not answer text reads or sent messages
   MenuHandle menu = 0;
   std::uint32_t process_id = 0;
 };
@@ -43,6 +43,7 @@ struct FakeEvent {
   std::uintptr_t wparam = 0;
   std::intptr_t lparam = 0;
   std::u16string text;  // shell address or file; a note's text
+  std::uint32_t patience_ms = 0;  // a send given its patience by the caller; 0: the desktop's own
   bool operator==(const FakeEvent&) const = default;
 };
 
@@ -82,6 +83,11 @@ class FakeDesktop : public Desktop {
 
   // Called on every Send, e.g. to let a test change the tree in the middle of a tick.
   std::function<void(const FakeEvent&)> on_send;
+  // Sends for which this gives true time out undelivered (as do sends to a hung window).
+  std::function<bool(const FakeEvent&)> times_out;
+  // The patience a Send is given (the real desktop gives less to a program that let one time
+  // out).
+  std::uint32_t send_patience_ms = 4000;
 
   std::uint32_t tick = 0;
 
@@ -90,8 +96,10 @@ class FakeDesktop : public Desktop {
   WindowHandle FindChild(WindowHandle parent, WindowHandle after, std::u16string_view window_class,
                          std::optional<std::u16string_view> title) override;
   std::optional<std::u16string> ReadText(WindowHandle window) override;
-  std::intptr_t Send(WindowHandle window, std::uint32_t message, std::uintptr_t wparam,
-                     std::intptr_t lparam) override;
+  Sent Send(WindowHandle window, std::uint32_t message, std::uintptr_t wparam,
+            std::intptr_t lparam) override;
+  Sent SendWithPatience(WindowHandle window, std::uint32_t message, std::uintptr_t wparam,
+                        std::intptr_t lparam, std::uint32_t patience_ms) override;
   void Post(WindowHandle window, std::uint32_t message, std::uintptr_t wparam,
             std::intptr_t lparam) override;
   MenuHandle GetMenu(WindowHandle window) override;
@@ -130,6 +138,8 @@ class FakeDesktop : public Desktop {
 
  private:
   bool Exists(WindowHandle window) const { return window != 0 && windows_.count(window) != 0; }
+  // Records the send and hands it to the target; `patience_ms` is what the sender allowed.
+  Sent Deliver(FakeEvent event, std::uint32_t patience_ms);
 
   std::map<WindowHandle, FakeWindow> windows_;
   std::vector<WindowHandle> top_level_;

@@ -21,6 +21,11 @@ inline FakeEvent Send(WindowHandle window, std::uint32_t message, std::uintptr_t
                       std::intptr_t lparam = 0) {
   return {FakeEvent::Kind::Send, window, message, wparam, lparam, {}};
 }
+// A send given its patience by the caller: a button-up takes its button-down's.
+inline FakeEvent SendWithin(WindowHandle window, std::uint32_t message, std::uintptr_t wparam,
+                            std::intptr_t lparam, std::uint32_t patience_ms) {
+  return {FakeEvent::Kind::Send, window, message, wparam, lparam, {}, patience_ms};
+}
 inline FakeEvent Wait(std::uint32_t ms) { return {FakeEvent::Kind::Wait, 0, 0, ms, 0, {}}; }
 
 }  // namespace spotwright::testing

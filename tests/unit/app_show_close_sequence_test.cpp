@@ -26,6 +26,7 @@ using testing::FakeEvent;
 using testing::FakeForm;
 using testing::Post;
 using testing::Send;
+using testing::SendWithin;
 using testing::Wait;
 using Kind = FakeEvent::Kind;
 
@@ -166,7 +167,7 @@ TEST_F(SequenceTest, ShowSwitchesOnLaunchesThenPollsAndPressesInThatOrderWithIts
                                        Wait(1000),
                                        TimerStart(Timer::Poll),
                                        Send(logbook.tool_bar, msg::kLButtonDown, 1, button),
-                                       Send(logbook.tool_bar, msg::kLButtonUp, 0, button),
+                                       SendWithin(logbook.tool_bar, msg::kLButtonUp, 0, button, 4000),
                                    }));
 }
 

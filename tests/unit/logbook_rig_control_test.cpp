@@ -16,6 +16,7 @@ using testing::FakeEvent;
 using testing::FakeForm;
 using testing::Post;
 using testing::Send;
+using testing::SendWithin;
 using testing::Wait;
 using Kind = FakeEvent::Kind;
 
@@ -231,9 +232,9 @@ TEST_F(RigControlTest, DisableThroughTheSetupDialogClicksItsPageBoxAndToolBar) {
                 Post(logbook.window, msg::kCommand, kSetupId),
                 Wait(500),
                 Send(setup->page_control, msg::kLButtonDown, 1, tab),
-                Send(setup->page_control, msg::kLButtonUp, 0, tab),
+                SendWithin(setup->page_control, msg::kLButtonUp, 0, tab, 4000),
                 Send(setup->omni_rig_box, msg::kLButtonDown, 1, 0),
-                Send(setup->omni_rig_box, msg::kLButtonUp, 1, 0),
+                SendWithin(setup->omni_rig_box, msg::kLButtonUp, 1, 0, 4000),
                 Wait(500),
                 Post(setup->tool_bar, msg::kLButtonDown, 1, tool_bar_point),
                 Post(setup->tool_bar, msg::kLButtonUp, 0, tool_bar_point),
@@ -243,6 +244,73 @@ TEST_F(RigControlTest, DisableThroughTheSetupDialogClicksItsPageBoxAndToolBar) {
   EXPECT_EQ(state.h, setup->dialog);
   EXPECT_EQ(state.h1, setup->tool_bar);
   EXPECT_EQ(state.h2, setup->tab_sheet);
+}
+
+TEST_F(RigControlTest, OnTheSetupPathAButtonUpFollowsOnlyADeliveredButtonDown) {
+  // Which button-downs time out undelivered; each click of the setup path is whole or absent.
+  struct Case {
+    const char* name;
+    bool tab_down_lost;
+    bool box_down_lost;
+  };
+  for (const Case c : {Case{"tab", true, false}, Case{"box", false, true},
+                       Case{"both", true, true}}) {
+    SCOPED_TRACE(c.name);
+    FakeDesktop desktop;
+    FakeForm form(&desktop);
+    form.SetChecked(CheckBox::Omnirig, true);
+    ProgramState state;
+    state.ShowOmniRigInLogbook = true;
+    const LogbookOnDesktop logbook(desktop);
+    const SetupDialogOnDesktop setup(desktop);
+    desktop.AddTopLevel(u"TfmOmniRig");
+    desktop.times_out = [&](const FakeEvent& e) {
+      if (e.message != msg::kLButtonDown) return false;
+      return e.window == setup.page_control ? c.tab_down_lost : c.box_down_lost;
+    };
+
+    DisableLogbookRigControl(desktop, form, state);
+
+    const std::intptr_t tab = MakePointParam(60, 239);
+    std::vector<FakeEvent> expected = {Post(logbook.window, msg::kCommand, kSetupId), Wait(500),
+                                       Send(setup.page_control, msg::kLButtonDown, 1, tab)};
+    if (!c.tab_down_lost) {
+      expected.push_back(SendWithin(setup.page_control, msg::kLButtonUp, 0, tab, 4000));
+    }
+    expected.push_back(Send(setup.omni_rig_box, msg::kLButtonDown, 1, 0));
+    if (!c.box_down_lost) {
+      expected.push_back(SendWithin(setup.omni_rig_box, msg::kLButtonUp, 1, 0, 4000));
+    }
+    for (const FakeEvent& rest :
+         {Wait(500), Post(setup.tool_bar, msg::kLButtonDown, 1, MakePointParam(1, 3)),
+          Post(setup.tool_bar, msg::kLButtonUp, 0, MakePointParam(1, 3)), Wait(1000)}) {
+      expected.push_back(rest);
+    }
+    EXPECT_EQ(desktop.events, expected);
+  }
+}
+
+TEST_F(RigControlTest, AButtonUpHasThePatienceOfItsButtonDown) {
+  state.ShowOmniRigInLogbook = true;
+  LogbookOnDesktop logbook(desktop);
+  SetupDialogOnDesktop setup(desktop);
+  desktop.AddTopLevel(u"TfmOmniRig");
+  // The desktop's patience changes after each button-down (say, the session began to end while
+  // the logbook handled it): the button-up keeps the patience its button-down had.
+  desktop.send_patience_ms = 4000;
+  desktop.on_send = [&](const FakeEvent& e) {
+    if (e.message == msg::kLButtonDown) desktop.send_patience_ms = 1000;
+  };
+
+  DisableLogbookRigControl(desktop, form, state);
+
+  std::vector<FakeEvent> ups;
+  for (const FakeEvent& event : desktop.events) {
+    if (event.message == msg::kLButtonUp && event.kind == Kind::Send) ups.push_back(event);
+  }
+  EXPECT_EQ(ups, (std::vector<FakeEvent>{
+                     SendWithin(setup.page_control, msg::kLButtonUp, 0, MakePointParam(60, 239), 4000),
+                     SendWithin(setup.omni_rig_box, msg::kLButtonUp, 1, 0, 1000)}));
 }
 
 TEST_F(RigControlTest, DisableThroughTheSetupDialogDoesNotLookAtTheCloseEntry) {

@@ -2,15 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <limits>
 #include <vector>
 
 #include "fake_desktop.h"
+#include "fake_events.h"
 
 namespace spotwright {
 namespace {
 
 using testing::FakeDesktop;
 using testing::FakeEvent;
+using testing::SendWithin;
 using Kind = FakeEvent::Kind;
 
 constexpr std::uint32_t kLogbookProcess = 4242;
@@ -69,40 +73,60 @@ TEST(ToolbarPress, ClicksTheThirdButtonOnePixelInsideItsCorner) {
                 {Kind::Free, 0, 0, 0, block, {}},
                 {Kind::CloseProcess, 0, 0, 0, process, {}},
                 Send(logbook.tool_bar, msg::kLButtonDown, 1, MakePointParam(55, 3)),
-                Send(logbook.tool_bar, msg::kLButtonUp, 0, MakePointParam(55, 3)),
+                SendWithin(logbook.tool_bar, msg::kLButtonUp, 0, MakePointParam(55, 3), 4000),
             }));
   EXPECT_EQ(state.h1, logbook.panel);
   EXPECT_EQ(desktop.open_process_handles(), 0);
   EXPECT_EQ(desktop.remote_blocks(), 0);
 }
 
-TEST(ToolbarPress, NegativeCornerStillGivesTheRightPoint) {
-  FakeDesktop desktop;
-  LogbookWithToolBar logbook(desktop);
-  desktop.toolbar_rects[logbook.tool_bar][2] = {-5, -3, 10, 10};
-  ProgramState state;
+TEST(ToolbarPress, CornersAtAnyPlaceGiveTheRightPoint) {
+  constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+  const struct {
+    std::array<std::int32_t, 4> rect;
+    int x, y;  // the point as the click's 16-bit halves carry it
+  } cases[] = {
+      {{-5, -3, 10, 10}, -4, -2},
+      {{kMax, kMax - 1, kMax, kMax}, 0, -1},  // the logbook's numbers wrap, they do not overflow
+  };
+  for (const auto& c : cases) {
+    FakeDesktop desktop;
+    LogbookWithToolBar logbook(desktop);
+    desktop.toolbar_rects[logbook.tool_bar][2] = c.rect;
+    ProgramState state;
 
-  PressLogbookToolbarButton(desktop, state);
+    PressLogbookToolbarButton(desktop, state);
 
-  EXPECT_EQ(desktop.events.back(), Send(logbook.tool_bar, msg::kLButtonUp, 0, MakePointParam(-4, -2)));
+    EXPECT_EQ(desktop.events.back(),
+              SendWithin(logbook.tool_bar, msg::kLButtonUp, 0, MakePointParam(c.x, c.y), 4000))
+        << c.rect[0] << "," << c.rect[1];
+  }
 }
 
 TEST(ToolbarPress, WithoutTheRectangleTheClickGoesToOneOne) {
   struct Case {
     const char* name;
     void (*break_it)(FakeDesktop&, const LogbookWithToolBar&);
+    int blocks_left;  // scratch blocks left in the logbook
   };
   const Case cases[] = {
       {"fewer than three buttons",
-       [](FakeDesktop& d, const LogbookWithToolBar& l) { d.toolbar_rects[l.tool_bar].erase(2); }},
-      {"tool bar does not answer",
-       [](FakeDesktop& d, const LogbookWithToolBar& l) { d.toolbar_rects.erase(l.tool_bar); }},
+       [](FakeDesktop& d, const LogbookWithToolBar& l) { d.toolbar_rects[l.tool_bar].erase(2); },
+       0},
+      {"tool bar fails the query",
+       [](FakeDesktop& d, const LogbookWithToolBar& l) { d.toolbar_rects.erase(l.tool_bar); }, 0},
+      // The logbook may still write the answer later: its block must not be freed under it.
+      {"tool bar does not answer in time",
+       [](FakeDesktop& d, const LogbookWithToolBar&) {
+         d.times_out = [](const FakeEvent& e) { return e.message == msg::kTbGetItemRect; };
+       },
+       1},
       {"process cannot be opened", [](FakeDesktop& d, const LogbookWithToolBar&) {
          d.open_process_fails = true;
-       }},
+       }, 0},
       {"block cannot be made", [](FakeDesktop& d, const LogbookWithToolBar&) {
          d.allocate_fails = true;
-       }},
+       }, 0},
   };
   for (const Case& c : cases) {
     FakeDesktop desktop;
@@ -117,11 +141,29 @@ TEST(ToolbarPress, WithoutTheRectangleTheClickGoesToOneOne) {
     EXPECT_EQ(std::vector<FakeEvent>(sent.end() - 2, sent.end()),
               (std::vector<FakeEvent>{
                   Send(logbook.tool_bar, msg::kLButtonDown, 1, MakePointParam(1, 1)),
-                  Send(logbook.tool_bar, msg::kLButtonUp, 0, MakePointParam(1, 1))}))
+                  SendWithin(logbook.tool_bar, msg::kLButtonUp, 0, MakePointParam(1, 1), 4000)}))
         << c.name;
     EXPECT_EQ(desktop.open_process_handles(), 0) << c.name;
-    EXPECT_EQ(desktop.remote_blocks(), 0) << c.name;
+    EXPECT_EQ(desktop.remote_blocks(), c.blocks_left) << c.name;
+    int frees = 0;
+    for (const FakeEvent& event : desktop.events) frees += event.kind == Kind::Free ? 1 : 0;
+    EXPECT_EQ(frees, c.blocks_left == 0 && !desktop.open_process_fails && !desktop.allocate_fails
+                         ? 1 : 0)
+        << c.name;
   }
+}
+
+TEST(ToolbarPress, AButtonDownThatTimedOutGetsNoButtonUp) {
+  FakeDesktop desktop;
+  LogbookWithToolBar logbook(desktop);
+  desktop.times_out = [](const FakeEvent& e) { return e.message == msg::kLButtonDown; };
+  ProgramState state;
+
+  PressLogbookToolbarButton(desktop, state);
+
+  EXPECT_EQ(SentTo(desktop, logbook.tool_bar).back(),
+            Send(logbook.tool_bar, msg::kLButtonDown, 1, MakePointParam(55, 3)));
+  EXPECT_EQ(desktop.remote_blocks(), 0);
 }
 
 TEST(ToolbarPress, WithoutAPanelTheFirstToolBarIsPressed) {
@@ -135,7 +177,7 @@ TEST(ToolbarPress, WithoutAPanelTheFirstToolBarIsPressed) {
 
   EXPECT_EQ(state.h1, 0u);
   EXPECT_EQ(SentTo(desktop, logbook.status_bar).back(),
-            Send(logbook.status_bar, msg::kLButtonUp, 0, MakePointParam(401, 301)));
+            SendWithin(logbook.status_bar, msg::kLButtonUp, 0, MakePointParam(401, 301), 4000));
   EXPECT_TRUE(SentTo(desktop, logbook.tool_bar).empty());
 }
 

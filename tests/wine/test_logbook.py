@@ -298,6 +298,24 @@ class LogbookTest(WineTestCase):
         self.assertEqual(record.since(mark)[:2],
                          [UNREADABLE_SETUP_COMMAND, "TfmEditNewQso busy 60 s"])
 
+    def test_a_click_whose_button_down_timed_out_gets_no_button_up(self):
+        # Busy from the setup command until just after the page's button-down (4 s) and the
+        # box's (a quarter of a second more, the logbook having let a send time out) have timed
+        # out: a button-up sent after either would now arrive on its own.
+        process, record, mark = self.start_up(
+            True, "True", ("--setup-open", "--rig-hidden", "--busy-on-command-ms", "5100"))
+        seconds = self.close_and_time(process)
+        report(f"close, logbook busy 5.1 s: {seconds:.2f} s")
+        lines = record.since(mark)
+        self.assertEqual(lines[:3], [UNREADABLE_SETUP_COMMAND, "TfmEditNewQso busy 5100 ms",
+                                     "TfmEditNewQso answering again"])
+        # What reached the page control and the box came as whole clicks (on a slow machine
+        # the box's may have got through after the logbook answered again).
+        clicks = [line for line in lines
+                  if re.match(r"(TRzPageControl|TCheckBox) WM_LBUTTON(DOWN|UP) ", line)]
+        self.assertIn(clicks, [[], SETUP_DIALOG_CLICKS[2:4]])
+        self.assertEqual(lines[-3:], [*SETUP_DIALOG_CLICKS[5:], HIDDEN_RIG_CLOSED])
+
     # -- The cbOmnirig box while running -----------------------------------------------------
 
     def test_ticking_and_unticking_the_box_posts_nothing_under_wine(self):

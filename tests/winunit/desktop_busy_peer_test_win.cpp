@@ -9,13 +9,15 @@
 
 #include "desktop/desktop_win.h"
 #include "common/handles_win.h"
+#include "logbook/send_if_present.h"
 
 namespace spotwright::wintest {
 namespace {
 
 constexpr UINT kBeBusy = WM_APP + 11;  // wParam: milliseconds without taking messages
 
-// A window on its own thread, with the text "busy peer", that counts the clicks it handles.
+// A window on its own thread, with the text "busy peer", that counts the clicks it handles
+// (button-downs) and the button-ups.
 class PeerWindow {
  public:
   PeerWindow() : ready_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
@@ -32,6 +34,7 @@ class PeerWindow {
   WindowHandle handle() const { return reinterpret_cast<WindowHandle>(window_); }
   HWND hwnd() const { return window_; }
   int clicks() const { return clicks_; }
+  int button_ups() const { return button_ups_; }
   // The thread stops taking messages for `ms`, from when it picks this up.
   void BeBusy(DWORD ms) { PostMessageW(window_, kBeBusy, ms, 0); }
   void Destroy() {
@@ -49,6 +52,9 @@ class PeerWindow {
         return 0;
       case WM_LBUTTONDOWN:
         if (self) ++self->clicks_;
+        return 0;
+      case WM_LBUTTONUP:
+        if (self) ++self->button_ups_;
         return 0;
       case WM_DESTROY:
         PostQuitMessage(0);
@@ -75,6 +81,7 @@ class PeerWindow {
   KernelHandle ready_;
   HWND window_ = nullptr;
   std::atomic<int> clicks_{0};
+  std::atomic<int> button_ups_{0};
   std::thread thread_;
 };
 
@@ -147,6 +154,54 @@ TEST(DesktopBusyPeer, AHungProgramHoldsTheFirstSendOnlyUntilItAnswersAgain) {
   start = GetTickCount();
   desktop.Send(peer.handle(), WM_LBUTTONDOWN, MK_LBUTTON, 0);
   EXPECT_GE(GetTickCount() - start + 100, 1400u);
+}
+
+TEST(DesktopBusyPeer, ASendTellsWhetherItWasDelivered) {
+  Win32Desktop desktop;
+  PeerWindow peer;
+  const Sent answered = desktop.Send(peer.handle(), WM_GETTEXTLENGTH, 0, 0);
+  EXPECT_TRUE(answered.delivered);
+  EXPECT_EQ(answered.answer, 9);  // "busy peer"
+  EXPECT_EQ(answered.patience_ms, Win32Desktop::kSendTimeoutMs);
+
+  peer.BeBusy(Win32Desktop::kSendTimeoutMs + 1000);
+  Sleep(100);
+  EXPECT_FALSE(desktop.Send(peer.handle(), WM_GETTEXTLENGTH, 0, 0).delivered);
+  // Less patience for it now, unless the caller brings its own.
+  EXPECT_EQ(desktop.Send(peer.handle(), WM_NULL, 0, 0).patience_ms,
+            Win32Desktop::kUnansweringSendTimeoutMs);
+  Sleep(1500);
+  EXPECT_TRUE(desktop.SendWithPatience(peer.handle(), WM_NULL, 0, 0, 2000).delivered);
+
+  const WindowHandle gone = peer.handle();
+  peer.Destroy();
+  EXPECT_FALSE(desktop.Send(gone, WM_NULL, 0, 0).delivered);
+}
+
+TEST(DesktopBusyPeer, AClickIsWholeOrItsButtonUpIsNotSent) {
+  // Busy a little past the send's patience: the button-down times out; the program answers
+  // again soon after, when a button-up sent then would arrive on its own. Busy for a moment
+  // only: the click waits for it and arrives whole.
+  struct Case {
+    DWORD busy_ms;
+    bool whole;
+  };
+  for (const Case c : {Case{Win32Desktop::kSendTimeoutMs + 120, false}, Case{1500, true}}) {
+    SCOPED_TRACE(c.busy_ms);
+    Win32Desktop desktop;
+    PeerWindow peer;
+    peer.BeBusy(c.busy_ms);
+    Sleep(50);
+
+    EXPECT_EQ(SendClickIfPresent(desktop, peer.handle(), MK_LBUTTON, 0, MakePointParam(1, 1)),
+              c.whole);
+
+    Sleep(1000);  // answering again by now; anything still on its way has arrived
+    EXPECT_EQ(peer.button_ups(), c.whole ? 1 : 0);
+    if (c.whole) {
+      EXPECT_EQ(peer.clicks(), 1);
+    }
+  }
 }
 
 TEST(DesktopBusyPeer, AtTheEndOfTheSessionASendWaitsLess) {
