@@ -27,7 +27,7 @@ from make_package import write_sums  # noqa: E402
 
 REPO = Path(__file__).resolve().parents[1]
 SCRIPT = REPO / "packaging" / "spotwright-setup.nsi"
-ICON = REPO / "src" / "app" / "spotwright.ico"
+ICON = REPO / "src" / "windows" / "spotwright.ico"
 ZIP_NAME = re.compile(r"^Spotwright-(\d+\.\d+\.\d+\.\d+)-(win64|win32)\.zip$")
 VERSION = re.compile(r"^\d+\.\d+\.\d+\.\d+$")
 
