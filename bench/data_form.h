@@ -33,7 +33,9 @@ class DataForm : public Form {
   bool IsChecked(CheckBox box) const override { return checks_.count(box) && checks_.at(box); }
   void SetChecked(CheckBox box, bool checked) override { checks_[box] = checked; }
   void SetSpotCountText(std::u16string_view) override {}
-  bool IsTimerEnabled(Timer timer) const override { return timers_.count(timer) && timers_.at(timer); }
+  bool IsTimerEnabled(Timer timer) const override {
+    return timers_.count(timer) && timers_.at(timer);
+  }
   void EnableTimer(Timer timer, bool enabled) override { timers_[timer] = enabled; }
   void RequestClose() override { ++close_requests_; }
   void WaitWithMessages(std::uint32_t) override {}

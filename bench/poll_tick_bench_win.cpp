@@ -66,7 +66,8 @@ int main(int argc, char** argv) {
   }
   const auto stats = spotwright::bench::Summarise(timings);
   std::printf("poll ticks: %d, callsign read: \"%s\", first tick %.0f us\n", ticks,
-              spotwright::ToUtf8(form.EditText(spotwright::Edit::Callsign)).c_str(), timings.front());
+              spotwright::ToUtf8(form.EditText(spotwright::Edit::Callsign)).c_str(),
+              timings.front());
   std::printf("median_us=%.0f p95_us=%.0f worst_us=%.0f\n", stats.median, stats.p95, stats.worst);
   return 0;
 }

@@ -25,7 +25,9 @@ using spotwright::psk::Receiver;
 class SimulatedClock : public spotwright::psk::Clock {
  public:
   std::int64_t SecondsSinceStart() const override { return now; }
-  std::uint32_t UnixSeconds() const override { return static_cast<std::uint32_t>(1'700'000'000 + now); }
+  std::uint32_t UnixSeconds() const override {
+    return static_cast<std::uint32_t>(1'700'000'000 + now);
+  }
   std::int64_t now = 0;
 };
 
@@ -83,7 +85,8 @@ int main(int argc, char** argv) {
   for (clock.now = 0; clock.now < end; ++clock.now) {
     if (clock.now % interval == 0) {
       const std::string call = Callsign(reports++);
-      policy.Add(receiver, HeardStation{call, "SSTV", 14230000, 1, 0}, static_cast<std::uint32_t>(reports));
+      policy.Add(receiver, HeardStation{call, "SSTV", 14230000, 1, 0},
+                 static_cast<std::uint32_t>(reports));
     }
     policy.Poll();
     while (outcomes.Read()) {
@@ -111,9 +114,10 @@ int main(int argc, char** argv) {
     shortest_gap = shortest_gap < 0 ? gap : std::min(shortest_gap, gap);
     if (gap < spotwright::psk::kSpacingSeconds) ++sooner_than_spacing;
   }
-  std::printf("datagrams=%zu shortest_gap_s=%lld sooner_than_spacing=%d spacing_s=%lld "
-              "queued_at_close=%zu\n",
-              sent.size(), static_cast<long long>(shortest_gap), sooner_than_spacing,
-              static_cast<long long>(spotwright::psk::kSpacingSeconds), left_at_close);
+  std::printf(
+      "datagrams=%zu shortest_gap_s=%lld sooner_than_spacing=%d spacing_s=%lld "
+      "queued_at_close=%zu\n",
+      sent.size(), static_cast<long long>(shortest_gap), sooner_than_spacing,
+      static_cast<long long>(spotwright::psk::kSpacingSeconds), left_at_close);
   return 0;
 }

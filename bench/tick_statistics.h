@@ -17,7 +17,8 @@ struct TickStatistics {
 // The value at rank ceil(fraction * n) of the sorted timings (1-based), the nearest-rank rule.
 inline double NearestRank(const std::vector<double>& sorted, double fraction) {
   if (sorted.empty()) return 0;
-  const auto rank = static_cast<std::size_t>(std::ceil(fraction * static_cast<double>(sorted.size())));
+  const auto rank =
+      static_cast<std::size_t>(std::ceil(fraction * static_cast<double>(sorted.size())));
   return sorted[std::clamp<std::size_t>(rank, 1, sorted.size()) - 1];
 }
 

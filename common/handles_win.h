@@ -131,8 +131,8 @@ class RemoteMemory {
  public:
   RemoteMemory(HANDLE process, SIZE_T bytes)
       : process_(process),
-        address_(VirtualAllocEx(process, nullptr, bytes, MEM_RESERVE | MEM_COMMIT,
-                                PAGE_READWRITE)) {}
+        address_(
+            VirtualAllocEx(process, nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE)) {}
   ~RemoteMemory() {
     if (address_ != nullptr) VirtualFreeEx(process_, address_, 0, MEM_RELEASE);
   }

@@ -66,7 +66,9 @@ constexpr std::size_t kLongestText = 254;
 class ScriptClock : public psk::Clock {
  public:
   std::int64_t SecondsSinceStart() const override { return now; }
-  std::uint32_t UnixSeconds() const override { return static_cast<std::uint32_t>(kUnixStart + now); }
+  std::uint32_t UnixSeconds() const override {
+    return static_cast<std::uint32_t>(kUnixStart + now);
+  }
   std::int64_t now = 0;
 };
 
@@ -90,7 +92,8 @@ std::string CutAtCharacter(const std::string& text, std::size_t bytes) {
 
 fuzz::SenderFields SenderOf(const psk::HeardStation& station) {
   fuzz::SenderFields sender{CutAtCharacter(station.callsign, kLongestText), std::nullopt,
-                            CutAtCharacter(station.mode, kLongestText), station.information_source, station.heard_at};
+                            CutAtCharacter(station.mode, kLongestText), station.information_source,
+                            station.heard_at};
   if (station.frequency_hz && *station.frequency_hz <= psk::kLargestFrequencyHz) {
     sender.frequency_hz = *station.frequency_hz;
   }
@@ -98,14 +101,15 @@ fuzz::SenderFields SenderOf(const psk::HeardStation& station) {
 }
 
 fuzz::ReceiverFields ReceiverOf(const psk::Receiver& receiver) {
-  return {CutAtCharacter(receiver.callsign, kLongestText), CutAtCharacter(receiver.locator, kLongestText),
+  return {CutAtCharacter(receiver.callsign, kLongestText),
+          CutAtCharacter(receiver.locator, kLongestText),
           CutAtCharacter(receiver.software, kLongestText), ""};
 }
 
 // A sender record's bytes: texts with their length byte, frequency, source and time.
 std::size_t RecordBytes(const fuzz::SenderFields& sender) {
-  return 1 + sender.callsign.size() + (sender.frequency_hz ? psk::kFrequencyBytes : 0) + 1 + sender.mode.size() + 1 +
-         4;
+  return 1 + sender.callsign.size() + (sender.frequency_hz ? psk::kFrequencyBytes : 0) + 1 +
+         sender.mode.size() + 1 + 4;
 }
 
 fuzz::ReadDatagram ReadOrFail(fuzz::IpfixReader& reader, const psk::Bytes& bytes) {
@@ -130,7 +134,8 @@ class DatagramChecker {
         if (!held.receiver) held.receiver = ReceiverOf(*receiver);
       }
     }
-    queued_.push_back({receiver ? std::optional(ReceiverOf(*receiver)) : std::nullopt, SenderOf(station)});
+    queued_.push_back(
+        {receiver ? std::optional(ReceiverOf(*receiver)) : std::nullopt, SenderOf(station)});
   }
 
   void Check(const psk::Bytes& bytes) {
@@ -138,10 +143,13 @@ class DatagramChecker {
     const std::int64_t now = clock_.SecondsSinceStart();
     Require(datagram.size <= psk::kMaxDatagramBytes, "a datagram stays under the size cap");
     Require(datagram.export_time == clock_.UnixSeconds(), "the export time is the time of sending");
-    Require(datagram.sequence == records_sent_, "the sequence number counts the data records sent before");
-    Require(datagram.observation_domain == kObservationDomain, "the observation domain is the library's");
+    Require(datagram.sequence == records_sent_,
+            "the sequence number counts the data records sent before");
+    Require(datagram.observation_domain == kObservationDomain,
+            "the observation domain is the library's");
     // Templates in the first datagrams, then in as many consecutive ones every refresh interval.
-    if (template_datagrams_left_ == 0 && now >= templates_renewed_at_ + psk::kTemplateRefreshSeconds) {
+    if (template_datagrams_left_ == 0 &&
+        now >= templates_renewed_at_ + psk::kTemplateRefreshSeconds) {
       template_datagrams_left_ = psk::kTemplateDatagrams;
       templates_renewed_at_ = now;
     }
@@ -155,9 +163,11 @@ class DatagramChecker {
     const auto head_end = queued_.begin() + static_cast<std::ptrdiff_t>(datagram.senders.size());
     for (const fuzz::SenderFields& sender : datagram.senders) {
       const auto match = std::find_if(queued_.begin(), head_end, [&](const Expected& expected) {
-        return expected.receiver == datagram.receiver && expected.sender == sender && !expected.sender.mode.empty();
+        return expected.receiver == datagram.receiver && expected.sender == sender &&
+               !expected.sender.mode.empty();
       });
-      Require(match != head_end, "a datagram sends the head of the queue, unchanged, with its receiver");
+      Require(match != head_end,
+              "a datagram sends the head of the queue, unchanged, with its receiver");
       match->sender.mode.clear();  // taken: a mode is never empty
     }
     queued_.erase(queued_.begin(), head_end);
@@ -184,7 +194,8 @@ class DatagramChecker {
   }
 
   bool AllSent() const {
-    return std::all_of(queued_.begin(), queued_.end(), [](const Expected& e) { return !e.receiver; });
+    return std::all_of(queued_.begin(), queued_.end(),
+                       [](const Expected& e) { return !e.receiver; });
   }
   std::size_t Waiting() const { return queued_.size(); }
   void SetFlushing(bool flushing) { flushing_ = flushing; }
@@ -193,12 +204,15 @@ class DatagramChecker {
   // policy names the time of the next one.
   // (While the network refuses datagrams, everything stays queued.)
   void CheckAfterPoll(const psk::SendPolicy& policy, bool network_refuses) const {
-    const bool spacing_allows = !sent_before_ || clock_.SecondsSinceStart() >= last_sent_at_ + psk::kSpacingSeconds;
+    const bool spacing_allows =
+        !sent_before_ || clock_.SecondsSinceStart() >= last_sent_at_ + psk::kSpacingSeconds;
     const bool sendable = !queued_.empty() && queued_.front().receiver;
-    Require(!sendable || !spacing_allows || network_refuses, "a poll sends once the spacing allows");
+    Require(!sendable || !spacing_allows || network_refuses,
+            "a poll sends once the spacing allows");
     const std::optional<std::int64_t> due =
-        !sendable ? std::nullopt
-                  : std::optional<std::int64_t>(sent_before_ ? last_sent_at_ + psk::kSpacingSeconds : 0);
+        !sendable
+            ? std::nullopt
+            : std::optional<std::int64_t>(sent_before_ ? last_sent_at_ + psk::kSpacingSeconds : 0);
     Require(policy.NextDue() == due, "the policy names when the next datagram is due");
   }
 
@@ -244,7 +258,8 @@ class DirectDatagrams {
       const fuzz::ReadDatagram datagram = ReadOrFail(reader_, bytes);
       Require(datagram.size <= psk::kMaxDatagramBytes, "a built datagram stays under the size cap");
       Require(datagram.sequence == sequence_, "the sequence number is the one given");
-      Require(datagram.receiver == ReceiverOf(receiver_), "the receiver goes out cut to 254 bytes a text");
+      Require(datagram.receiver == ReceiverOf(receiver_),
+              "the receiver goes out cut to 254 bytes a text");
       Require(datagram.senders.size() == senders_.size(), "every sender taken goes out");
       for (const fuzz::SenderFields& sender : datagram.senders) {
         const auto match = std::find(senders_.begin(), senders_.end(), sender);
@@ -280,7 +295,8 @@ std::u16string FieldOf(const std::vector<std::u16string>& fields, std::size_t in
   return index < fields.size() ? fields[index] : std::u16string();
 }
 
-std::string TextOf(const std::vector<std::u16string>& fields, std::size_t index, std::size_t longest) {
+std::string TextOf(const std::vector<std::u16string>& fields, std::size_t index,
+                   std::size_t longest) {
   return CutAtCharacter(spotwright::ToUtf8(FieldOf(fields, index)), longest);
 }
 
@@ -301,10 +317,11 @@ class Script {
       const std::vector<std::u16string> fields = fuzz::SplitAt(line, u'|');
       const std::u16string& step = fields[0];
       if (step == u"L") {
-        if (auto receiver = psk::ReceiverFromRecord(Record({{u"STATION_CALLSIGN", FieldOf(fields, 1)},
-                                                    {u"MY_GRIDSQUARE", FieldOf(fields, 2)},
-                                                    {u"PROGRAMID", FieldOf(fields, 3)},
-                                                    {u"PROGRAMVERSION", FieldOf(fields, 4)}}))) {
+        if (auto receiver =
+                psk::ReceiverFromRecord(Record({{u"STATION_CALLSIGN", FieldOf(fields, 1)},
+                                                {u"MY_GRIDSQUARE", FieldOf(fields, 2)},
+                                                {u"PROGRAMID", FieldOf(fields, 3)},
+                                                {u"PROGRAMVERSION", FieldOf(fields, 4)}}))) {
           receiver_ = std::move(receiver);
         }
       } else if (step == u"A") {
@@ -315,10 +332,11 @@ class Script {
       } else if (step == u"R") {
         Heard(FieldOf(fields, 1), FieldOf(fields, 2), FieldOf(fields, 3), FieldOf(fields, 4));
       } else if (step == u"N") {
-        const std::uint64_t count = std::min<std::uint64_t>(NumberOf(FieldOf(fields, 1)).value_or(0), kMostPerLine);
+        const std::uint64_t count =
+            std::min<std::uint64_t>(NumberOf(FieldOf(fields, 1)).value_or(0), kMostPerLine);
         for (std::uint64_t i = 0; i < count; ++i) {
-          Heard(FieldOf(fields, 2) + spotwright::Ascii(std::to_string(i)), FieldOf(fields, 3), FieldOf(fields, 4),
-                FieldOf(fields, 5));
+          Heard(FieldOf(fields, 2) + spotwright::Ascii(std::to_string(i)), FieldOf(fields, 3),
+                FieldOf(fields, 4), FieldOf(fields, 5));
         }
       } else if (step == u"W") {
         clock_.now += static_cast<std::int64_t>(
@@ -332,10 +350,11 @@ class Script {
         direct_.Start({TextOf(fields, 1, kLongestCallsign), TextOf(fields, 2, kLongestLocator),
                        TextOf(fields, 3, kLongestText)});
       } else if (step == u"S") {
-        psk::HeardStation station{TextOf(fields, 1, kLongestCallsign), TextOf(fields, 2, 1000),
-                                  NumberOf(FieldOf(fields, 3)),
-                                  static_cast<std::uint8_t>(NumberOf(FieldOf(fields, 4)).value_or(1)),
-                                  static_cast<std::uint32_t>(NumberOf(FieldOf(fields, 5)).value_or(0))};
+        psk::HeardStation station{
+            TextOf(fields, 1, kLongestCallsign), TextOf(fields, 2, 1000),
+            NumberOf(FieldOf(fields, 3)),
+            static_cast<std::uint8_t>(NumberOf(FieldOf(fields, 4)).value_or(1)),
+            static_cast<std::uint32_t>(NumberOf(FieldOf(fields, 5)).value_or(0))};
         if (!station.mode.empty()) direct_.Add(station);
       }
     }
@@ -367,11 +386,11 @@ class Script {
     checker_.SetFlushing(false);
   }
 
-  void Heard(const std::u16string& call, const std::u16string& mode, const std::u16string& frequency,
-             const std::u16string& flags) {
+  void Heard(const std::u16string& call, const std::u16string& mode,
+             const std::u16string& frequency, const std::u16string& flags) {
     if (reports_ >= kMostReports) return;
-    std::optional<psk::HeardStation> station =
-        psk::HeardStationFromRecord(Record({{u"CALL", call}, {u"MODE", mode}, {u"FREQ", frequency}}));
+    std::optional<psk::HeardStation> station = psk::HeardStationFromRecord(
+        Record({{u"CALL", call}, {u"MODE", mode}, {u"FREQ", frequency}}));
     const std::optional<std::uint64_t> flag_bits = NumberOf(flags);
     const std::optional<std::uint8_t> source =
         psk::InformationSourceFromFlags(static_cast<std::uint32_t>(flag_bits.value_or(1)));
@@ -379,15 +398,19 @@ class Script {
     station->information_source = *source;
     station->heard_at = clock_.UnixSeconds();
 
-    const psk::Taken outcome = policy_.Add(receiver_, *station, static_cast<std::uint32_t>(reports_ + 1));
+    const psk::Taken outcome =
+        policy_.Add(receiver_, *station, static_cast<std::uint32_t>(reports_ + 1));
     const bool taken = outcome != psk::Taken::kRepeated;
-    Require(!taken || (outcome == psk::Taken::kHeld) == !receiver_, "a report is held exactly while no receiver is known");
+    Require(!taken || (outcome == psk::Taken::kHeld) == !receiver_,
+            "a report is held exactly while no receiver is known");
     // A callsign not taken within the hour is always new; the same callsign on the same frequency
     // within the hour is always a repeat (other frequencies depend on the band plan).
     const auto last = last_taken_.find(station->callsign);
-    const bool call_recent = last != last_taken_.end() && clock_.now < last->second + psk::kRepeatWindowSeconds;
+    const bool call_recent =
+        last != last_taken_.end() && clock_.now < last->second + psk::kRepeatWindowSeconds;
     const auto same = last_taken_on_.find({station->callsign, station->frequency_hz});
-    const bool repeat = same != last_taken_on_.end() && clock_.now < same->second + psk::kRepeatWindowSeconds;
+    const bool repeat =
+        same != last_taken_on_.end() && clock_.now < same->second + psk::kRepeatWindowSeconds;
     Require(call_recent || taken, "a callsign not taken within the hour is taken");
     Require(!repeat || !taken, "a callsign on the same frequency within the hour is refused");
     if (!taken) return;

@@ -108,7 +108,8 @@ ReadDatagram IpfixReader::Read(const std::vector<std::uint8_t>& bytes) {
     Cursor set_header(bytes, pos, bytes.size());
     const std::uint16_t set_id = set_header.U16();
     const std::uint16_t length = set_header.U16();
-    if (length < 4 || pos + length > bytes.size()) Fail("a set length beyond the datagram or below 4");
+    if (length < 4 || pos + length > bytes.size())
+      Fail("a set length beyond the datagram or below 4");
     if (length % 4 != 0) Fail("a set not padded to 4 bytes");
     Cursor set(bytes, pos + 4, pos + length);
     if (set_id == 2 || set_id == 3) {
@@ -153,7 +154,11 @@ void IpfixReader::ReadTemplateSet(Cursor& set, bool options) {
          {11, 1, kPskReporter},
          {150, 4, 0}}}},
       {0x9994,
-       {false, {{1, kVariable, kPskReporter}, {10, kVariable, kPskReporter}, {11, 1, kPskReporter}, {150, 4, 0}}}},
+       {false,
+        {{1, kVariable, kPskReporter},
+         {10, kVariable, kPskReporter},
+         {11, 1, kPskReporter},
+         {150, 4, 0}}}},
   };
   std::size_t records = 0;
   while (set.left() >= 4) {
@@ -189,7 +194,8 @@ void IpfixReader::ReadDataSet(Cursor& set, std::uint16_t template_id, ReadDatagr
 
   std::size_t records = 0;
   while (set.left() >= shortest) {
-    if (set.PaddingOnly()) Fail("padding as long as the template's shortest record, read as a record");
+    if (set.PaddingOnly())
+      Fail("padding as long as the template's shortest record, read as a record");
     ReceiverFields receiver;
     SenderFields sender;
     for (const Field& field : layout.fields) {
@@ -198,32 +204,17 @@ void IpfixReader::ReadDataSet(Cursor& set, std::uint16_t template_id, ReadDatagr
         continue;
       }
       switch (field.id) {
-        case 1:
-          sender.callsign = set.Text();
-          break;
-        case 2:
-          receiver.callsign = set.Text();
-          break;
-        case 4:
-          receiver.locator = set.Text();
-          break;
-        case 5:
-          sender.frequency_hz = set.Number(field.length);
-          break;
-        case 8:
-          receiver.software = set.Text();
-          break;
-        case 9:
-          receiver.antenna = set.Text();
-          break;
-        case 10:
-          sender.mode = set.Text();
-          break;
+        case 1: sender.callsign = set.Text(); break;
+        case 2: receiver.callsign = set.Text(); break;
+        case 4: receiver.locator = set.Text(); break;
+        case 5: sender.frequency_hz = set.Number(field.length); break;
+        case 8: receiver.software = set.Text(); break;
+        case 9: receiver.antenna = set.Text(); break;
+        case 10: sender.mode = set.Text(); break;
         case 11:
           sender.information_source = static_cast<std::uint8_t>(set.Number(field.length));
           break;
-        default:
-          Fail("an element the reader does not know");
+        default: Fail("an element the reader does not know");
       }
     }
     if (layout.options) {

@@ -35,7 +35,16 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // sign? digits* ("." digits*)? with a digit somewhere in the mantissa, then (e|E sign? digits+)?
 bool ReferenceGrammar(std::string_view text) {
-  enum State { kStart, kSign, kWhole, kPoint, kFraction, kE, kExponentSign, kExponent } state = kStart;
+  enum State {
+    kStart,
+    kSign,
+    kWhole,
+    kPoint,
+    kFraction,
+    kE,
+    kExponentSign,
+    kExponent
+  } state = kStart;
   bool mantissa_digit = false;
   for (const char c : text) {
     if (IsDigit(c)) {
@@ -58,7 +67,8 @@ bool ReferenceGrammar(std::string_view text) {
       else
         return false;
     } else if (c == 'e' || c == 'E') {
-      if (!mantissa_digit || state == kE || state == kExponentSign || state == kExponent) return false;
+      if (!mantissa_digit || state == kE || state == kExponentSign || state == kExponent)
+        return false;
       state = kE;
     } else {
       return false;
@@ -93,7 +103,8 @@ std::optional<std::size_t> SignificantDigitsOfGeneral(std::string_view text) {
     for (const char c : exponent.substr(1)) {
       if (!IsDigit(c)) return std::nullopt;
     }
-    if (mantissa.empty() || mantissa[0] == '0' || (mantissa.size() > 1 && mantissa[1] != '.')) return std::nullopt;
+    if (mantissa.empty() || mantissa[0] == '0' || (mantissa.size() > 1 && mantissa[1] != '.'))
+      return std::nullopt;
   }
   const std::size_t point = mantissa.find('.');
   if (point != std::string_view::npos && (point + 1 == mantissa.size() || mantissa.back() == '0'))
@@ -108,7 +119,8 @@ std::optional<std::size_t> SignificantDigitsOfGeneral(std::string_view text) {
       return std::nullopt;
   }
   const std::size_t first = digits.find_first_not_of('0');
-  if (first == std::string::npos) return digits == "0" ? std::optional<std::size_t>(1) : std::nullopt;
+  if (first == std::string::npos)
+    return digits == "0" ? std::optional<std::size_t>(1) : std::nullopt;
   digits = digits.substr(first);
   // Trailing zeros of a whole number are places, not digits.
   if (point == std::string_view::npos) digits = digits.substr(0, digits.find_last_not_of('0') + 1);
@@ -118,7 +130,8 @@ std::optional<std::size_t> SignificantDigitsOfGeneral(std::string_view text) {
 void CheckFormat(double value) {
   const std::u16string formatted = spotwright::FormatGeneral(value);
   if (std::isnan(value)) return Require(formatted == u"NAN", "not a number is written NAN");
-  if (std::isinf(value)) return Require(formatted == (value < 0 ? u"-INF" : u"INF"), "infinities are named");
+  if (std::isinf(value))
+    return Require(formatted == (value < 0 ? u"-INF" : u"INF"), "infinities are named");
 
   const std::optional<std::string> ascii = AsciiOf(formatted);
   Require(ascii.has_value(), "the general format is ASCII");
@@ -147,7 +160,8 @@ void CheckFormat(double value) {
   } catch (const spotwright::UserError&) {
     Require(false, "the general format reads back through ParseFloat");
   }
-  Require(static_cast<double>(read_back) == rounded.value, "the general format reads back as the value to 15 digits");
+  Require(static_cast<double>(read_back) == rounded.value,
+          "the general format reads back as the value to 15 digits");
 }
 
 void CheckParse(std::u16string_view text) {
@@ -162,17 +176,20 @@ void CheckParse(std::u16string_view text) {
     CheckFormat(value);
   } catch (const spotwright::UserError& error) {
     // what() is a C string: a text holding a NUL shows up to there.
-    const std::string message = "'" + spotwright::ToUtf8(text) + "' is not a valid floating point value";
+    const std::string message =
+        "'" + spotwright::ToUtf8(text) + "' is not a valid floating point value";
     Require(std::string_view(error.what()) == std::string_view(message.c_str()),
             "ParseFloat's message names the text");
-    Require(!grammatical || reference.out_of_range, "ParseFloat refuses only what is not a number in range");
+    Require(!grammatical || reference.out_of_range,
+            "ParseFloat refuses only what is not a number in range");
   }
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  for (const std::u16string& line : spotwright::fuzz::SplitLines(spotwright::fuzz::TextFromBytes(data, size))) {
+  for (const std::u16string& line :
+       spotwright::fuzz::SplitLines(spotwright::fuzz::TextFromBytes(data, size))) {
     CheckParse(line);
   }
   if (size >= sizeof(double)) {

@@ -78,35 +78,44 @@ bool IsValidUtf8(std::string_view text) {
       code = (code << 6) | (next & 0x3F);
     }
     const char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (code < smallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+    if (code < smallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+      return false;
     i += length;
   }
   return true;
 }
 
-bool IsSendableText(std::string_view text) { return text.size() <= psk::kMaxFieldBytes && IsValidUtf8(text); }
+bool IsSendableText(std::string_view text) {
+  return text.size() <= psk::kMaxFieldBytes && IsValidUtf8(text);
+}
 
 bool IsCallsign(std::string_view call) {
   if (call.size() < 3 || call.size() > 32) return false;
-  const bool allowed = std::all_of(
-      call.begin(), call.end(), [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/'; });
-  const bool letter = std::any_of(call.begin(), call.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
-  const bool digit = std::any_of(call.begin(), call.end(), [](char c) { return c >= '0' && c <= '9'; });
+  const bool allowed = std::all_of(call.begin(), call.end(), [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/';
+  });
+  const bool letter =
+      std::any_of(call.begin(), call.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+  const bool digit =
+      std::any_of(call.begin(), call.end(), [](char c) { return c >= '0' && c <= '9'; });
   return allowed && letter && digit;
 }
 
 // What the network takes as a receiver's name: 1 to 32 printable ASCII characters, no blank, no
 // lower-case letter (names go out in upper case).
 bool IsReceiverName(std::string_view name) {
-  return !name.empty() && name.size() <= 32 &&
-         std::all_of(name.begin(), name.end(), [](char c) { return c > ' ' && c <= '~' && !(c >= 'a' && c <= 'z'); });
+  return !name.empty() && name.size() <= 32 && std::all_of(name.begin(), name.end(), [](char c) {
+    return c > ' ' && c <= '~' && !(c >= 'a' && c <= 'z');
+  });
 }
 
 // "AR09ax09ax": field letters, square digits, subsquare letters in lower case, and so on.
 bool IsLocator(std::string_view locator) {
   static constexpr std::string_view kFirst = "AR", kDigit = "09", kSmall = "ax";
-  const std::string_view ranges[] = {kFirst, kFirst, kDigit, kDigit, kSmall, kSmall, kDigit, kDigit, kSmall, kSmall};
-  if (locator.size() != 4 && locator.size() != 6 && locator.size() != 8 && locator.size() != 10) return false;
+  const std::string_view ranges[] = {kFirst, kFirst, kDigit, kDigit, kSmall,
+                                     kSmall, kDigit, kDigit, kSmall, kSmall};
+  if (locator.size() != 4 && locator.size() != 6 && locator.size() != 8 && locator.size() != 10)
+    return false;
   for (std::size_t i = 0; i < locator.size(); ++i) {
     if (locator[i] < ranges[i][0] || locator[i] > ranges[i][1]) return false;
   }
@@ -124,27 +133,32 @@ void CheckFields(const std::vector<psk::RecordField>& fields) {
   for (const psk::RecordField& field : fields) {
     Require(!field.name.empty() && !field.value.empty(), "a field has a name and a value");
     Require(IsValidUtf8(field.name) && IsValidUtf8(field.value), "field texts are valid UTF-8");
-    Require(field.name.find('\0') == std::string::npos && field.value.find('\0') == std::string::npos,
-            "no field text holds a NUL");
+    Require(
+        field.name.find('\0') == std::string::npos && field.value.find('\0') == std::string::npos,
+        "no field text holds a NUL");
   }
 }
 
 void CheckStations(std::u16string_view record) {
   if (const std::optional<psk::Receiver> receiver = psk::ReceiverFromRecord(record)) {
-    Require(IsReceiverName(receiver->callsign), "the receiver's name is printable ASCII without blanks");
-    Require(receiver->locator.empty() || IsLocator(receiver->locator), "the locator is empty or a locator");
+    Require(IsReceiverName(receiver->callsign),
+            "the receiver's name is printable ASCII without blanks");
+    Require(receiver->locator.empty() || IsLocator(receiver->locator),
+            "the locator is empty or a locator");
     Require(IsSendableText(receiver->software), "the decoder software is sendable");
   }
   if (const std::optional<psk::HeardStation> station = psk::HeardStationFromRecord(record)) {
     Require(IsCallsign(station->callsign), "the heard callsign is a callsign");
     Require(!station->mode.empty() && IsSendableText(station->mode), "the mode is sendable");
     Require(!HasControlByte(station->mode), "the mode has no control characters");
-    Require(!station->frequency_hz || (*station->frequency_hz >= 1 && *station->frequency_hz <= 1'000'000'000'000),
+    Require(!station->frequency_hz ||
+                (*station->frequency_hz >= 1 && *station->frequency_hz <= 1'000'000'000'000),
             "a frequency lies between 1 Hz and 1 THz");
   }
 }
 
-bool StartsWith(const std::vector<psk::RecordField>& whole, const std::vector<psk::RecordField>& part) {
+bool StartsWith(const std::vector<psk::RecordField>& whole,
+                const std::vector<psk::RecordField>& part) {
   if (part.size() > whole.size()) return false;
   for (std::size_t i = 0; i < part.size(); ++i) {
     if (whole[i].name != part[i].name || whole[i].value != part[i].value) return false;
@@ -167,12 +181,14 @@ void CheckCopyRecord(std::u16string_view terminated) {
   const auto counted = CountedCopy(terminated, &furthest_read);
   const std::optional<std::u16string> copy = psk::CopyRecord(counted.get());
   const std::optional<std::size_t> end = RecordEnd(terminated);
-  Require(copy.has_value() == end.has_value(), "a record is taken exactly when it closes within the bound");
+  Require(copy.has_value() == end.has_value(),
+          "a record is taken exactly when it closes within the bound");
   if (copy) {
     Require(*copy == terminated.substr(0, *end), "the copy is the record up to its closing NUL");
     Require(furthest_read == *end, "the copy reads nothing past the closing NUL");
   } else {
-    Require(furthest_read == psk::kMaxRecordUnits, "a record without end is read up to the bound only");
+    Require(furthest_read == psk::kMaxRecordUnits,
+            "a record without end is read up to the bound only");
   }
 
   // The same through plain char16_t memory, which the sanitizer watches.
@@ -192,10 +208,12 @@ void CheckCopyArgument(std::u16string_view units) {
     Require(furthest_read == nul + 1, "the argument is read up to its NUL only");
   } else {
     Require(!copy, "an argument without a NUL within the bound is refused");
-    Require(furthest_read == psk::kMaxArgumentUnits, "an argument without end is read up to the bound only");
+    Require(furthest_read == psk::kMaxArgumentUnits,
+            "an argument without end is read up to the bound only");
   }
   const auto exact = ExactCopy(terminated);
-  Require(psk::CopyArgument(exact.get()) == copy, "the argument does not depend on the character type");
+  Require(psk::CopyArgument(exact.get()) == copy,
+          "the argument does not depend on the character type");
 }
 
 }  // namespace
@@ -216,10 +234,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   terminated += std::u16string(2, u'\0');
   CheckCopyRecord(terminated);
   const std::vector<psk::RecordField> terminated_fields = psk::SplitRecord(terminated);
-  Require(StartsWith(terminated_fields, unterminated_fields), "closing a record only adds fields after those it had");
+  Require(StartsWith(terminated_fields, unterminated_fields),
+          "closing a record only adds fields after those it had");
   if (const std::optional<std::u16string> copy = psk::CopyRecord(terminated.c_str())) {
     const std::vector<psk::RecordField> copied_fields = psk::SplitRecord(*copy);
-    Require(copied_fields.size() == terminated_fields.size() && StartsWith(copied_fields, terminated_fields),
+    Require(copied_fields.size() == terminated_fields.size() &&
+                StartsWith(copied_fields, terminated_fields),
             "the copy holds every field of the record");
     CheckStations(*copy);
   }

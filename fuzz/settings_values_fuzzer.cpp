@@ -35,7 +35,8 @@ std::u16string AsTheProfileFunctionsRead(std::u16string_view stored) {
   if (first == std::u16string_view::npos) return u"";
   const std::size_t last = stored.find_last_not_of(u" \t");
   std::u16string_view value = stored.substr(first, last - first + 1);
-  if (value.size() >= 2 && value.front() == value.back() && (value.front() == u'"' || value.front() == u'\'')) {
+  if (value.size() >= 2 && value.front() == value.back() &&
+      (value.front() == u'"' || value.front() == u'\'')) {
     value = value.substr(1, value.size() - 2);
   }
   return std::u16string(value);
@@ -71,7 +72,8 @@ FourInts ReferenceFourInts(std::u16string_view text, const FourInts& defaults) {
   std::size_t start = text.find_first_not_of(u", \t");
   while (place < values.size() && start != std::u16string_view::npos) {
     const std::size_t end = text.find_first_of(u", \t", start);
-    const std::u16string_view word = text.substr(start, end == std::u16string_view::npos ? end : end - start);
+    const std::u16string_view word =
+        text.substr(start, end == std::u16string_view::npos ? end : end - start);
     if (const auto number = ReferenceInt(word)) values[place] = *number;
     ++place;
     start = end == std::u16string_view::npos ? end : text.find_first_not_of(u", \t", end);
@@ -88,25 +90,30 @@ FourInts DefaultsFrom(const std::vector<std::u16string>& lines) {
 }
 
 void CheckQuoting(std::u16string_view text) {
-  Require(spotwright::UnwrapQuoted(spotwright::WrapQuoted(text)) == text, "unwrapping undoes wrapping");
+  Require(spotwright::UnwrapQuoted(spotwright::WrapQuoted(text)) == text,
+          "unwrapping undoes wrapping");
   const std::u16string edit = spotwright::Trim(text);
   Require(spotwright::UnwrapQuoted(edit) == AsTheProfileFunctionsRead(edit),
           "UnwrapQuoted reads any value as the profile functions do");
   const std::u16string stored = spotwright::WrapQuoted(edit);
   Require(spotwright::UnwrapQuoted(stored) == AsTheProfileFunctionsRead(stored),
           "UnwrapQuoted reads a stored value as the profile functions do");
-  Require(spotwright::Trim(AsTheProfileFunctionsRead(stored)) == edit, "an edit's trimmed text reads back");
+  Require(spotwright::Trim(AsTheProfileFunctionsRead(stored)) == edit,
+          "an edit's trimmed text reads back");
 }
 
 void CheckNumbers(std::u16string_view text, const FourInts& defaults) {
-  Require(spotwright::ParseBool(text) == ReferenceBool(text), "ParseBool agrees with the reference");
+  Require(spotwright::ParseBool(text) == ReferenceBool(text),
+          "ParseBool agrees with the reference");
   const std::optional<std::int32_t> number = spotwright::ParseInt(text);
   Require(number == ReferenceInt(text), "ParseInt agrees with the reference");
-  if (number) Require(spotwright::ParseInt(spotwright::IntText(*number)) == number, "an integer reads back");
+  if (number)
+    Require(spotwright::ParseInt(spotwright::IntText(*number)) == number, "an integer reads back");
 
   const FourInts four = spotwright::ParseFourInts(text, defaults);
   Require(four == ReferenceFourInts(text, defaults), "ParseFourInts agrees with the reference");
-  Require(spotwright::ParseFourInts(spotwright::FourIntsText(four), {0, 0, 0, 0}) == four, "a position reads back");
+  Require(spotwright::ParseFourInts(spotwright::FourIntsText(four), {0, 0, 0, 0}) == four,
+          "a position reads back");
   Require(spotwright::ParseFourInts(spotwright::FourIntsText(defaults), four) == defaults,
           "a position reads back whatever the defaults");
 }

@@ -75,10 +75,13 @@ void RequireDecodesTo(const std::optional<std::string>& decoded, std::u16string_
   }
 }
 
-void CheckDxSummit(std::u16string_view my_call, std::u16string_view spotted, std::u16string_view frequency) {
+void CheckDxSummit(std::u16string_view my_call, std::u16string_view spotted,
+                   std::u16string_view frequency) {
   const spotwright::HostAndPort server{u"dx.example", 8080};
-  const spotwright::HttpAddress address = spotwright::DxSummitSpotAddress(server, my_call, spotted, frequency);
-  Require(address.host == server.host && address.port == server.port, "the request goes to the DX Summit server");
+  const spotwright::HttpAddress address =
+      spotwright::DxSummitSpotAddress(server, my_call, spotted, frequency);
+  Require(address.host == server.host && address.port == server.port,
+          "the request goes to the DX Summit server");
 
   const std::string target = AsciiOrFail(address.path_and_query, "the request target is ASCII");
   Require(OnlyPrintableAscii(target), "the request target has no blank, control or non-ASCII byte");
@@ -101,7 +104,8 @@ void CheckDxSummit(std::u16string_view my_call, std::u16string_view spotted, std
   const std::u16string_view values[] = {my_call, spotted, frequency, u"SSTV"};
   for (std::size_t i = 0; i < pairs.size(); ++i) {
     const std::size_t equals = pairs[i].find('=');
-    Require(equals != std::string::npos && pairs[i].substr(0, equals) == keys[i], "the keys come in order");
+    Require(equals != std::string::npos && pairs[i].substr(0, equals) == keys[i],
+            "the keys come in order");
     const std::string value = pairs[i].substr(equals + 1);
     Require(value.find('=') == std::string::npos, "a value holds no raw '='");
     RequireDecodesTo(PercentDecode(value), values[i]);
@@ -110,19 +114,23 @@ void CheckDxSummit(std::u16string_view my_call, std::u16string_view spotted, std
 
 void CheckMapPage(std::u16string_view my_call) {
   const spotwright::HostAndPort web{u"map.example", 80};
-  const std::string address = AsciiOrFail(spotwright::MapPageAddress(web, my_call), "the map page address is ASCII");
+  const std::string address =
+      AsciiOrFail(spotwright::MapPageAddress(web, my_call), "the map page address is ASCII");
   constexpr std::string_view kStart = "http://map.example/pskmapn.html?";
   Require(address.compare(0, kStart.size(), kStart) == 0, "the map page address names the page");
   const std::string query = address.substr(kStart.size());
-  Require(query.empty() || OnlyPrintableAscii(query), "the map query has no blank, control or non-ASCII byte");
-  Require(query.find_first_of("#&?\"") == std::string::npos, "the map query has no '#', '&', '?' or '\"'");
+  Require(query.empty() || OnlyPrintableAscii(query),
+          "the map query has no blank, control or non-ASCII byte");
+  Require(query.find_first_of("#&?\"") == std::string::npos,
+          "the map query has no '#', '&', '?' or '\"'");
   RequireDecodesTo(PercentDecode(query), my_call);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::vector<std::u16string> lines = spotwright::fuzz::SplitLines(spotwright::fuzz::TextFromBytes(data, size));
+  const std::vector<std::u16string> lines =
+      spotwright::fuzz::SplitLines(spotwright::fuzz::TextFromBytes(data, size));
   const std::u16string my_call = lines[0];
   const std::u16string spotted = lines.size() > 1 ? lines[1] : u"";
   const std::u16string frequency = lines.size() > 2 ? lines[2] : u"";

@@ -34,22 +34,29 @@ extern "C" {
 /* What the four calls return: 0 when done (for a report: taken, queued or held); the rest say
  * why not. ReporterSeenCallsign's is also the detail of a REFUSED outcome (below). */
 #define PSK_STATUS_OK 0
-#define PSK_STATUS_NOT_STARTED 1        /* called before ReporterInitialize or after ReporterUninitialize */
-#define PSK_STATUS_ALREADY_STARTED 2    /* ReporterInitialize while running; the running library is kept */
-#define PSK_STATUS_BAD_HOST 3           /* host text without an end within the bound */
-#define PSK_STATUS_BAD_PORT 4           /* port not a decimal number from 1 to 65535 */
-#define PSK_STATUS_BAD_REMOTE_RECORD 5  /* no closing NUL, or no usable CALL or MODE */
-#define PSK_STATUS_BAD_LOCAL_RECORD 6   /* no closing NUL, or a STATION_CALLSIGN that is not a receiver name */
-#define PSK_STATUS_NO_LOCAL_RECORD 7    /* no longer returned: a report without local information is held (0) */
-#define PSK_STATUS_BAD_FLAGS 8          /* information source not 1, 2 or 3 */
-#define PSK_STATUS_REPEATED 9           /* not an error: that callsign was taken on that band within the hour */
-#define PSK_STATUS_FAILED 10            /* the system refused (no memory, no network stack); nothing changed */
+#define PSK_STATUS_NOT_STARTED \
+  1 /* called before ReporterInitialize or after ReporterUninitialize */
+#define PSK_STATUS_ALREADY_STARTED \
+  2                           /* ReporterInitialize while running; the running library is kept */
+#define PSK_STATUS_BAD_HOST 3 /* host text without an end within the bound */
+#define PSK_STATUS_BAD_PORT 4 /* port not a decimal number from 1 to 65535 */
+#define PSK_STATUS_BAD_REMOTE_RECORD 5 /* no closing NUL, or no usable CALL or MODE */
+#define PSK_STATUS_BAD_LOCAL_RECORD \
+  6 /* no closing NUL, or a STATION_CALLSIGN that is not a receiver name */
+#define PSK_STATUS_NO_LOCAL_RECORD \
+  7 /* no longer returned: a report without local information is held (0) */
+#define PSK_STATUS_BAD_FLAGS 8 /* information source not 1, 2 or 3 */
+#define PSK_STATUS_REPEATED \
+  9 /* not an error: that callsign was taken on that band within the hour */
+#define PSK_STATUS_FAILED 10 /* the system refused (no memory, no network stack); nothing changed */
 
 /* Starts the library: host and port of the report collector. Returns 0 when started. */
-PSKREPORTER_API uint32_t PSKREPORTER_CALL ReporterInitialize(const PskChar* host, const PskChar* port);
+PSKREPORTER_API uint32_t PSKREPORTER_CALL ReporterInitialize(const PskChar* host,
+                                                             const PskChar* port);
 /* Queues one report of a heard station. Returns 0 when taken: queued, or held until local
  * information is known. */
-PSKREPORTER_API uint32_t PSKREPORTER_CALL ReporterSeenCallsign(const PskChar* remote, const PskChar* local,
+PSKREPORTER_API uint32_t PSKREPORTER_CALL ReporterSeenCallsign(const PskChar* remote,
+                                                               const PskChar* local,
                                                                uint32_t flags);
 /* Gives the library a chance to send what is due. */
 PSKREPORTER_API uint32_t PSKREPORTER_CALL ReporterTickle(void);

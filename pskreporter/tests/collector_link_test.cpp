@@ -24,7 +24,8 @@ class ScriptedTransport : public Transport {
  public:
   std::vector<CollectorAddress> Lookup(const std::string&, const std::string&) override {
     lookup_times.push_back(clock->now);
-    std::vector<CollectorAddress> answer = answers.empty() ? std::vector<CollectorAddress>() : answers.front();
+    std::vector<CollectorAddress> answer =
+        answers.empty() ? std::vector<CollectorAddress>() : answers.front();
     if (answers.size() > 1) answers.pop_front();
     return answer;
   }
@@ -72,7 +73,8 @@ class CollectorLinkTest : public ::testing::Test {
   std::vector<bool> WithTemplates() {
     std::vector<bool> out;
     std::map<Bytes, testing::IpfixTestDecoder> collectors;
-    for (const auto& [to, bytes] : transport.sent) out.push_back(!collectors[to.system_form].Decode(bytes).templates.empty());
+    for (const auto& [to, bytes] : transport.sent)
+      out.push_back(!collectors[to.system_form].Decode(bytes).templates.empty());
     return out;
   }
   std::map<std::uint32_t, std::vector<std::pair<OutcomeState, std::uint32_t>>> Outcomes() {
@@ -114,17 +116,21 @@ TEST_F(CollectorLinkTest, NameThatResolvesOnlyLaterLosesNothing) {
   EXPECT_TRUE(transport.sent.empty());
   DeliverAt(180);
   EXPECT_EQ(transport.lookup_times, (std::vector<std::int64_t>{0, 60, 180}));
-  EXPECT_EQ(Delivered(), (std::vector<std::pair<int, std::string>>{{1, "K1ABC"}, {1, "K2ABC"}, {1, "K3ABC"}}));
-  const std::vector<std::pair<OutcomeState, std::uint32_t>> waited{{kQueued, 0}, {kFailed, kUnresolved}, {kSent, 0}};
-  EXPECT_EQ(Outcomes(), (std::map<std::uint32_t, std::vector<std::pair<OutcomeState, std::uint32_t>>>{
-                            {1, waited}, {2, waited}, {3, waited}}));
+  EXPECT_EQ(Delivered(),
+            (std::vector<std::pair<int, std::string>>{{1, "K1ABC"}, {1, "K2ABC"}, {1, "K3ABC"}}));
+  const std::vector<std::pair<OutcomeState, std::uint32_t>> waited{
+      {kQueued, 0}, {kFailed, kUnresolved}, {kSent, 0}};
+  EXPECT_EQ(Outcomes(),
+            (std::map<std::uint32_t, std::vector<std::pair<OutcomeState, std::uint32_t>>>{
+                {1, waited}, {2, waited}, {3, waited}}));
   EXPECT_EQ(policy.queued(), 0u);
 }
 
 TEST_F(CollectorLinkTest, RetryWaitDoublesUpToItsLongest) {
   Report("K1ABC");  // the name never resolves
   for (std::int64_t t = 0; t <= 4600; t += 10) DeliverAt(t);
-  EXPECT_EQ(transport.lookup_times, (std::vector<std::int64_t>{0, 60, 180, 420, 900, 1800, 2700, 3600, 4500}));
+  EXPECT_EQ(transport.lookup_times,
+            (std::vector<std::int64_t>{0, 60, 180, 420, 900, 1800, 2700, 3600, 4500}));
   EXPECT_EQ(Outcomes().at(1).size(), 2u);  // queued, then unresolved noted once
 }
 
@@ -161,7 +167,10 @@ TEST_F(CollectorLinkTest, AddressesTriedIPv4FirstUntilOneTakesTheDatagram) {
   } cases[] = {
       {"IPv4 before IPv6", {V6(1), V4(2), V4(3)}, {}, {2}},
       {"next IPv4 when one refuses", {V6(1), V4(2), V4(3)}, {V4(2).system_form}, {3}},
-      {"IPv6 when every IPv4 refuses", {V6(1), V4(2), V4(3)}, {V4(2).system_form, V4(3).system_form}, {1}},
+      {"IPv6 when every IPv4 refuses",
+       {V6(1), V4(2), V4(3)},
+       {V4(2).system_form, V4(3).system_form},
+       {1}},
       {"only IPv6", {V6(4)}, {}, {4}},
   };
   for (const auto& c : cases) {
@@ -192,8 +201,8 @@ TEST_F(CollectorLinkTest, NoAddressTakingTheDatagramLeavesItQueuedAndLooksUpAgai
   DeliverAt(60);
   EXPECT_EQ(transport.lookup_times, (std::vector<std::int64_t>{0, 60}));
   EXPECT_EQ(Delivered(), (std::vector<std::pair<int, std::string>>{{3, "K1ABC"}}));
-  EXPECT_EQ(Outcomes().at(1),
-            (std::vector<std::pair<OutcomeState, std::uint32_t>>{{kQueued, 0}, {kFailed, kUnreachable}, {kSent, 0}}));
+  EXPECT_EQ(Outcomes().at(1), (std::vector<std::pair<OutcomeState, std::uint32_t>>{
+                                  {kQueued, 0}, {kFailed, kUnreachable}, {kSent, 0}}));
 }
 
 TEST_F(CollectorLinkTest, NameLookedUpAgainHourlyAndAChangedAddressFollowed) {
@@ -216,7 +225,8 @@ TEST_F(CollectorLinkTest, DatagramsToAnotherAddressCarryTheTemplatesAgain) {
   transport.answers = {{V4(1), V4(2)}};
   std::vector<int> sent_to;
   for (int i = 0; i < 10; ++i) {
-    if (i == 5) transport.refused = {V4(1).system_form};  // the first address stops taking datagrams
+    if (i == 5)
+      transport.refused = {V4(1).system_form};  // the first address stops taking datagrams
     Report("K" + std::to_string(i) + "ABC");
     DeliverAt(i * kSpacingSeconds);
   }

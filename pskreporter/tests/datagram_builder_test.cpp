@@ -41,32 +41,39 @@ TEST(DatagramBuilder, FirstDatagramCarriesHeaderTemplatesAndEveryField) {
   EXPECT_EQ(d.templates[0].id, 0x9992);
   EXPECT_EQ(d.templates[0].scope_count, 1);
   EXPECT_EQ(d.templates[0].fields, (std::vector<FieldSpec>{{2, 0xFFFF, kEnterprise},
-                                                            {4, 0xFFFF, kEnterprise},
-                                                            {8, 0xFFFF, kEnterprise},
-                                                            {9, 0xFFFF, kEnterprise}}));
+                                                           {4, 0xFFFF, kEnterprise},
+                                                           {8, 0xFFFF, kEnterprise},
+                                                           {9, 0xFFFF, kEnterprise}}));
   EXPECT_EQ(d.templates[1].id, 0x9993);
   EXPECT_EQ(d.templates[1].fields, (std::vector<FieldSpec>{{1, 0xFFFF, kEnterprise},
-                                                            {5, 5, kEnterprise},
-                                                            {10, 0xFFFF, kEnterprise},
-                                                            {11, 1, kEnterprise},
-                                                            {150, 4, 0}}));
+                                                           {5, 5, kEnterprise},
+                                                           {10, 0xFFFF, kEnterprise},
+                                                           {11, 1, kEnterprise},
+                                                           {150, 4, 0}}));
   EXPECT_EQ(d.templates[2].id, 0x9994);
-  EXPECT_EQ(d.templates[2].fields, (std::vector<FieldSpec>{
-                                       {1, 0xFFFF, kEnterprise}, {10, 0xFFFF, kEnterprise}, {11, 1, kEnterprise}, {150, 4, 0}}));
+  EXPECT_EQ(
+      d.templates[2].fields,
+      (std::vector<FieldSpec>{
+          {1, 0xFFFF, kEnterprise}, {10, 0xFFFF, kEnterprise}, {11, 1, kEnterprise}, {150, 4, 0}}));
 
   ASSERT_EQ(d.receivers.size(), 1u);
-  EXPECT_EQ(d.receivers[0].text, (std::map<std::string, std::string>{
-                                     {"receiverCallsign", "DL1ABC"},
-                                     {"receiverLocator", "JO62qm"},
-                                     {"decoderSoftware", "Spotwright 1.0.0.6"},
-                                     {"antennaInformation", ""}}));
+  EXPECT_EQ(d.receivers[0].text,
+            (std::map<std::string, std::string>{{"receiverCallsign", "DL1ABC"},
+                                                {"receiverLocator", "JO62qm"},
+                                                {"decoderSoftware", "Spotwright 1.0.0.6"},
+                                                {"antennaInformation", ""}}));
   ASSERT_EQ(d.senders.size(), 2u);
-  EXPECT_EQ(d.senders[0].text, (std::map<std::string, std::string>{{"senderCallsign", "K1ABC"}, {"mode", "SSTV"}}));
-  EXPECT_EQ(d.senders[0].number, (std::map<std::string, std::uint64_t>{
-                                     {"frequency", 14230000}, {"informationSource", 1}, {"flowStartSeconds", 1'700'000'123}}));
-  EXPECT_EQ(d.senders[1].text, (std::map<std::string, std::string>{{"senderCallsign", "W1AW/4"}, {"mode", "PD120"}}));
-  EXPECT_EQ(d.senders[1].number, (std::map<std::string, std::uint64_t>{
-                                     {"informationSource", 0x83}, {"flowStartSeconds", 1'700'000'200}}));
+  EXPECT_EQ(d.senders[0].text,
+            (std::map<std::string, std::string>{{"senderCallsign", "K1ABC"}, {"mode", "SSTV"}}));
+  EXPECT_EQ(
+      d.senders[0].number,
+      (std::map<std::string, std::uint64_t>{
+          {"frequency", 14230000}, {"informationSource", 1}, {"flowStartSeconds", 1'700'000'123}}));
+  EXPECT_EQ(d.senders[1].text,
+            (std::map<std::string, std::string>{{"senderCallsign", "W1AW/4"}, {"mode", "PD120"}}));
+  EXPECT_EQ(d.senders[1].number,
+            (std::map<std::string, std::uint64_t>{{"informationSource", 0x83},
+                                                  {"flowStartSeconds", 1'700'000'200}}));
   EXPECT_EQ(builder.data_record_count(), 3u);
 }
 
@@ -92,12 +99,9 @@ TEST(DatagramBuilder, FrequencyInFiveBytesExactUpToOneTerahertz) {
     std::optional<std::uint64_t> hz;
     std::uint16_t set_id;
   } cases[] = {
-      {1'836'600, 0x9993},
-      {4'294'967'295u, 0x9993},
-      {4'294'967'296u, 0x9993},
-      {10'489'540'000u, 0x9993},  // the 10 GHz satellite transponder
-      {1'000'000'000'000u, 0x9993},
-      {0xFF'FFFF'FFFFu, 0x9993},
+      {1'836'600, 0x9993},          {4'294'967'295u, 0x9993},
+      {4'294'967'296u, 0x9993},     {10'489'540'000u, 0x9993},  // the 10 GHz satellite transponder
+      {1'000'000'000'000u, 0x9993}, {0xFF'FFFF'FFFFu, 0x9993},
       {0x100'0000'0000u, 0x9994},  // beyond five bytes: without, never a wrong frequency
       {std::nullopt, 0x9994},
   };
@@ -123,9 +127,17 @@ TEST(DatagramBuilder, ReceiverSetPaddingNeverReadsAsARecord) {
     const char* locator;
     std::size_t padding;
   } cases[] = {
-      {"DL1ABC", "JO31ab", 2}, {"DL1A", "JO31", 2},   {"DL1ABC/P", "JO31ab12", 2}, {"VE3/DL1ABC", "JO31ab", 2},
-      {"K1ABC", "JO31", 1},    {"DL1ABC", "", 0},     {"DL1ABC", "JO31", 0},       {"K1ABC", "JO31ab", 3},
-      {"K1A", "", 3},          {"X", "", 1},          {"DL1ABC-1", "JO31ab12cd", 0},
+      {"DL1ABC", "JO31ab", 2},
+      {"DL1A", "JO31", 2},
+      {"DL1ABC/P", "JO31ab12", 2},
+      {"VE3/DL1ABC", "JO31ab", 2},
+      {"K1ABC", "JO31", 1},
+      {"DL1ABC", "", 0},
+      {"DL1ABC", "JO31", 0},
+      {"K1ABC", "JO31ab", 3},
+      {"K1A", "", 3},
+      {"X", "", 1},
+      {"DL1ABC-1", "JO31ab12cd", 0},
   };
   for (const bool with_templates : {true, false}) {
     for (const auto& c : cases) {
@@ -177,7 +189,7 @@ TEST(IpfixTestDecoder, RefusesPaddingAStrictReaderTakesForARecord) {
   PutU32(d, 0);
   PutU32(d, 0);
   PutU32(d, 1);
-  PutU16(d, 3);   // options template set: 4 + 6 + 3 * 8 = 34 bytes, padded to 36
+  PutU16(d, 3);  // options template set: 4 + 6 + 3 * 8 = 34 bytes, padded to 36
   PutU16(d, 36);
   PutU16(d, 0x9992);
   PutU16(d, 3);
@@ -236,7 +248,8 @@ TEST(DatagramBuilder, StopsTakingSendersAtTheCap) {
     ASSERT_LT(taken, 1000u);
   }
   EXPECT_LE(builder.size(), kMaxDatagramBytes);
-  EXPECT_GT(builder.size() + 24 + 3, kMaxDatagramBytes);  // the refused 24-byte record (and padding) did not fit
+  EXPECT_GT(builder.size() + 24 + 3,
+            kMaxDatagramBytes);  // the refused 24-byte record (and padding) did not fit
   EXPECT_EQ(builder.sender_count(), taken);
   IpfixTestDecoder decoder;
   EXPECT_EQ(decoder.Decode(builder.Finish(0, 0, 1)).senders.size(), taken);

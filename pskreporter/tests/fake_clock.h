@@ -8,7 +8,9 @@ namespace spotwright::psk::testing {
 class FakeClock : public Clock {
  public:
   std::int64_t SecondsSinceStart() const override { return now; }
-  std::uint32_t UnixSeconds() const override { return static_cast<std::uint32_t>(1'700'000'000 + now); }
+  std::uint32_t UnixSeconds() const override {
+    return static_cast<std::uint32_t>(1'700'000'000 + now);
+  }
   std::int64_t now = 0;
 };
 

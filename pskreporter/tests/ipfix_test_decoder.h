@@ -42,11 +42,11 @@ struct Datagram {
   std::uint32_t export_time = 0;
   std::uint32_t sequence = 0;
   std::uint32_t observation_domain = 0;
-  std::vector<std::uint16_t> set_ids;           // in order
-  std::vector<std::uint16_t> set_lengths;       // in order
-  std::vector<TemplateRecord> templates;        // carried by this datagram
-  std::vector<DataRecord> receivers;            // records of options templates
-  std::vector<DataRecord> senders;              // records of plain templates
+  std::vector<std::uint16_t> set_ids;      // in order
+  std::vector<std::uint16_t> set_lengths;  // in order
+  std::vector<TemplateRecord> templates;   // carried by this datagram
+  std::vector<DataRecord> receivers;       // records of options templates
+  std::vector<DataRecord> senders;         // records of plain templates
 };
 
 class IpfixTestDecoder {
@@ -61,11 +61,13 @@ class IpfixTestDecoder {
     out.sequence = reader.U32();
     out.observation_domain = reader.U32();
     if (out.version != 10) throw std::runtime_error("version is not 10");
-    if (out.length != bytes.size()) throw std::runtime_error("header length differs from datagram size");
+    if (out.length != bytes.size())
+      throw std::runtime_error("header length differs from datagram size");
     while (reader.pos < reader.end) {
       const std::uint16_t set_id = reader.U16();
       const std::uint16_t set_length = reader.U16();
-      if (set_length < 4 || reader.pos - 4 + set_length > reader.end) throw std::runtime_error("bad set length");
+      if (set_length < 4 || reader.pos - 4 + set_length > reader.end)
+        throw std::runtime_error("bad set length");
       if (set_length % 4 != 0) throw std::runtime_error("set not padded to 4 bytes");
       out.set_ids.push_back(set_id);
       out.set_lengths.push_back(set_length);
@@ -125,7 +127,8 @@ class IpfixTestDecoder {
       const std::uint16_t count = set.U16();
       if (set_id == 3) {
         record.scope_count = set.U16();
-        if (record.scope_count > 1 || record.scope_count > count) throw std::runtime_error("scope count not 0 or 1");
+        if (record.scope_count > 1 || record.scope_count > count)
+          throw std::runtime_error("scope count not 0 or 1");
       }
       for (std::uint16_t i = 0; i < count; ++i) {
         FieldSpec field;
@@ -146,10 +149,12 @@ class IpfixTestDecoder {
     if (found == known_.end()) throw std::runtime_error("data set without a known template");
     const TemplateRecord& layout = found->second;
     std::size_t shortest = 0;  // the shortest record the template allows
-    for (const FieldSpec& field : layout.fields) shortest += field.length == 0xFFFF ? 1 : field.length;
+    for (const FieldSpec& field : layout.fields)
+      shortest += field.length == 0xFFFF ? 1 : field.length;
     if (shortest == 0) throw std::runtime_error("data set of a template without fields");
     while (set.left() >= shortest) {
-      if (set.PaddingOnly()) throw std::runtime_error("padding as long as the shortest record reads as a record");
+      if (set.PaddingOnly())
+        throw std::runtime_error("padding as long as the shortest record reads as a record");
       DataRecord record;
       record.template_id = set_id;
       for (const FieldSpec& field : layout.fields) {

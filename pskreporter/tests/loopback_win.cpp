@@ -52,7 +52,8 @@ class Collector {
     getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length);
     port_ = ntohs(address.sin_port);
     const DWORD timeout_ms = 5000;
-    setsockopt(socket_, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout_ms), sizeof(timeout_ms));
+    setsockopt(socket_, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout_ms),
+               sizeof(timeout_ms));
   }
   ~Collector() {
     closesocket(socket_);
@@ -105,7 +106,8 @@ struct Walked {
 
 Walked Walk(const std::vector<std::uint8_t>& bytes) {
   Walked out;
-  if (bytes.size() < 16 || Number(bytes, 0, 2) != 10 || Number(bytes, 2, 2) != bytes.size()) return out;
+  if (bytes.size() < 16 || Number(bytes, 0, 2) != 10 || Number(bytes, 2, 2) != bytes.size())
+    return out;
   std::size_t at = 16;
   while (at < bytes.size()) {
     const std::uint64_t id = Number(bytes, at, 2);
@@ -143,26 +145,32 @@ Walked Walk(const std::vector<std::uint8_t>& bytes) {
 int main() {
   Collector collector;
   const std::wstring port = std::to_wstring(collector.port());
-  Check(ReporterSeenCallsign(Record({L"CALL", L"K1ABC"}).c_str(), nullptr, 1) != 0, "report before start refused");
+  Check(ReporterSeenCallsign(Record({L"CALL", L"K1ABC"}).c_str(), nullptr, 1) != 0,
+        "report before start refused");
   Check(ReporterInitialize(L"127.0.0.1", port.c_str()) == 0, "ReporterInitialize returns 0");
 
-  const std::wstring home = Record({L"STATION_CALLSIGN", L"DL1ABC", L"MY_GRIDSQUARE", L"JO62qm", L"PROGRAMID",
-                                    L"Spotwright", L"PROGRAMVERSION", L"1.0.0.6"});
-  const std::wstring portable = Record({L"STATION_CALLSIGN", L"DL1ABC/P", L"MY_GRIDSQUARE", L"JO50",
-                                        L"PROGRAMID", L"Spotwright", L"PROGRAMVERSION", L"1.0.0.6"});
-  Check(ReporterSeenCallsign(Record({L"CALL", L"K1ABC", L"MODE", L"SSTV", L"FREQ", L"14230000"}).c_str(),
-                             home.c_str(), 1) == 0,
+  const std::wstring home = Record({L"STATION_CALLSIGN", L"DL1ABC", L"MY_GRIDSQUARE", L"JO62qm",
+                                    L"PROGRAMID", L"Spotwright", L"PROGRAMVERSION", L"1.0.0.6"});
+  const std::wstring portable =
+      Record({L"STATION_CALLSIGN", L"DL1ABC/P", L"MY_GRIDSQUARE", L"JO50", L"PROGRAMID",
+              L"Spotwright", L"PROGRAMVERSION", L"1.0.0.6"});
+  Check(ReporterSeenCallsign(
+            Record({L"CALL", L"K1ABC", L"MODE", L"SSTV", L"FREQ", L"14230000"}).c_str(),
+            home.c_str(), 1) == 0,
         "first report queued");
-  Check(ReporterSeenCallsign(Record({L"CALL", L"K2ABC", L"FREQ", L"14230000"}).c_str(), home.c_str(), 1) != 0,
+  Check(ReporterSeenCallsign(Record({L"CALL", L"K2ABC", L"FREQ", L"14230000"}).c_str(),
+                             home.c_str(), 1) != 0,
         "report without MODE refused");
-  Check(ReporterSeenCallsign(Record({L"CALL", L"K2ABC", L"MODE", L"SSTV", L"FREQ", L"10489540000"}).c_str(),
-                             portable.c_str(), 1) == 0,
+  Check(ReporterSeenCallsign(
+            Record({L"CALL", L"K2ABC", L"MODE", L"SSTV", L"FREQ", L"10489540000"}).c_str(),
+            portable.c_str(), 1) == 0,
         "second report queued");
   ReporterTickle();
 
   const auto before = std::chrono::steady_clock::now();
   Check(ReporterUninitialize() == 0, "ReporterUninitialize returns 0");
-  Check(std::chrono::steady_clock::now() - before < std::chrono::milliseconds(2500), "stop took under 2.5 s");
+  Check(std::chrono::steady_clock::now() - before < std::chrono::milliseconds(2500),
+        "stop took under 2.5 s");
 
   Datagram first;
   Datagram second;
@@ -172,19 +180,23 @@ int main() {
   const Walked b = Walk(second.bytes);
   Check(a.well_formed && b.well_formed, "datagrams well formed");
   Check(a.with_templates && b.with_templates, "templates in the first datagrams");
-  Check(Number(first.bytes, 8, 4) == 0 && Number(second.bytes, 8, 4) == 2, "sequence numbers 0 and 2");
-  Check(Number(first.bytes, 12, 4) == Number(second.bytes, 12, 4), "one observation domain for the run");
+  Check(Number(first.bytes, 8, 4) == 0 && Number(second.bytes, 8, 4) == 2,
+        "sequence numbers 0 and 2");
+  Check(Number(first.bytes, 12, 4) == Number(second.bytes, 12, 4),
+        "one observation domain for the run");
   Check(first.source_port == second.source_port, "one source port for the run");
-  Check(a.receiver == "DL1ABC" && a.locator == "JO62qm" && a.software == "Spotwright 1.0.0.6" && a.antenna.empty(),
+  Check(a.receiver == "DL1ABC" && a.locator == "JO62qm" && a.software == "Spotwright 1.0.0.6" &&
+            a.antenna.empty(),
         "first receiver");
-  Check(a.sender == "K1ABC" && a.frequency == 14230000 && a.mode == "SSTV" && a.source == 1, "first sender");
+  Check(a.sender == "K1ABC" && a.frequency == 14230000 && a.mode == "SSTV" && a.source == 1,
+        "first sender");
   Check(b.receiver == "DL1ABC/P" && b.locator == "JO50", "second receiver");
   Check(b.sender == "K2ABC" && b.frequency == 10489540000u, "second sender, on 10 GHz");
 
   // What became of the four calls, read through the export the program looks up by name.
   using ReadOutcome = uint32_t(__cdecl*)(PskReportOutcome*);
-  const auto read_outcome = reinterpret_cast<ReadOutcome>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"PSKReporter.dll"), "ReporterReadOutcome")));
+  const auto read_outcome = reinterpret_cast<ReadOutcome>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleW(L"PSKReporter.dll"), "ReporterReadOutcome")));
   Check(read_outcome != nullptr, "ReporterReadOutcome exported by name");
   if (read_outcome != nullptr) {
     Check(read_outcome(nullptr) == 0, "no outcome into a null pointer");
@@ -192,17 +204,21 @@ int main() {
     std::string seen;
     PskReportOutcome outcome{};
     while (read_outcome(&outcome) == 1) {
-      const std::string step = std::to_string(outcome.state) + "/" + std::to_string(outcome.detail) + " ";
+      const std::string step =
+          std::to_string(outcome.state) + "/" + std::to_string(outcome.detail) + " ";
       by_report[outcome.report] += step;
       seen += std::to_string(outcome.report) + ":" + step;
-      Check(outcome.reserved == 0 && outcome.unix_time > 1'600'000'000, "outcome reserved 0, time now");
+      Check(outcome.reserved == 0 && outcome.unix_time > 1'600'000'000,
+            "outcome reserved 0, time now");
     }
     std::printf("outcomes: %s\n", seen.c_str());
     // 1 refused (not started), 2 queued then sent, 3 refused (no MODE), 4 queued then sent.
-    const std::map<uint32_t, std::string> expected{{1, "4/1 "}, {2, "1/0 3/0 "}, {3, "4/5 "}, {4, "1/0 3/0 "}};
+    const std::map<uint32_t, std::string> expected{
+        {1, "4/1 "}, {2, "1/0 3/0 "}, {3, "4/5 "}, {4, "1/0 3/0 "}};
     Check(by_report == expected, "outcome of every call");
   }
-  std::printf("%d datagram bytes, then %d\n", static_cast<int>(first.bytes.size()), static_cast<int>(second.bytes.size()));
+  std::printf("%d datagram bytes, then %d\n", static_cast<int>(first.bytes.size()),
+              static_cast<int>(second.bytes.size()));
   std::printf(failures == 0 ? "PASS\n" : "FAILED %d\n", failures);
   return failures == 0 ? 0 : 1;
 }

@@ -30,15 +30,16 @@ TEST(OutcomeLog, EachReportEndsOnceAndAWaitingFailureIsNotedOnceUntilItChanges) 
   log.FailAllWaiting(FailedDetail::kStopped, 20);
   log.Sent(2, 21);  // a thread left running after the stop sends it late: the stop stays its end
 
-  EXPECT_EQ(ReadAll(log), (std::vector<ReportOutcome>{
-                              {1, kQueued, 0, 10},
-                              {2, kHeld, 0, 11},
-                              {3, kRefused, 9, 12},
-                              {1, kFailed, static_cast<std::uint32_t>(FailedDetail::kUnresolved), 13},
-                              {1, kFailed, static_cast<std::uint32_t>(FailedDetail::kUnreachable), 15},
-                              {1, kSent, 0, 16},
-                              {2, kFailed, static_cast<std::uint32_t>(FailedDetail::kStopped), 20},
-                          }));
+  EXPECT_EQ(ReadAll(log),
+            (std::vector<ReportOutcome>{
+                {1, kQueued, 0, 10},
+                {2, kHeld, 0, 11},
+                {3, kRefused, 9, 12},
+                {1, kFailed, static_cast<std::uint32_t>(FailedDetail::kUnresolved), 13},
+                {1, kFailed, static_cast<std::uint32_t>(FailedDetail::kUnreachable), 15},
+                {1, kSent, 0, 16},
+                {2, kFailed, static_cast<std::uint32_t>(FailedDetail::kStopped), 20},
+            }));
   EXPECT_EQ(log.Read(), std::nullopt);
 }
 

@@ -84,21 +84,29 @@ struct SplitCase {
 TEST(SplitRecord, Cases) {
   const std::u16string nul(1, u'\0');
   const SplitCase cases[] = {
-      {"well formed", Remote(u"K1ABC", u"7100000"), {{"CALL", "K1ABC"}, {"MODE", "SSTV"}, {"FREQ", "7100000"}}},
-      {"empty value ends the record", Record({u"CALL", u"K1ABC", u"MODE"}) + u"FREQ" + nul + u"14230000" + nul + nul,
+      {"well formed",
+       Remote(u"K1ABC", u"7100000"),
+       {{"CALL", "K1ABC"}, {"MODE", "SSTV"}, {"FREQ", "7100000"}}},
+      {"empty value ends the record",
+       Record({u"CALL", u"K1ABC", u"MODE"}) + u"FREQ" + nul + u"14230000" + nul + nul,
        {{"CALL", "K1ABC"}}},
       {"name without value at the end", Record({u"CALL", u"K1ABC", u"MODE"}), {{"CALL", "K1ABC"}}},
-      {"unknown names are kept for the reader to skip", Record({u"QTH", u"Boston", u"CALL", u"K1ABC"}),
+      {"unknown names are kept for the reader to skip",
+       Record({u"QTH", u"Boston", u"CALL", u"K1ABC"}),
        {{"QTH", "Boston"}, {"CALL", "K1ABC"}}},
-      {"text after the closing NUL is not read", Record({u"CALL", u"K1ABC"}) + u"MODE" + nul + u"SSTV" + nul + nul,
+      {"text after the closing NUL is not read",
+       Record({u"CALL", u"K1ABC"}) + u"MODE" + nul + u"SSTV" + nul + nul,
        {{"CALL", "K1ABC"}}},
       {"no NUL at all", u"CALL", {}},
       {"empty", u"", {}},
-      {"UTF-16 values become UTF-8", Record({u"CALL", u"F\u00E9\u20AC"}), {{"CALL", "F\xC3\xA9\xE2\x82\xAC"}}},
+      {"UTF-16 values become UTF-8",
+       Record({u"CALL", u"F\u00E9\u20AC"}),
+       {{"CALL", "F\xC3\xA9\xE2\x82\xAC"}}},
   };
   for (const SplitCase& c : cases) {
     std::vector<std::pair<std::string, std::string>> got;
-    for (const RecordField& field : SplitRecord(c.record)) got.emplace_back(field.name, field.value);
+    for (const RecordField& field : SplitRecord(c.record))
+      got.emplace_back(field.name, field.value);
     EXPECT_EQ(got, c.fields) << c.name;
   }
 }
@@ -118,9 +126,12 @@ TEST(ToUtf8, ConvertsAndReplacesUnpairedSurrogates) {
       {u"\u00E9", "\xC3\xA9"},
       {u"\u20AC", "\xE2\x82\xAC"},
       {u"\U0001F600", "\xF0\x9F\x98\x80"},
-      {std::u16string(1, char16_t(0xD83D)), "\xEF\xBF\xBD"},                       // high surrogate at the end
-      {std::u16string{char16_t(0xD83D), u'A'}, "\xEF\xBF\xBD" "A"},                // high surrogate, no low
-      {std::u16string{char16_t(0xDE00), char16_t(0xD83D)}, "\xEF\xBF\xBD\xEF\xBF\xBD"},  // reversed pair
+      {std::u16string(1, char16_t(0xD83D)), "\xEF\xBF\xBD"},  // high surrogate at the end
+      {std::u16string{char16_t(0xD83D), u'A'},
+       "\xEF\xBF\xBD"
+       "A"},  // high surrogate, no low
+      {std::u16string{char16_t(0xDE00), char16_t(0xD83D)},
+       "\xEF\xBF\xBD\xEF\xBF\xBD"},  // reversed pair
   };
   for (const auto& c : cases) EXPECT_EQ(ToUtf8(c.in), c.out);
 }

@@ -16,20 +16,24 @@ TEST(HeardStationFromRecord, Cases) {
     std::u16string record;
     std::optional<HeardStation> expected;
   } cases[] = {
-      {"all fields", testing::Remote(u"dl1ab/p", u"14230000"), HeardStation{"DL1AB/P", "SSTV", 14230000, 1, 0}},
+      {"all fields", testing::Remote(u"dl1ab/p", u"14230000"),
+       HeardStation{"DL1AB/P", "SSTV", 14230000, 1, 0}},
       {"fields in any order, unknown ones skipped",
        Record({u"FREQ", u"7171000", u"RST", u"595", u"MODE", u"SSTV", u"CALL", u"K1ABC"}),
        HeardStation{"K1ABC", "SSTV", 7171000, 1, 0}},
-      {"no FREQ", Record({u"CALL", u"K1ABC", u"MODE", u"SSTV"}), HeardStation{"K1ABC", "SSTV", std::nullopt, 1, 0}},
+      {"no FREQ", Record({u"CALL", u"K1ABC", u"MODE", u"SSTV"}),
+       HeardStation{"K1ABC", "SSTV", std::nullopt, 1, 0}},
       {"FREQ not a number", Record({u"CALL", u"K1ABC", u"MODE", u"SSTV", u"FREQ", u"14.230 MHz"}),
        HeardStation{"K1ABC", "SSTV", std::nullopt, 1, 0}},
-      {"FREQ with a fraction", Record({u"CALL", u"K1ABC", u"MODE", u"SSTV", u"FREQ", u"14230500.5"}),
+      {"FREQ with a fraction",
+       Record({u"CALL", u"K1ABC", u"MODE", u"SSTV", u"FREQ", u"14230500.5"}),
        HeardStation{"K1ABC", "SSTV", 14230501, 1, 0}},
       {"no CALL", Record({u"MODE", u"SSTV", u"FREQ", u"14230000"}), std::nullopt},
       {"no MODE", Record({u"CALL", u"K1ABC", u"FREQ", u"14230000"}), std::nullopt},
       {"empty CALL ends the record", Record({u"CALL"}) + Record({u"MODE", u"SSTV"}), std::nullopt},
       {"junk CALL", Record({u"CALL", u"<no call>", u"MODE", u"SSTV"}), std::nullopt},
-      {"MODE with a control character", Record({u"CALL", u"K1ABC", u"MODE", u"SS\tTV"}), std::nullopt},
+      {"MODE with a control character", Record({u"CALL", u"K1ABC", u"MODE", u"SS\tTV"}),
+       std::nullopt},
       {"empty record", u"", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(HeardStationFromRecord(c.record), c.expected) << c.name;
@@ -48,16 +52,20 @@ TEST(ReceiverFromRecord, Cases) {
     std::u16string record;
     std::optional<Receiver> expected;
   } cases[] = {
-      {"all fields", testing::Local(u"dl1abc", u"jo62QM"), Receiver{"DL1ABC", "JO62qm", "Spotwright 1.0.0.6"}},
+      {"all fields", testing::Local(u"dl1abc", u"jo62QM"),
+       Receiver{"DL1ABC", "JO62qm", "Spotwright 1.0.0.6"}},
       {"locator not a locator is left out", testing::Local(u"DL1ABC", u"Berlin"),
        Receiver{"DL1ABC", "", "Spotwright 1.0.0.6"}},
       {"program id alone", Record({u"STATION_CALLSIGN", u"DL1ABC", u"PROGRAMID", u"Spotwright"}),
        Receiver{"DL1ABC", "", "Spotwright"}},
-      {"no callsign", Record({u"MY_GRIDSQUARE", u"JO62", u"PROGRAMID", u"Spotwright"}), std::nullopt},
-      {"empty callsign ends the record", Record({u"STATION_CALLSIGN"}) + testing::Local(), std::nullopt},
+      {"no callsign", Record({u"MY_GRIDSQUARE", u"JO62", u"PROGRAMID", u"Spotwright"}),
+       std::nullopt},
+      {"empty callsign ends the record", Record({u"STATION_CALLSIGN"}) + testing::Local(),
+       std::nullopt},
       {"suffix the heard station may not have", testing::Local(u"DL1ABC-1", u"JO31AB"),
        Receiver{"DL1ABC-1", "JO31ab", "Spotwright 1.0.0.6"}},
-      {"listener's name, no locator", Record({u"STATION_CALLSIGN", u"Joe_SWL", u"PROGRAMID", u"Spotwright"}),
+      {"listener's name, no locator",
+       Record({u"STATION_CALLSIGN", u"Joe_SWL", u"PROGRAMID", u"Spotwright"}),
        Receiver{"JOE_SWL", "", "Spotwright"}},
       {"blank inside the name", testing::Local(u"DL1 ABC"), std::nullopt},
   };
@@ -69,9 +77,16 @@ TEST(NormalizeCallsign, Cases) {
     const char* in;
     std::optional<std::string> out;
   } cases[] = {
-      {"k1abc", "K1ABC"},   {"VE3/DL1ABC/P", "VE3/DL1ABC/P"}, {"4X1AB", "4X1AB"}, {"K1A", "K1A"},
-      {"K1", std::nullopt}, {"KABC", std::nullopt},           {"1234", std::nullopt}, {"K1 ABC", std::nullopt},
-      {"K1ABC-1", std::nullopt}, {"", std::nullopt},
+      {"k1abc", "K1ABC"},
+      {"VE3/DL1ABC/P", "VE3/DL1ABC/P"},
+      {"4X1AB", "4X1AB"},
+      {"K1A", "K1A"},
+      {"K1", std::nullopt},
+      {"KABC", std::nullopt},
+      {"1234", std::nullopt},
+      {"K1 ABC", std::nullopt},
+      {"K1ABC-1", std::nullopt},
+      {"", std::nullopt},
       {"K1ABCDEFGHIJKLMNOPQRSTUVWXYZ12345", std::nullopt},  // 33 characters
   };
   for (const auto& c : cases) EXPECT_EQ(NormalizeCallsign(c.in), c.out) << c.in;
@@ -88,7 +103,7 @@ TEST(NormalizeReceiverName, Cases) {
       {"DE-NRW-1234", "DE-NRW-1234"},
       {"!~", "!~"},
       {"K1ABCDEFGHIJKLMNOPQRSTUVWXYZ1234", "K1ABCDEFGHIJKLMNOPQRSTUVWXYZ1234"},  // 32 characters
-      {"K1ABCDEFGHIJKLMNOPQRSTUVWXYZ12345", std::nullopt},                     // 33
+      {"K1ABCDEFGHIJKLMNOPQRSTUVWXYZ12345", std::nullopt},                       // 33
       {"", std::nullopt},
       {"DL1ABC ", std::nullopt},
       {"DL1\tABC", std::nullopt},
@@ -103,9 +118,12 @@ TEST(NormalizeLocator, Cases) {
     const char* in;
     std::optional<std::string> out;
   } cases[] = {
-      {"FN42", "FN42"},         {"fn42HN", "FN42hn"},   {"FN42hn15", "FN42hn15"}, {"FN42hn15ab", "FN42hn15ab"},
-      {"FN", std::nullopt},     {"FN4", std::nullopt},  {"SN42", std::nullopt},   {"FN42hy", std::nullopt},
-      {"FN42h", std::nullopt},  {"42FN", std::nullopt}, {"FN42hn1a", std::nullopt}, {"", std::nullopt},
+      {"FN42", "FN42"},           {"fn42HN", "FN42hn"},
+      {"FN42hn15", "FN42hn15"},   {"FN42hn15ab", "FN42hn15ab"},
+      {"FN", std::nullopt},       {"FN4", std::nullopt},
+      {"SN42", std::nullopt},     {"FN42hy", std::nullopt},
+      {"FN42h", std::nullopt},    {"42FN", std::nullopt},
+      {"FN42hn1a", std::nullopt}, {"", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(NormalizeLocator(c.in), c.out) << c.in;
 }
@@ -118,7 +136,8 @@ TEST(ParseFrequencyHz, Cases) {
       {"14230000", 14230000},
       {"14230500.5", 14230501},
       {"14230500.49", 14230500},
-      {"10368100000", 10368100000},  // 3 cm band: parsed; whether it fits the datagram is the encoder's call
+      {"10368100000",
+       10368100000},  // 3 cm band: parsed; whether it fits the datagram is the encoder's call
       {"1000000000000", 1000000000000},
       {"1000000000001", std::nullopt},
       {"99999999999999999999999", std::nullopt},
@@ -141,8 +160,16 @@ TEST(InformationSourceFromFlags, Cases) {
     std::uint32_t flags;
     std::optional<std::uint8_t> source;
   } cases[] = {
-      {1, 1},    {2, 2},    {3, 3},           {0x81, 0x81},     {0x41, 1},       {0xC2, 0x82},
-      {0, std::nullopt}, {4, std::nullopt}, {7, std::nullopt}, {0x80, std::nullopt},
+      {1, 1},
+      {2, 2},
+      {3, 3},
+      {0x81, 0x81},
+      {0x41, 1},
+      {0xC2, 0x82},
+      {0, std::nullopt},
+      {4, std::nullopt},
+      {7, std::nullopt},
+      {0x80, std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(InformationSourceFromFlags(c.flags), c.source) << c.flags;
 }

@@ -20,7 +20,9 @@ using testing::Record;
 using testing::Remote;
 
 // A made-up address: family 4 or 6 and a number.
-CollectorAddress Address(int family, std::uint8_t number) { return CollectorAddress{family == 6, Bytes{number}}; }
+CollectorAddress Address(int family, std::uint8_t number) {
+  return CollectorAddress{family == 6, Bytes{number}};
+}
 
 // What the fake transports of a test saw; outlives them (a detached thread may hold the last one).
 struct Network {
@@ -127,10 +129,12 @@ TEST_F(ReporterLibraryTest, FirstReportLeavesAtOnceOnTheLibrarysThread) {
   EXPECT_EQ(d.senders.at(0).text.at("mode"), "SSTV");
   EXPECT_EQ(d.senders.at(0).number.at("frequency"), 14230000u);
   EXPECT_EQ(d.senders.at(0).number.at("informationSource"), 1u);
-  const auto now = static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(
-                                                  std::chrono::system_clock::now().time_since_epoch())
-                                                  .count());
-  EXPECT_NEAR(static_cast<double>(d.senders.at(0).number.at("flowStartSeconds")), static_cast<double>(now), 10);
+  const auto now =
+      static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(
+                                     std::chrono::system_clock::now().time_since_epoch())
+                                     .count());
+  EXPECT_NEAR(static_cast<double>(d.senders.at(0).number.at("flowStartSeconds")),
+              static_cast<double>(now), 10);
 }
 
 TEST_F(ReporterLibraryTest, MalformedCallsAreRefusedAndNeverReachADatagram) {
@@ -156,7 +160,8 @@ TEST_F(ReporterLibraryTest, MalformedCallsAreRefusedAndNeverReachADatagram) {
        Status::kBadRemoteRecord},
       {"remote without CALL", Record({u"MODE", u"SSTV"}), Local(), 1, Status::kBadRemoteRecord},
       {"remote callsign is junk", Remote(u"?"), Local(), 1, Status::kBadRemoteRecord},
-      {"remote with an empty CALL", Record({u"CALL"}) + Remote(u"K3ABC"), Local(), 1, Status::kBadRemoteRecord},
+      {"remote with an empty CALL", Record({u"CALL"}) + Remote(u"K3ABC"), Local(), 1,
+       Status::kBadRemoteRecord},
       {"no information source", Remote(u"K4ABC"), Local(), 0, Status::kBadFlags},
       {"good", Remote(u"K5ABC"), Local(), 1, Status::kOk},
       {"repeat on the band", Remote(u"K5ABC", u"14100000"), Local(), 1, Status::kRepeated},
@@ -185,7 +190,7 @@ TEST_F(ReporterLibraryTest, InitializeChecksThePortAndDefaultsEmptyArguments) {
     std::optional<std::u16string> port;
     Status status;
   } ports[] = {
-      {u"0", Status::kBadPort}, {u"65536", Status::kBadPort}, {u"47a9", Status::kBadPort},
+      {u"0", Status::kBadPort},     {u"65536", Status::kBadPort},     {u"47a9", Status::kBadPort},
       {u" 4739", Status::kBadPort}, {std::nullopt, Status::kBadPort},
   };
   for (const auto& p : ports) {
@@ -207,8 +212,10 @@ TEST_F(ReporterLibraryTest, EachStartIsANewRunWithItsOwnSequenceAndTemplates) {
   library.SeenCallsign(Remote(u"K1ABC"), Local(), 1);
   library.Uninitialize();
   ASSERT_EQ(Start(), Status::kOk);
-  EXPECT_EQ(library.SeenCallsign(Remote(u"K2ABC"), std::u16string(), 1), Status::kOk);  // held: local forgotten
-  EXPECT_EQ(library.SeenCallsign(Remote(u"K1ABC"), Local(u"DL2XYZ"), 1), Status::kOk);  // not a repeat
+  EXPECT_EQ(library.SeenCallsign(Remote(u"K2ABC"), std::u16string(), 1),
+            Status::kOk);  // held: local forgotten
+  EXPECT_EQ(library.SeenCallsign(Remote(u"K1ABC"), Local(u"DL2XYZ"), 1),
+            Status::kOk);  // not a repeat
   library.Uninitialize();
 
   const auto decoded = network->Decoded();
@@ -273,10 +280,10 @@ TEST_F(ReporterLibraryTest, EveryCallIsNumberedAndItsOutcomesCanBeRead) {
   EXPECT_EQ(library.ReadOutcome(), std::nullopt);
   library.SeenCallsign(Remote(u"K1ABC"), Local(), 1);  // 1: not started
   ASSERT_EQ(Start(), Status::kOk);
-  EXPECT_EQ(library.SeenCallsign(Remote(u"K2ABC"), std::u16string(), 1), Status::kOk);   // 2: held
-  EXPECT_EQ(library.SeenCallsign(Remote(u"K3ABC"), Local(), 0), Status::kBadFlags);      // 3
-  EXPECT_EQ(library.SeenCallsign(Remote(u"K4ABC"), Local(), 1), Status::kOk);            // 4: queued
-  EXPECT_EQ(library.SeenCallsign(Remote(u"K4ABC"), Local(), 1), Status::kRepeated);      // 5
+  EXPECT_EQ(library.SeenCallsign(Remote(u"K2ABC"), std::u16string(), 1), Status::kOk);  // 2: held
+  EXPECT_EQ(library.SeenCallsign(Remote(u"K3ABC"), Local(), 0), Status::kBadFlags);     // 3
+  EXPECT_EQ(library.SeenCallsign(Remote(u"K4ABC"), Local(), 1), Status::kOk);           // 4: queued
+  EXPECT_EQ(library.SeenCallsign(Remote(u"K4ABC"), Local(), 1), Status::kRepeated);     // 5
   ASSERT_TRUE(network->WaitForDatagrams(1, 5s));
   EXPECT_EQ(library.Uninitialize(), Status::kOk);
 
@@ -293,7 +300,8 @@ TEST_F(ReporterLibraryTest, EveryCallIsNumberedAndItsOutcomesCanBeRead) {
 
 TEST_F(ReporterLibraryTest, WhatTheStopCouldNotSendEndsAsStoppedAndNumbersGoOnAcrossRuns) {
   ASSERT_EQ(Start(), Status::kOk);
-  EXPECT_EQ(library.SeenCallsign(Remote(u"K1ABC"), std::u16string(), 1), Status::kOk);  // 1: held for good
+  EXPECT_EQ(library.SeenCallsign(Remote(u"K1ABC"), std::u16string(), 1),
+            Status::kOk);  // 1: held for good
   library.Uninitialize();
 
   network->failing_lookups = 1000;  // the collector's name never resolves
@@ -303,11 +311,13 @@ TEST_F(ReporterLibraryTest, WhatTheStopCouldNotSendEndsAsStoppedAndNumbersGoOnAc
   library.Uninitialize();
 
   EXPECT_TRUE(network->Decoded().empty());
-  EXPECT_EQ(ReadOutcomes(library),
-            (std::map<std::uint32_t, Steps>{
-                {1, {{kHeld, 0}, {kFailed, Code(FailedDetail::kStopped)}}},
-                {2, {{kQueued, 0}, {kFailed, Code(FailedDetail::kUnresolved)}, {kFailed, Code(FailedDetail::kStopped)}}},
-            }));
+  EXPECT_EQ(ReadOutcomes(library), (std::map<std::uint32_t, Steps>{
+                                       {1, {{kHeld, 0}, {kFailed, Code(FailedDetail::kStopped)}}},
+                                       {2,
+                                        {{kQueued, 0},
+                                         {kFailed, Code(FailedDetail::kUnresolved)},
+                                         {kFailed, Code(FailedDetail::kStopped)}}},
+                                   }));
 }
 
 }  // namespace

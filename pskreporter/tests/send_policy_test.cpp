@@ -42,7 +42,8 @@ class SendPolicyTest : public ::testing::Test {
   Taken Add(const std::optional<Receiver>& receiver, const HeardStation& station) {
     const Taken taken = policy.Add(receiver, station, ++reports);
     if (taken != Taken::kRepeated) {
-      outcomes.Taken(reports, taken == Taken::kHeld ? OutcomeState::kHeld : OutcomeState::kQueued, 0);
+      outcomes.Taken(reports, taken == Taken::kHeld ? OutcomeState::kHeld : OutcomeState::kQueued,
+                     0);
     }
     return taken;
   }
@@ -114,7 +115,8 @@ TEST_F(SendPolicyTest, TemplatesAgainInThreeDatagramsAfterRenewal) {
     policy.Poll();
   }
   for (const auto& d : Decoded()) with_templates.push_back(!d.templates.empty());
-  EXPECT_EQ(with_templates, (std::vector<bool>{true, true, true, false, false, true, true, true, false, false}));
+  EXPECT_EQ(with_templates,
+            (std::vector<bool>{true, true, true, false, false, true, true, true, false, false}));
 }
 
 TEST_F(SendPolicyTest, LostDatagramStillLeavesTwoMoreWithTemplates) {
@@ -156,18 +158,19 @@ TEST_F(SendPolicyTest, RepeatsWithinAnHourOnTheSameBandAreDropped) {
     bool queued;
   } steps[] = {
       {0, "K1ABC", 14230000, true},
-      {60, "K1ABC", 14230000, false},      // same band, same frequency
-      {120, "K1ABC", 14100000, false},     // same band, other frequency
-      {180, "K1ABC", 21340000, true},      // another band is news
-      {240, "K1ABC/P", 14230000, true},    // another callsign
-      {3599, "K1ABC", 14230000, false},    // still within the hour
-      {3600, "K1ABC", 14230000, true},     // an hour later
-      {3700, "K1ABC", 21340000, false},    // 3520 s after the 15 m report: the window runs per band
+      {60, "K1ABC", 14230000, false},    // same band, same frequency
+      {120, "K1ABC", 14100000, false},   // same band, other frequency
+      {180, "K1ABC", 21340000, true},    // another band is news
+      {240, "K1ABC/P", 14230000, true},  // another callsign
+      {3599, "K1ABC", 14230000, false},  // still within the hour
+      {3600, "K1ABC", 14230000, true},   // an hour later
+      {3700, "K1ABC", 21340000, false},  // 3520 s after the 15 m report: the window runs per band
       {3780, "K1ABC", 21340000, true},
   };
   for (const auto& step : steps) {
     clock.now = step.at;
-    EXPECT_EQ(Add(kHome, Heard(step.call, step.hz)) == Taken::kQueued, step.queued) << step.call << " at " << step.at;
+    EXPECT_EQ(Add(kHome, Heard(step.call, step.hz)) == Taken::kQueued, step.queued)
+        << step.call << " at " << step.at;
   }
 }
 
@@ -245,11 +248,14 @@ TEST_F(SendPolicyTest, QueueAtItsBoundDropsTheOldestAndCountsThem) {
   const auto outcomes_so_far = Outcomes();
   const auto queue_full = static_cast<std::uint32_t>(FailedDetail::kQueueFull);
   EXPECT_EQ(std::count(outcomes_so_far.begin(), outcomes_so_far.end(),
-                       std::make_tuple(1u, OutcomeState::kFailed, queue_full)), 1);
+                       std::make_tuple(1u, OutcomeState::kFailed, queue_full)),
+            1);
   EXPECT_EQ(std::count(outcomes_so_far.begin(), outcomes_so_far.end(),
-                       std::make_tuple(2u, OutcomeState::kFailed, queue_full)), 1);
+                       std::make_tuple(2u, OutcomeState::kFailed, queue_full)),
+            1);
   EXPECT_EQ(std::count_if(outcomes_so_far.begin(), outcomes_so_far.end(),
-                          [](const auto& o) { return std::get<1>(o) == OutcomeState::kFailed; }), 2);
+                          [](const auto& o) { return std::get<1>(o) == OutcomeState::kFailed; }),
+            2);
   policy.Poll();
   EXPECT_EQ(SendersOf(Decoded().at(0)).at(0), Call(2));
 }
@@ -272,8 +278,12 @@ TEST_F(SendPolicyTest, HeldReportsGoOutWithTheFirstReceiverThatArrives) {
   EXPECT_EQ(d.senders.at(1).number.at("frequency"), 7171000u);
   using O = OutcomeState;
   EXPECT_EQ(Outcomes(), (std::vector<std::tuple<std::uint32_t, OutcomeState, std::uint32_t>>{
-                            {1, O::kHeld, 0}, {2, O::kHeld, 0}, {4, O::kQueued, 0},
-                            {1, O::kSent, 0}, {2, O::kSent, 0}, {4, O::kSent, 0}}));
+                            {1, O::kHeld, 0},
+                            {2, O::kHeld, 0},
+                            {4, O::kQueued, 0},
+                            {1, O::kSent, 0},
+                            {2, O::kSent, 0},
+                            {4, O::kSent, 0}}));
 }
 
 TEST_F(SendPolicyTest, ReportsOfADatagramThatCouldNotBeSentStayAtTheHead) {
@@ -298,8 +308,12 @@ TEST_F(SendPolicyTest, ReportsOfADatagramThatCouldNotBeSentStayAtTheHead) {
   using O = OutcomeState;
   const auto unreachable = static_cast<std::uint32_t>(FailedDetail::kUnreachable);
   EXPECT_EQ(Outcomes(), (std::vector<std::tuple<std::uint32_t, OutcomeState, std::uint32_t>>{
-                            {1, O::kQueued, 0}, {2, O::kQueued, 0}, {1, O::kFailed, unreachable},
-                            {2, O::kFailed, unreachable}, {1, O::kSent, 0}, {2, O::kSent, 0}}));
+                            {1, O::kQueued, 0},
+                            {2, O::kQueued, 0},
+                            {1, O::kFailed, unreachable},
+                            {2, O::kFailed, unreachable},
+                            {1, O::kSent, 0},
+                            {2, O::kSent, 0}}));
 }
 
 }  // namespace

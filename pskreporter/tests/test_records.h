@@ -21,9 +21,10 @@ inline std::u16string Remote(std::u16string_view call, std::u16string_view freq 
   return Record({u"CALL", call, u"MODE", u"SSTV", u"FREQ", freq});
 }
 
-inline std::u16string Local(std::u16string_view call = u"DL1ABC", std::u16string_view grid = u"JO62qm") {
-  return Record({u"STATION_CALLSIGN", call, u"MY_GRIDSQUARE", grid, u"PROGRAMID", u"Spotwright", u"PROGRAMVERSION",
-                 u"1.0.0.6"});
+inline std::u16string Local(std::u16string_view call = u"DL1ABC",
+                            std::u16string_view grid = u"JO62qm") {
+  return Record({u"STATION_CALLSIGN", call, u"MY_GRIDSQUARE", grid, u"PROGRAMID", u"Spotwright",
+                 u"PROGRAMVERSION", u"1.0.0.6"});
 }
 
 }  // namespace spotwright::psk::testing

@@ -56,7 +56,8 @@ CloseBudget::Ms CloseBudget::SwitchBackSend(Ms usual) const {
 void CloseBudget::SleepInSwitchBack(Ms usual) {
   std::unique_lock lock(mutex_);
   const bool ending_at_start = deadline_.has_value();
-  std::int64_t end = clock_() + (ending_at_start ? std::min(usual, LeftLocked() / 3) : usual).count();
+  std::int64_t end =
+      clock_() + (ending_at_start ? std::min(usual, LeftLocked() / 3) : usual).count();
   for (;;) {
     const std::int64_t now = clock_();
     if (now >= end) return;

@@ -20,7 +20,9 @@ class CloseStepForm : public Form {
 
   std::u16string EditText(Edit) const override { return {}; }
   void SetEditText(Edit, std::u16string_view) override {}
-  std::u16string AsHeld(Edit, std::u16string_view text) const override { return std::u16string(text); }
+  std::u16string AsHeld(Edit, std::u16string_view text) const override {
+    return std::u16string(text);
+  }
   bool IsChecked(CheckBox box) const override;
   void SetChecked(CheckBox box, bool checked) override { checks_[box] = checked; }
   void SetSpotCountText(std::u16string_view) override {}

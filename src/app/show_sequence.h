@@ -12,7 +12,6 @@ namespace spotwright {
 // MMSSTV when it is not running and a path is set, waits 1 s; then, when MMSSTV's window
 // exists, starts the poll timer and presses the logbook's tool-bar button when a logbook
 // window exists too. The window may be closed during any wait; then the sequence stops there.
-void RunShowSequence(Desktop& desktop, Form& form, ProgramState& state,
-                     const CloseSequence& close);
+void RunShowSequence(Desktop& desktop, Form& form, ProgramState& state, const CloseSequence& close);
 
 }  // namespace spotwright

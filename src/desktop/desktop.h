@@ -23,16 +23,17 @@ using RemoteAddress = std::uintptr_t;
 
 // Window messages the program sends, with their Win32 values.
 namespace msg {
-inline constexpr std::uint32_t kGetText = 0x000D;        // WM_GETTEXT
-inline constexpr std::uint32_t kClose = 0x0010;          // WM_CLOSE
-inline constexpr std::uint32_t kCommand = 0x0111;        // WM_COMMAND
-inline constexpr std::uint32_t kLButtonDown = 0x0201;    // WM_LBUTTONDOWN
-inline constexpr std::uint32_t kLButtonUp = 0x0202;      // WM_LBUTTONUP
+inline constexpr std::uint32_t kGetText = 0x000D;             // WM_GETTEXT
+inline constexpr std::uint32_t kClose = 0x0010;               // WM_CLOSE
+inline constexpr std::uint32_t kCommand = 0x0111;             // WM_COMMAND
+inline constexpr std::uint32_t kLButtonDown = 0x0201;         // WM_LBUTTONDOWN
+inline constexpr std::uint32_t kLButtonUp = 0x0202;           // WM_LBUTTONUP
 inline constexpr std::uint32_t kTbGetItemRect = 0x0400 + 29;  // TB_GETITEMRECT
 }  // namespace msg
 
-inline constexpr std::uint32_t kMenuChecked = 0x0008;        // MF_CHECKED
-inline constexpr std::uint32_t kMenuStateMissing = 0xFFFFFFFFu;  // what a missing window or menu reads as
+inline constexpr std::uint32_t kMenuChecked = 0x0008;  // MF_CHECKED
+inline constexpr std::uint32_t kMenuStateMissing =
+    0xFFFFFFFFu;  // what a missing window or menu reads as
 
 // lParam of a mouse message: x in the low 16 bits, y in the high 16 bits.
 constexpr std::intptr_t MakePointParam(int x, int y) {
@@ -78,9 +79,8 @@ class Desktop {
                     std::intptr_t lparam) = 0;
   // The same, waiting at most `patience_ms` whatever the desktop would allow now: a message
   // that completes an earlier one (a button-up after its button-down) gets the earlier one's.
-  virtual Sent SendWithPatience(WindowHandle window, std::uint32_t message,
-                                std::uintptr_t wparam, std::intptr_t lparam,
-                                std::uint32_t patience_ms) = 0;
+  virtual Sent SendWithPatience(WindowHandle window, std::uint32_t message, std::uintptr_t wparam,
+                                std::intptr_t lparam, std::uint32_t patience_ms) = 0;
   // PostMessageW: queues the message and returns.
   virtual void Post(WindowHandle window, std::uint32_t message, std::uintptr_t wparam,
                     std::intptr_t lparam) = 0;

@@ -58,8 +58,8 @@ WindowHandle Win32Desktop::FindChild(WindowHandle parent, WindowHandle after,
                                      std::u16string_view window_class,
                                      std::optional<std::u16string_view> title) {
   if (parent == 0 || !IsWindow(ToHwnd(parent))) return 0;
-  HWND child = after == 0 ? GetWindow(ToHwnd(parent), GW_CHILD)
-                          : GetWindow(ToHwnd(after), GW_HWNDNEXT);
+  HWND child =
+      after == 0 ? GetWindow(ToHwnd(parent), GW_CHILD) : GetWindow(ToHwnd(after), GW_HWNDNEXT);
   if (after != 0 && GetParent(ToHwnd(after)) != ToHwnd(parent)) return 0;
   for (; child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
     if (ClassOf(child) != window_class) continue;
@@ -76,10 +76,9 @@ std::optional<std::u16string> Win32Desktop::ReadText(WindowHandle window) {
   // A program the system counts as hung fails the read at once, and the last error is not
   // always set when the read fails: whether the window still exists is what tells "busy"
   // (nullopt, the caller keeps what it had) from "gone" (reads as empty).
-  const LRESULT answered =
-      SendMessageTimeoutW(ToHwnd(window), WM_GETTEXT, kTextReadBuffer,
-                          reinterpret_cast<LPARAM>(buffer), SMTO_ABORTIFHUNG | SMTO_NORMAL,
-                          kReadTimeoutMs, &copied);
+  const LRESULT answered = SendMessageTimeoutW(
+      ToHwnd(window), WM_GETTEXT, kTextReadBuffer, reinterpret_cast<LPARAM>(buffer),
+      SMTO_ABORTIFHUNG | SMTO_NORMAL, kReadTimeoutMs, &copied);
   if (answered == 0) {
     if (IsWindow(ToHwnd(window))) return std::nullopt;
     return std::u16string();
@@ -109,8 +108,8 @@ Sent Win32Desktop::SendWithPatience(WindowHandle window, std::uint32_t message,
   // messages for about 5 s, which one that is merely busy does. The time-out bounds the wait.
   // Only a non-zero return says the target handled the message; the last error is not always
   // set on failure, so whether the window still exists tells "busy" from "gone".
-  if (SendMessageTimeoutW(ToHwnd(window), message, wparam, lparam,
-                          SMTO_NORMAL | SMTO_ERRORONEXIT, patience_ms, &result)) {
+  if (SendMessageTimeoutW(ToHwnd(window), message, wparam, lparam, SMTO_NORMAL | SMTO_ERRORONEXIT,
+                          patience_ms, &result)) {
     sent.delivered = true;
     sent.answer = static_cast<std::intptr_t>(result);
     if (thread == unanswering_thread_) unanswering_thread_ = 0;

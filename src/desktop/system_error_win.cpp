@@ -15,7 +15,8 @@ std::string SystemErrorText(DWORD code, std::u16string_view subject) {
   std::u16string text;
   if (length != 0 && buffer != nullptr) text = Trim(FromWide(std::wstring_view(buffer, length)));
   if (text.empty()) return "System error " + std::to_string(code) + ".";
-  const std::u16string filler = subject.empty() ? std::u16string(u"The file") : std::u16string(subject);
+  const std::u16string filler =
+      subject.empty() ? std::u16string(u"The file") : std::u16string(subject);
   for (std::size_t at = text.find(u"%1"); at != std::u16string::npos;
        at = text.find(u"%1", at + filler.size())) {
     text.replace(at, 2, filler);

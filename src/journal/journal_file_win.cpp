@@ -22,8 +22,8 @@ std::optional<JournalWriteFailure> JournalFileWin::Append(std::string_view heade
                                                           std::string_view lines) {
   // Append access only: whatever happens, the lines already in the file stay as they are.
   const FileHandle file(CreateFileW(Wide(path_).c_str(), FILE_APPEND_DATA,
-                                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                                   FILE_ATTRIBUTE_NORMAL, nullptr));
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return Failure(GetLastError(), path_);
 
   LARGE_INTEGER size = {};
@@ -41,7 +41,8 @@ std::optional<JournalWriteFailure> JournalFileWin::Append(std::string_view heade
 
 std::unique_ptr<JournalFile> JournalFileWin::Beside(std::u16string_view name) const {
   const std::size_t slash = path_.find_last_of(u"\\/");
-  const std::u16string folder = slash == std::u16string::npos ? std::u16string() : path_.substr(0, slash + 1);
+  const std::u16string folder =
+      slash == std::u16string::npos ? std::u16string() : path_.substr(0, slash + 1);
   return std::make_unique<JournalFileWin>(folder + std::u16string(name));
 }
 

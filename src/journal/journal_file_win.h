@@ -12,7 +12,8 @@ class JournalFileWin : public JournalFile {
  public:
   explicit JournalFileWin(std::u16string path) : path_(std::move(path)) {}
 
-  std::optional<JournalWriteFailure> Append(std::string_view header, std::string_view lines) override;
+  std::optional<JournalWriteFailure> Append(std::string_view header,
+                                            std::string_view lines) override;
   std::unique_ptr<JournalFile> Beside(std::u16string_view name) const override;
 
   const std::u16string& path() const { return path_; }

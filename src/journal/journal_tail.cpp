@@ -54,7 +54,8 @@ std::int64_t DaysFromCivil(std::int64_t year, int month, int day) {
   const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
   const std::int64_t year_of_era = year - era * 400;
   const std::int64_t day_of_year = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-  const std::int64_t day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
+  const std::int64_t day_of_era =
+      year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
   return era * 146097 + day_of_era - 719468;
 }
 
@@ -95,8 +96,8 @@ std::vector<JournalRow> ParseJournalTail(std::string_view text, bool from_start)
     if (!fields || fields->size() != kColumns) continue;
     const auto time = ParseIsoUtc((*fields)[0]);
     if (!time) continue;
-    rows.push_back({*time, std::move((*fields)[1]), std::move((*fields)[2]), std::move((*fields)[3]),
-                    std::move((*fields)[4])});
+    rows.push_back({*time, std::move((*fields)[1]), std::move((*fields)[2]),
+                    std::move((*fields)[3]), std::move((*fields)[4])});
   }
   return rows;
 }

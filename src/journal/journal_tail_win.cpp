@@ -9,8 +9,8 @@ namespace spotwright {
 
 std::optional<FileTail> ReadFileTail(const std::u16string& path, std::size_t max_bytes) {
   const FileHandle file(CreateFileW(Wide(path).c_str(), GENERIC_READ,
-                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return std::nullopt;
   LARGE_INTEGER size = {};
   if (!GetFileSizeEx(file.get(), &size) || size.QuadPart < 0) return std::nullopt;
@@ -24,7 +24,8 @@ std::optional<FileTail> ReadFileTail(const std::u16string& path, std::size_t max
   tail.from_start = count == whole;
   tail.bytes.resize(count);
   DWORD read = 0;
-  if (count != 0 && !ReadFile(file.get(), tail.bytes.data(), static_cast<DWORD>(count), &read, nullptr)) {
+  if (count != 0 &&
+      !ReadFile(file.get(), tail.bytes.data(), static_cast<DWORD>(count), &read, nullptr)) {
     return std::nullopt;
   }
   tail.bytes.resize(read);

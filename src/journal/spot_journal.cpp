@@ -20,7 +20,8 @@ std::u16string_view FileNameOf(std::u16string_view path) {
 // `name` in the folder of `path`.
 std::u16string BesidePath(std::u16string_view path, std::u16string_view name) {
   const std::size_t slash = path.find_last_of(u"\\/");
-  std::u16string beside(slash == std::u16string_view::npos ? std::u16string_view() : path.substr(0, slash + 1));
+  std::u16string beside(slash == std::u16string_view::npos ? std::u16string_view()
+                                                           : path.substr(0, slash + 1));
   return beside + std::u16string(name);
 }
 
@@ -44,8 +45,8 @@ std::string FailureText(const JournalWriteFailure& failure) {
 }  // namespace
 
 std::string JournalLine(const JournalEntry& entry) {
-  return CsvRecord({IsoUtcText(entry.unix_time), ToUtf8(entry.callsign), ToUtf8(entry.frequency_khz),
-                    ToUtf8(entry.destination), entry.outcome});
+  return CsvRecord({IsoUtcText(entry.unix_time), ToUtf8(entry.callsign),
+                    ToUtf8(entry.frequency_khz), ToUtf8(entry.destination), entry.outcome});
 }
 
 std::u16string UnwrittenJournalName(std::int64_t unix_time) {
@@ -134,8 +135,8 @@ std::optional<std::string> SpotJournal::Close(std::int64_t unix_now) {
                " were waiting already, as " + problem + ". ";
   }
   if (beside_failed) {
-    message += Rows(waiting) + " waited, as " + problem + ", and could not go to \"" +
-               beside_path + "\" either: " + beside_failed->reason;
+    message += Rows(waiting) + " waited, as " + problem + ", and could not go to \"" + beside_path +
+               "\" either: " + beside_failed->reason;
   } else if (waiting != 0) {
     message += "The " + Rows(waiting) + " that waited are in \"" + beside_path + "\".";
   }

@@ -17,7 +17,8 @@
 namespace spotwright {
 
 inline constexpr std::u16string_view kJournalFileName = u"Spotwright-spots.csv";
-inline constexpr std::string_view kJournalHeader = "utc,callsign,frequency_khz,destination,outcome\r\n";
+inline constexpr std::string_view kJournalHeader =
+    "utc,callsign,frequency_khz,destination,outcome\r\n";
 // How many rows may wait in memory for the file; a row past that is dropped and counted.
 inline constexpr std::size_t kMostJournalRowsWaiting = 10000;
 
@@ -40,11 +41,11 @@ class JournalFile {
 };
 
 struct JournalEntry {
-  std::int64_t unix_time = 0;    // when the spot was made
+  std::int64_t unix_time = 0;  // when the spot was made
   std::u16string callsign;
   std::u16string frequency_khz;
   std::u16string_view destination;  // "PSK Reporter" or "DX Summit"
-  std::string outcome;           // "sent: ...", "held: ...", "refused: ...", "failed: ..."
+  std::string outcome;              // "sent: ...", "held: ...", "refused: ...", "failed: ..."
 };
 
 // One line of the file, CRLF included.

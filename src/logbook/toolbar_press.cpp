@@ -22,8 +22,7 @@ ToolbarButtonRect QueryToolbarButtonRect(Desktop& desktop, WindowHandle toolbar,
   const RemoteProcess process(desktop, desktop.GetWindowProcessId(toolbar));
   RemoteBlock block(desktop, process, sizeof(ToolbarButtonRect));
   if (block.address() == 0) return {};
-  const Sent query = desktop.Send(toolbar, msg::kTbGetItemRect,
-                                  static_cast<std::uintptr_t>(button),
+  const Sent query = desktop.Send(toolbar, msg::kTbGetItemRect, static_cast<std::uintptr_t>(button),
                                   static_cast<std::intptr_t>(block.address()));
   if (!query.delivered) {
     // The tool bar may still be answering: the block is its until then. A few bytes stay behind.

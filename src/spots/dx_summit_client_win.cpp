@@ -37,8 +37,8 @@ HttpResult Get(const HttpAddress& address) {
       WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
       WINHTTP_FLAG_ESCAPE_DISABLE));  // the address is encoded already: send it as it is
   if (!request) return failed();
-  if (!WinHttpSendRequest(request.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0,
-                          WINHTTP_NO_REQUEST_DATA, 0, 0, 0)) {
+  if (!WinHttpSendRequest(request.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA,
+                          0, 0, 0)) {
     return failed();
   }
   if (!WinHttpReceiveResponse(request.get(), nullptr)) return failed();

@@ -101,7 +101,8 @@ std::u16string FormatGeneral(long double value) {
   const RoundedDigits rounded = RoundToSignificantDigits(std::fabs(number));
   const bool scientific =
       rounded.exponent >= kSignificantDigits || rounded.exponent < kSmallestFixedExponent;
-  const std::string text = (number < 0 ? "-" : "") + (scientific ? Scientific(rounded) : Fixed(rounded));
+  const std::string text =
+      (number < 0 ? "-" : "") + (scientific ? Scientific(rounded) : Fixed(rounded));
   return Ascii(text);
 }
 
@@ -111,8 +112,8 @@ long double ParseFloat(std::u16string_view text) {
   std::string ascii = ToUtf8(text);
   if (ascii.front() == '+') ascii.erase(0, 1);
   double value = 0;
-  const auto result = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value,
-                                      std::chars_format::general);
+  const auto result =
+      std::from_chars(ascii.data(), ascii.data() + ascii.size(), value, std::chars_format::general);
   if (result.ec != std::errc() || result.ptr != ascii.data() + ascii.size()) ThrowNotANumber(text);
   return value;
 }

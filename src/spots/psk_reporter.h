@@ -63,7 +63,7 @@ class PskReporter {
                            std::u16string_view program_id, std::u16string_view program_version);
   // Reports one heard station with the local record last set (none yet: a null pointer).
   SeenCallsignResult SendSeenCallsign(std::u16string_view call, std::u16string_view mode,
-                        std::u16string_view frequency_hertz, std::uint32_t flags);
+                                      std::u16string_view frequency_hertz, std::uint32_t flags);
   void Tickle() { library_.Tickle(); }
   void Uninitialize() { library_.Uninitialize(); }
   bool CanReadOutcomes() const { return library_.CanReadOutcomes(); }

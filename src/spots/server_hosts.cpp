@@ -33,9 +33,8 @@ HostAndPort ParseHostAndPort(std::u16string_view value, const HostAndPort& fallb
 }
 
 std::u16string AuthorityText(const HostAndPort& server, std::uint16_t usual_port) {
-  std::u16string authority = server.host.find(u':') == std::u16string::npos
-                                 ? server.host
-                                 : u"[" + server.host + u"]";
+  std::u16string authority =
+      server.host.find(u':') == std::u16string::npos ? server.host : u"[" + server.host + u"]";
   if (server.port != usual_port) authority += u":" + Ascii(std::to_string(server.port));
   return authority;
 }
@@ -44,7 +43,8 @@ ServerHosts ReadServerHosts(ProfileFile& profile) {
   const ServerHosts defaults;
   constexpr std::u16string_view kSection = u"Servers";
   ServerHosts hosts;
-  hosts.report = ParseHostAndPort(profile.ReadString(kSection, u"ReportHost", u""), defaults.report);
+  hosts.report =
+      ParseHostAndPort(profile.ReadString(kSection, u"ReportHost", u""), defaults.report);
   hosts.web = ParseHostAndPort(profile.ReadString(kSection, u"WebHost", u""), defaults.web);
   hosts.dx_summit =
       ParseHostAndPort(profile.ReadString(kSection, u"DXSummitHost", u""), defaults.dx_summit);

@@ -9,9 +9,9 @@
 namespace spotwright {
 
 struct Spot {
-  std::u16string callsign;             // the station heard, trimmed
-  std::u16string my_call;              // trimmed
-  std::u16string my_grid;              // trimmed
+  std::u16string callsign;  // the station heard, trimmed
+  std::u16string my_call;   // trimmed
+  std::u16string my_grid;   // trimmed
   // My Call, My Grid and the callsign were all filled in (before trimming): only then does the
   // PSK Reporter unit take a new description of our station.
   bool describes_our_station = false;

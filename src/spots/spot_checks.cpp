@@ -19,7 +19,9 @@ std::optional<std::string_view> BandOf(const Spot& spot) {
 }
 
 // "16:15 UTC".
-std::string ClockUtc(std::int64_t unix_time) { return IsoUtcText(unix_time).substr(11, 5) + " UTC"; }
+std::string ClockUtc(std::int64_t unix_time) {
+  return IsoUtcText(unix_time).substr(11, 5) + " UTC";
+}
 
 }  // namespace
 

@@ -27,7 +27,9 @@ class SpotChecks {
   using Clock = std::function<std::int64_t()>;  // seconds since 1970, UTC
 
   SpotChecks(SpottingSettings settings, Clock clock)
-      : settings_(std::move(settings)), clock_(std::move(clock)), guard_(settings_.repeat_minutes) {}
+      : settings_(std::move(settings)),
+        clock_(std::move(clock)),
+        guard_(settings_.repeat_minutes) {}
 
   SkipReason ForPskReporter(const Spot& spot) const;
   SkipReason ForDxSummit(const Spot& spot) const;

@@ -43,7 +43,8 @@ void SendSpot(Form& form, ProgramState& state, PskReporter& reporter, DxSummitCl
     try {
       spot = ReadSpot(form);
     } catch (const UserError&) {
-      if (checks.FirstBadFrequency(Trim(form.EditText(Edit::Callsign)), Trim(form.EditText(Edit::Freq)))) {
+      if (checks.FirstBadFrequency(Trim(form.EditText(Edit::Callsign)),
+                                   Trim(form.EditText(Edit::Freq)))) {
         throw;
       }
       return;  // told already; the timer stays armed for the next try

@@ -36,11 +36,13 @@ std::uint64_t SpotLedger::BeginSpot(const Spot& spot) {
 
 void SpotLedger::PskReportMade(std::uint64_t spot, const SeenCallsignResult& result,
                                bool outcomes_follow) {
-  Began(Destination::PskReporter, result.report, spot, PskCallOutcome(result.status, outcomes_follow));
+  Began(Destination::PskReporter, result.report, spot,
+        PskCallOutcome(result.status, outcomes_follow));
 }
 
 void SpotLedger::DxSummitRequestMade(std::uint64_t spot) {
-  Began(Destination::DxSummit, spot, spot, {OutcomeWord::Waiting, "request sent, no answer yet", false});
+  Began(Destination::DxSummit, spot, spot,
+        {OutcomeWord::Waiting, "request sent, no answer yet", false});
 }
 
 void SpotLedger::Skipped(std::uint64_t spot, Destination destination, const std::string& reason) {
@@ -154,7 +156,8 @@ std::u16string SpotLedger::DestinationSummary(Destination destination) const {
     if (place.totals[WordIndex(word)] != 0) text += ", " + total(word);
   }
   text += ", " + total(OutcomeWord::Failed);
-  if (place.totals[WordIndex(OutcomeWord::Waiting)] != 0) text += ", " + total(OutcomeWord::Waiting);
+  if (place.totals[WordIndex(OutcomeWord::Waiting)] != 0)
+    text += ", " + total(OutcomeWord::Waiting);
   return FromUtf8(text);
 }
 

@@ -66,8 +66,11 @@ class SpotLedger {
     std::array<int, 6> totals{};  // spots by their present word
   };
 
-  static std::size_t Index(Destination destination) { return static_cast<std::size_t>(destination); }
-  void Began(Destination destination, std::uint64_t key, std::uint64_t spot, const Outcome& outcome);
+  static std::size_t Index(Destination destination) {
+    return static_cast<std::size_t>(destination);
+  }
+  void Began(Destination destination, std::uint64_t key, std::uint64_t spot,
+             const Outcome& outcome);
   void Change(Destination destination, std::uint64_t key, Outcome outcome);
 
   SpotJournal& journal_;

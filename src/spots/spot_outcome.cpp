@@ -11,20 +11,15 @@ namespace {
 std::string RefusalReason(std::uint32_t status) {
   std::string reason = "status " + std::to_string(status);
   switch (status) {
-    case PSK_STATUS_NOT_STARTED:
-      return reason + ", the library was not running";
+    case PSK_STATUS_NOT_STARTED: return reason + ", the library was not running";
     case PSK_STATUS_BAD_REMOTE_RECORD:
       return reason + ", the heard station's call, mode or frequency was not usable";
-    case PSK_STATUS_BAD_LOCAL_RECORD:
-      return reason + ", My Call is not a callsign";
-    case PSK_STATUS_NO_LOCAL_RECORD:
-      return reason + ", no station (My Call and My Grid) given yet";
-    case PSK_STATUS_BAD_FLAGS:
-      return reason + ", bad flags";
+    case PSK_STATUS_BAD_LOCAL_RECORD: return reason + ", My Call is not a callsign";
+    case PSK_STATUS_NO_LOCAL_RECORD: return reason + ", no station (My Call and My Grid) given yet";
+    case PSK_STATUS_BAD_FLAGS: return reason + ", bad flags";
     case PSK_STATUS_REPEATED:
       return reason + ", that callsign was reported on that band within the hour";
-    case PSK_STATUS_FAILED:
-      return reason + ", the system refused (no memory or no network)";
+    case PSK_STATUS_FAILED: return reason + ", the system refused (no memory or no network)";
     default: return reason;
   }
 }
@@ -103,8 +98,7 @@ std::optional<Outcome> PskLibraryOutcome(const ReportOutcome& outcome) {
         default:
           return Outcome{OutcomeWord::Failed, "reason " + std::to_string(outcome.detail), true};
       }
-    default:
-      return std::nullopt;
+    default: return std::nullopt;
   }
 }
 
@@ -113,8 +107,8 @@ Outcome OutcomeAtClose(const Outcome& open) {
   if (open.word == OutcomeWord::Held) {
     return {OutcomeWord::Held, open.detail + ", still held when Spotwright closed", true};
   }
-  return {OutcomeWord::Failed, "no final outcome when Spotwright closed (last known: " + open.Text() + ")",
-          true};
+  return {OutcomeWord::Failed,
+          "no final outcome when Spotwright closed (last known: " + open.Text() + ")", true};
 }
 
 }  // namespace spotwright

@@ -13,7 +13,8 @@ bool IsAsciiLetterOrDigit(char c) {
 }
 
 bool KeptInQueryValue(char c) {
-  return IsAsciiLetterOrDigit(c) || std::string_view("/-._~:@!$'()*,;").find(c) != std::string_view::npos;
+  return IsAsciiLetterOrDigit(c) ||
+         std::string_view("/-._~:@!$'()*,;").find(c) != std::string_view::npos;
 }
 
 bool KeptInMapQuery(char c) {

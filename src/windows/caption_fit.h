@@ -19,8 +19,7 @@ int WidestRight(const ControlRect& control, std::span<const ControlRect> others,
 
 // The largest font height in pixels, from `largest` down to `smallest`, at which
 // `width_at(height)` is at most `room`; `smallest` when none fits.
-int FittingFontHeight(int largest, int smallest, int room,
-                      const std::function<int(int)>& width_at);
+int FittingFontHeight(int largest, int smallest, int room, const std::function<int(int)>& width_at);
 
 // A font height in pixels for a size in points at `dpi` (72 points to the inch).
 constexpr int PointsToPixels(int points, int dpi) { return (points * dpi + 36) / 72; }

@@ -46,8 +46,8 @@ void CloseWorker::Start(std::function<void()> work) {
 
 bool CloseWorker::Await(std::chrono::milliseconds longest) {
   if (!started_) return true;
-  const auto ms = static_cast<std::uint32_t>(
-      std::min<long long>(longest.count(), std::chrono::milliseconds(std::chrono::hours(1)).count()));
+  const auto ms = static_cast<std::uint32_t>(std::min<long long>(
+      longest.count(), std::chrono::milliseconds(std::chrono::hours(1)).count()));
   const bool ended = WaitWithMessagesUntil([this] { return shared_->ended.load(); }, ms,
                                            shared_->ended_event.get()) ||
                      shared_->ended;

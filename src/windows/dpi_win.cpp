@@ -16,8 +16,7 @@ Function User32Function(const char* name) {
   static const HMODULE user32 = GetModuleHandleW(L"user32.dll");
   if (user32 == nullptr) return nullptr;
   // Through a function pointer without arguments: the documented way to cast FARPROC.
-  return reinterpret_cast<Function>(
-      reinterpret_cast<void (*)()>(GetProcAddress(user32, name)));
+  return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(user32, name)));
 }
 
 UINT SystemDpi() {
@@ -29,8 +28,7 @@ UINT SystemDpi() {
 }  // namespace
 
 UINT DpiOfWindow(HWND window) {
-  static const auto get_dpi_for_window =
-      User32Function<GetDpiForWindowFunction>("GetDpiForWindow");
+  static const auto get_dpi_for_window = User32Function<GetDpiForWindowFunction>("GetDpiForWindow");
   if (get_dpi_for_window && window) {
     if (const UINT dpi = get_dpi_for_window(window)) return dpi;
   }

@@ -16,10 +16,24 @@ inline constexpr std::u16string_view kPanelClass = u"TRzPanel";
 enum class ControlKind { Label, Edit, Button, CheckBox };
 
 enum class ControlId : int {
-  Label1 = 101, Label2, Label3, Label4, Label5, Label6, lbSpots,
-  edMyCall = 201, edMyGrid, edCallsign, edRST, edFreq, edMMSSTVVPath,
-  Button1 = 301, btMMSSTVPath,
-  cbPSKReporter = 401, cbDXSummit, cbOmnirig,
+  Label1 = 101,
+  Label2,
+  Label3,
+  Label4,
+  Label5,
+  Label6,
+  lbSpots,
+  edMyCall = 201,
+  edMyGrid,
+  edCallsign,
+  edRST,
+  edFreq,
+  edMMSSTVVPath,
+  Button1 = 301,
+  btMMSSTVPath,
+  cbPSKReporter = 401,
+  cbDXSummit,
+  cbOmnirig,
 };
 
 struct ControlSpec {
@@ -44,12 +58,17 @@ inline constexpr std::array<ControlSpec, 18> kFormControls{{
     {ControlId::edCallsign, u"edCallsign", ControlKind::Edit, u"", 152, 24, 121, 24, true},
     {ControlId::edRST, u"edRST", ControlKind::Edit, u"", 152, 73, 121, 24, true},
     {ControlId::edFreq, u"edFreq", ControlKind::Edit, u"", 152, 121, 121, 24, true},
-    {ControlId::Button1, u"Button1", ControlKind::Button, u"Open PSKReporter", 111, 151, 162, 25, false},
-    {ControlId::cbPSKReporter, u"cbPSKReporter", ControlKind::CheckBox, u"Send spot to PSKReporter", 8, 104, 145, 17, false},
-    {ControlId::cbDXSummit, u"cbDXSummit", ControlKind::CheckBox, u"Send spot to DX Summit", 8, 120, 134, 17, false},
-    {ControlId::cbOmnirig, u"cbOmnirig", ControlKind::CheckBox, u"Control OmniRig", 8, 136, 97, 17, false},
+    {ControlId::Button1, u"Button1", ControlKind::Button, u"Open PSKReporter", 111, 151, 162, 25,
+     false},
+    {ControlId::cbPSKReporter, u"cbPSKReporter", ControlKind::CheckBox, u"Send spot to PSKReporter",
+     8, 104, 145, 17, false},
+    {ControlId::cbDXSummit, u"cbDXSummit", ControlKind::CheckBox, u"Send spot to DX Summit", 8, 120,
+     134, 17, false},
+    {ControlId::cbOmnirig, u"cbOmnirig", ControlKind::CheckBox, u"Control OmniRig", 8, 136, 97, 17,
+     false},
     {ControlId::edMMSSTVVPath, u"edMMSSTVVPath", ControlKind::Edit, u"", 8, 184, 242, 21, false},
-    {ControlId::btMMSSTVPath, u"btMMSSTVPath", ControlKind::Button, u"...", 256, 183, 27, 25, false},
+    {ControlId::btMMSSTVPath, u"btMMSSTVPath", ControlKind::Button, u"...", 256, 183, 27, 25,
+     false},
 }};
 
 }  // namespace spotwright

@@ -82,12 +82,8 @@ LRESULT CALLBACK FormLayout::PanelProc(HWND hwnd, UINT message, WPARAM wparam, L
 
 LRESULT FormLayout::HandlePanelMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
-    case WM_ERASEBKGND:
-      PaintGradient(hwnd, reinterpret_cast<HDC>(wparam));
-      return 1;
-    case WM_PRINTCLIENT:
-      PaintGradient(hwnd, reinterpret_cast<HDC>(wparam));
-      return 0;
+    case WM_ERASEBKGND: PaintGradient(hwnd, reinterpret_cast<HDC>(wparam)); return 1;
+    case WM_PRINTCLIENT: PaintGradient(hwnd, reinterpret_cast<HDC>(wparam)); return 0;
     case WM_PAINT: {
       PAINTSTRUCT paint;
       BeginPaint(hwnd, &paint);
@@ -96,10 +92,8 @@ LRESULT FormLayout::HandlePanelMessage(HWND hwnd, UINT message, WPARAM wparam, L
     }
     case WM_COMMAND:
     case WM_CTLCOLORSTATIC:
-    case WM_CTLCOLORBTN:
-      return SendMessageW(GetParent(hwnd), message, wparam, lparam);
-    default:
-      return DefWindowProcW(hwnd, message, wparam, lparam);
+    case WM_CTLCOLORBTN: return SendMessageW(GetParent(hwnd), message, wparam, lparam);
+    default: return DefWindowProcW(hwnd, message, wparam, lparam);
   }
 }
 
@@ -112,9 +106,7 @@ void FormLayout::CreateControls(HWND window, HINSTANCE instance) {
     DWORD style = WS_CHILD | WS_VISIBLE;  // no control is a tab stop
     DWORD ex_style = 0;
     switch (spec.kind) {
-      case ControlKind::Label:
-        style |= SS_LEFT | SS_NOPREFIX;
-        break;
+      case ControlKind::Label: style |= SS_LEFT | SS_NOPREFIX; break;
       case ControlKind::Edit:
         system_class = L"EDIT";
         style |= ES_AUTOHSCROLL | (spec.station_field ? ES_CENTER | ES_UPPERCASE : ES_LEFT);
@@ -196,8 +188,7 @@ void FormLayout::LayoutForDpi(UINT dpi) {
   RECT client;
   GetClientRect(window_, &client);
   if (client.right != client_width || client.bottom != client_height) {
-    SetWindowPos(window_, nullptr, 0, 0,
-                 frame.right - frame.left + client_width - client.right,
+    SetWindowPos(window_, nullptr, 0, 0, frame.right - frame.left + client_width - client.right,
                  frame.bottom - frame.top + client_height - client.bottom,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
@@ -219,20 +210,19 @@ GdiObject FormLayout::FitCheckBox(HWND box, HDC dc, HGDIOBJ font, LOGFONTW face)
   }
   RECT client;
   GetClientRect(panel_, &client);
-  const int room =
-      WidestRight(rect, others, client.right, Scale(kNeighbourGap, dpi_)) - rect.left;
+  const int room = WidestRight(rect, others, client.right, Scale(kNeighbourGap, dpi_)) - rect.left;
   SetWindowPos(box, nullptr, 0, 0, std::min(wanted, room), rect.bottom - rect.top,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   if (wanted <= room) return GdiObject();
 
   const int dpi = static_cast<int>(dpi_);
-  const int height = FittingFontHeight(
-      PointsToPixels(kCaptionPoints, dpi) - 1, PointsToPixels(kSmallestCaptionPoints, dpi), room,
-      [&](int pixels) {
-        face.lfHeight = -pixels;
-        const GdiObject trial(CreateFontIndirectW(&face));
-        return CheckBoxWidth(dc, trial.get(), caption);
-      });
+  const int height =
+      FittingFontHeight(PointsToPixels(kCaptionPoints, dpi) - 1,
+                        PointsToPixels(kSmallestCaptionPoints, dpi), room, [&](int pixels) {
+                          face.lfHeight = -pixels;
+                          const GdiObject trial(CreateFontIndirectW(&face));
+                          return CheckBoxWidth(dc, trial.get(), caption);
+                        });
   face.lfHeight = -height;
   GdiObject smaller(CreateFontIndirectW(&face));
   SendMessageW(box, WM_SETFONT, reinterpret_cast<WPARAM>(smaller.get()), FALSE);

@@ -180,12 +180,8 @@ LRESULT CALLBACK MainWindow::WindowProc(HWND hwnd, UINT message, WPARAM wparam, 
 
 LRESULT MainWindow::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
-    case WM_CREATE:
-      layout_.CreateControls(hwnd_, instance_);
-      return 0;
-    case WM_COMMAND:
-      OnCommand(LOWORD(wparam), HIWORD(wparam));
-      return 0;
+    case WM_CREATE: layout_.CreateControls(hwnd_, instance_); return 0;
+    case WM_COMMAND: OnCommand(LOWORD(wparam), HIWORD(wparam)); return 0;
     case WM_CTLCOLORSTATIC: {
       // Labels and check boxes show the gradient through.
       auto* dc = reinterpret_cast<HDC>(wparam);
@@ -193,18 +189,12 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
       return reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
     }
-    case WM_TIMER:
-      OnTimer(wparam);
-      return 0;
-    case kShowSequenceMessage:
-      Dispatch(Handler::FormShow, [this] { FormShow(); });
-      return 0;
+    case WM_TIMER: OnTimer(wparam); return 0;
+    case kShowSequenceMessage: Dispatch(Handler::FormShow, [this] { FormShow(); }); return 0;
     case WM_DPICHANGED:
       layout_.OnDpiChanged(HIWORD(wparam), *reinterpret_cast<const RECT*>(lparam));
       return 0;
-    case WM_CLOSE:
-      OnClose();
-      return 0;
+    case WM_CLOSE: OnClose(); return 0;
     case WM_QUERYENDSESSION:
       return TRUE;  // the session may end; the close steps run when it really does
     case WM_ENDSESSION:
@@ -216,8 +206,7 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       KillTimer(hwnd_, kSendSpotTimerId);
       PostQuitMessage(0);
       return 0;
-    default:
-      return DefWindowProcW(hwnd_, message, wparam, lparam);
+    default: return DefWindowProcW(hwnd_, message, wparam, lparam);
   }
 }
 
@@ -286,8 +275,7 @@ void MainWindow::OnCommand(int control_id, int notification) {
         Dispatch(Handler::btMMSSTVPathClick, [this] { btMMSSTVPathClick(); });
       }
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -330,8 +318,9 @@ bool MainWindow::RunCloseSteps() {
   if (close_.begun()) return false;
   Closing& closing = BeginClosing();
   BlockShutdown(true);
-  close_.Run(closing.parts,
-             [this](CloseStep step, const std::function<void()>& work) { RunCloseStep(step, work); });
+  close_.Run(closing.parts, [this](CloseStep step, const std::function<void()>& work) {
+    RunCloseStep(step, work);
+  });
   if (close_.ended()) BlockShutdown(false);
   return true;
 }
@@ -365,9 +354,7 @@ void MainWindow::RunCloseStep(CloseStep step, const std::function<void()>& work)
         closing->switch_back.Start([closing, work] { work(); });
         closing->switch_back.Await(std::min(closing->budget.Left(), kSwitchBackAtMost));
         return;
-      default:
-        work();
-        return;
+      default: work(); return;
     }
   });
 }
@@ -434,14 +421,11 @@ void MainWindow::EnableTimer(Timer timer, bool enabled) {
   if (destroyed_) return;
   switch (timers_.Enable(timer, enabled)) {
     case FormTimers::Action::Start:
-      SetTimer(hwnd_, TimerId(timer),
-               timer == Timer::Poll ? kPollIntervalMs : kSendSpotIntervalMs, nullptr);
+      SetTimer(hwnd_, TimerId(timer), timer == Timer::Poll ? kPollIntervalMs : kSendSpotIntervalMs,
+               nullptr);
       break;
-    case FormTimers::Action::Stop:
-      KillTimer(hwnd_, TimerId(timer));
-      break;
-    case FormTimers::Action::None:
-      return;  // a running timer is not restarted
+    case FormTimers::Action::Stop: KillTimer(hwnd_, TimerId(timer)); break;
+    case FormTimers::Action::None: return;  // a running timer is not restarted
   }
   if (timer == Timer::Poll && services_) services_->outcome_view.PollingChanged(enabled);
 }

@@ -61,9 +61,19 @@ class MainWindow : public Form {
   std::optional<std::u16string> RunOpenDialog() override;
 
  private:
-  enum class Handler { FormCreate, FormShow, FormClose, SettingsRestore, SettingsSave, TimerTimer,
-                       SendSpotTimerTimer, edCallsignChange, Button1Click, cbOmnirigClick,
-                       btMMSSTVPathClick };
+  enum class Handler {
+    FormCreate,
+    FormShow,
+    FormClose,
+    SettingsRestore,
+    SettingsSave,
+    TimerTimer,
+    SendSpotTimerTimer,
+    edCallsignChange,
+    Button1Click,
+    cbOmnirigClick,
+    btMMSSTVPathClick
+  };
 
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam);

@@ -20,8 +20,8 @@ void RequireReporterLibrary() {
                     "\" could not be loaded.\r\n\r\n" + SystemErrorText(error, u"PSKReporter.dll") +
                     "\r\n\r\nPut PSKReporter.dll beside Spotwright.exe.");
   }
-  for (const char* function : {"ReporterInitialize", "ReporterSeenCallsign", "ReporterTickle",
-                               "ReporterUninitialize"}) {
+  for (const char* function :
+       {"ReporterInitialize", "ReporterSeenCallsign", "ReporterTickle", "ReporterUninitialize"}) {
     if (GetProcAddress(library, function) == nullptr) {
       throw UserError("Spotwright cannot start: the PSK Reporter library \"" + ToUtf8(path) +
                       "\" is damaged or of another kind: it has no function " + function +

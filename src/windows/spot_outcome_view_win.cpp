@@ -73,15 +73,16 @@ SpotOutcomeView::SpotOutcomeView(HINSTANCE instance, HWND window, HWND panel) : 
   if (tooltip_ == nullptr) return;  // no tips, the rest works
   RECT label = {};
   GetWindowRect(ControlOf(IdOf(ControlId::Label6)), &label);
-  SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, (label.bottom - label.top) * kTipWidthInLabelHeights);
+  SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0,
+               (label.bottom - label.top) * kTipWidthInLabelHeights);
   SendMessageW(tooltip_, TTM_SETDELAYTIME, TTDT_AUTOPOP, kTipShownMs);
   for (ControlId id : {ControlId::Label6, ControlId::lbSpots}) {
     // Labels let the mouse through to the panel unless they notify.
     HWND control = ControlOf(IdOf(id));
     SetWindowLongPtrW(control, GWL_STYLE, GetWindowLongPtrW(control, GWL_STYLE) | SS_NOTIFY);
   }
-  for (ControlId id : {ControlId::cbPSKReporter, ControlId::cbDXSummit, ControlId::Label6,
-                       ControlId::lbSpots}) {
+  for (ControlId id :
+       {ControlId::cbPSKReporter, ControlId::cbDXSummit, ControlId::Label6, ControlId::lbSpots}) {
     AddTool(ControlOf(IdOf(id)), CaptionOf(id));
   }
   SetWindowSubclass(panel_, PanelSubclass, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
@@ -96,8 +97,9 @@ void SpotOutcomeView::Show(const SpotLedger& ledger) {
   // Rows waiting for the journal's file are told first, on every tip that tells of outcomes.
   const std::optional<std::u16string> journal = ledger.journal().WaitingText();
   const std::u16string journal_line = journal ? *journal + u" (mark CSV!)\r\n" : u"";
-  for (const auto& [id, destination] : {std::pair{ControlId::cbPSKReporter, Destination::PskReporter},
-                                         std::pair{ControlId::cbDXSummit, Destination::DxSummit}}) {
+  for (const auto& [id, destination] :
+       {std::pair{ControlId::cbPSKReporter, Destination::PskReporter},
+        std::pair{ControlId::cbDXSummit, Destination::DxSummit}}) {
     SetTip(ControlOf(IdOf(id)),
            CaptionOf(id) + u"\r\n" + journal_line + ledger.DestinationSummary(destination));
   }

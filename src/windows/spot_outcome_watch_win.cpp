@@ -31,8 +31,8 @@ SpotOutcomeWatch::SpotOutcomeWatch(HINSTANCE instance, HWND owner, SpotLedger& l
   window_class.hInstance = instance;
   window_class.lpszClassName = kWatchClass;
   RegisterClassExW(&window_class);  // fails harmlessly when registered already
-  window_ = CreateWindowExW(0, kWatchClass, nullptr, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                            instance, this);
+  window_ = CreateWindowExW(0, kWatchClass, nullptr, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance,
+                            this);
   view_.Show(ledger_);
 }
 
@@ -73,8 +73,9 @@ void SpotOutcomeWatch::Close(bool session_ending) {
 LRESULT CALLBACK SpotOutcomeWatch::WindowProc(HWND window, UINT message, WPARAM wparam,
                                               LPARAM lparam) {
   if (message == WM_NCCREATE) {
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(
-        reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams));
+    SetWindowLongPtrW(
+        window, GWLP_USERDATA,
+        reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams));
   }
   auto* self = reinterpret_cast<SpotOutcomeWatch*>(GetWindowLongPtrW(window, GWLP_USERDATA));
   if (self != nullptr && !self->closed_) {

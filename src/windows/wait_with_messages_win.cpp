@@ -4,7 +4,9 @@
 
 namespace spotwright {
 
-void WaitWithMessages(std::uint32_t ms) { WaitWithMessagesUntil([] { return false; }, ms); }
+void WaitWithMessages(std::uint32_t ms) {
+  WaitWithMessagesUntil([] { return false; }, ms);
+}
 
 bool WaitWithMessagesUntil(const std::function<bool()>& done, std::uint32_t ms, HANDLE wake) {
   const std::uint32_t start = GetTickCount();

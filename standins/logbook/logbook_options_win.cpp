@@ -19,9 +19,8 @@ LogbookOptions LogbookOptions::From(const CommandLine& command_line) {
   options.setup_open = command_line.HasSwitch(L"--setup-open");
   options.busy_on_command_ms =
       std::clamp(command_line.Number(L"--busy-on-command", 0), 0, 600) * 1000;
-  options.busy_on_command_ms =
-      std::clamp(command_line.Number(L"--busy-on-command-ms", options.busy_on_command_ms), 0,
-                 600000);
+  options.busy_on_command_ms = std::clamp(
+      command_line.Number(L"--busy-on-command-ms", options.busy_on_command_ms), 0, 600000);
   options.flag_to_set = command_line.Value(L"--set-flag");
   options.remove_flag = command_line.HasSwitch(L"--remove-flag");
   options.flag_only = command_line.HasSwitch(L"--flag-only");

@@ -21,9 +21,7 @@
 namespace spotwright::standins {
 namespace {
 
-std::wstring HandleText(HWND window) {
-  return std::to_wstring(reinterpret_cast<UINT_PTR>(window));
-}
+std::wstring HandleText(HWND window) { return std::to_wstring(reinterpret_cast<UINT_PTR>(window)); }
 
 void ChangeRegistryFlag(const LogbookOptions& options, LineLog& log) {
   if (options.flag_to_set) {

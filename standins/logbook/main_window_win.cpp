@@ -79,11 +79,11 @@ void MainWindow::CreateChildren(HWND main) {
                                       90, 28, main, nullptr, instance, nullptr);
   RecordMessages(decoy_button, L"TButton(decoy)", log_);
 
-  decoy_tool_bar_ = CreateTextToolBar(main, RECT{0, 0, 540, 28}, 5, kDecoyButtonLabels,
-                                      kDecoyFirstCommand);
+  decoy_tool_bar_ =
+      CreateTextToolBar(main, RECT{0, 0, 540, 28}, 5, kDecoyButtonLabels, kDecoyFirstCommand);
   if (options_.with_panel) {
-    HWND panel = CreateWindowExW(0, L"TPanel", L"QSO entry", WS_CHILD | WS_VISIBLE, 0, 32, 540,
-                                 116, main, nullptr, instance, nullptr);
+    HWND panel = CreateWindowExW(0, L"TPanel", L"QSO entry", WS_CHILD | WS_VISIBLE, 0, 32, 540, 116,
+                                 main, nullptr, instance, nullptr);
     RecordMessages(panel, L"TPanel", log_);
   }
   tool_bar_ = CreateTextToolBar(main, RECT{0, 156, 540, 184}, options_.tool_bar_buttons,
@@ -104,27 +104,20 @@ void MainWindow::OnCommand(WPARAM wparam, LPARAM lparam) {
 
   if (lparam != 0) return;
   if (const int ms = options_.busy_on_command_ms; ms > 0) {
-    log_.Write(std::wstring(kLabel) + L" busy " +
-               (ms % 1000 == 0 ? std::to_wstring(ms / 1000) + L" s" : std::to_wstring(ms) + L" ms"));
+    log_.Write(
+        std::wstring(kLabel) + L" busy " +
+        (ms % 1000 == 0 ? std::to_wstring(ms / 1000) + L" s" : std::to_wstring(ms) + L" ms"));
     Sleep(static_cast<DWORD>(ms));
     log_.Write(std::wstring(kLabel) + L" answering again");
   }
   switch (id) {
-    case menu_id::kStartOmniRig:
-      MarkRigControl(true);
-      break;
-    case menu_id::kCloseOmniRig:
-      MarkRigControl(false);
-      break;
-    case menu_id::kSetup:
-      setup_.Open(window_, font_.get());
-      break;
+    case menu_id::kStartOmniRig: MarkRigControl(true); break;
+    case menu_id::kCloseOmniRig: MarkRigControl(false); break;
+    case menu_id::kSetup: setup_.Open(window_, font_.get()); break;
     case menu_id::kShowRigWindow:
       if (HWND rig = FindWindowW(L"TfmOmniRig", nullptr)) ShowWindow(rig, SW_SHOW);
       break;
-    case menu_id::kExit:
-      PostMessageW(window_, WM_CLOSE, 0, 0);
-      break;
+    case menu_id::kExit: PostMessageW(window_, WM_CLOSE, 0, 0); break;
   }
 }
 
@@ -140,12 +133,8 @@ void MainWindow::MarkRigControl(bool started) {
 LRESULT MainWindow::HandleMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   if (HandleHangRequest(message, wparam)) return 0;
   switch (message) {
-    case WM_COMMAND:
-      OnCommand(wparam, lparam);
-      return 0;
-    case WM_DESTROY:
-      PostQuitMessage(0);
-      return 0;
+    case WM_COMMAND: OnCommand(wparam, lparam); return 0;
+    case WM_DESTROY: PostQuitMessage(0); return 0;
   }
   return DefWindowProcW(hwnd, message, wparam, lparam);
 }

@@ -28,8 +28,8 @@ std::wstring RectText(const RECT& rect) {
          std::to_wstring(rect.right) + L"," + std::to_wstring(rect.bottom);
 }
 
-LRESULT CALLBACK RecordingProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam,
-                               UINT_PTR, DWORD_PTR reference) {
+LRESULT CALLBACK RecordingProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR,
+                               DWORD_PTR reference) {
   auto* recording = reinterpret_cast<Recording*>(reference);
   switch (message) {
     case WM_LBUTTONDOWN:
@@ -46,8 +46,8 @@ LRESULT CALLBACK RecordingProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lp
       if (recording->is_tool_bar) {
         // Answer first: the rectangle is only there once the tool bar has written it.
         const LRESULT result = DefSubclassProc(hwnd, message, wparam, lparam);
-        std::wstring line = recording->label + L" TB_GETITEMRECT index=" +
-                            std::to_wstring(wparam) + L" result=" + std::to_wstring(result);
+        std::wstring line = recording->label + L" TB_GETITEMRECT index=" + std::to_wstring(wparam) +
+                            L" result=" + std::to_wstring(result);
         if (result != 0 && lparam != 0) {
           line += L" rect=" + RectText(*reinterpret_cast<const RECT*>(lparam));
         }

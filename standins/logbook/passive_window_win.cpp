@@ -27,9 +27,7 @@ void PaintCaption(HWND hwnd) {
 
 LRESULT CALLBACK PassiveWindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
-    case WM_PAINT:
-      PaintCaption(hwnd);
-      return 0;
+    case WM_PAINT: PaintCaption(hwnd); return 0;
     case WM_COMMAND:
     case WM_NOTIFY:
       if (GetWindowLongW(hwnd, GWL_STYLE) & WS_CHILD) {

@@ -17,8 +17,8 @@ HWND Child(const wchar_t* window_class, const wchar_t* text, DWORD style, int x,
 }
 
 HWND CheckBox(const wchar_t* text, int y, bool checked, HWND parent) {
-  HWND box = Child(L"TCheckBox", text, WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 12, y, 200, 20,
-                   parent);
+  HWND box =
+      Child(L"TCheckBox", text, WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 12, y, 200, 20, parent);
   SendMessageW(box, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
   return box;
 }
@@ -87,9 +87,7 @@ LRESULT SetupDialog::HandleMessage(HWND hwnd, UINT message, WPARAM wparam, LPARA
                    (checked ? L"1" : L"0"));
       }
       return 0;
-    case WM_DESTROY:
-      window_ = nullptr;
-      return 0;
+    case WM_DESTROY: window_ = nullptr; return 0;
   }
   return DefWindowProcW(hwnd, message, wparam, lparam);
 }

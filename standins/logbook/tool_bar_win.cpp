@@ -28,7 +28,8 @@ HWND CreateTextToolBar(HWND parent, const RECT& bounds, int button_count,
     button.iString = reinterpret_cast<INT_PTR>(labels[static_cast<std::size_t>(i) % labels.size()]);
   }
   if (!buttons.empty()) {
-    SendMessageW(tool_bar, TB_ADDBUTTONSW, buttons.size(), reinterpret_cast<LPARAM>(buttons.data()));
+    SendMessageW(tool_bar, TB_ADDBUTTONSW, buttons.size(),
+                 reinterpret_cast<LPARAM>(buttons.data()));
   }
   SendMessageW(tool_bar, TB_AUTOSIZE, 0, 0);
   return tool_bar;

@@ -25,8 +25,7 @@ constexpr int kComboListHeight = 160;
 bool MmsstvWindow::RegisterClasses() {
   return RegisterPlainClass(kMainClass, &OwnedWindowProc<MmsstvWindow>) &&
          RegisterSuperclass(L"BUTTON", kGroupClass) &&
-         RegisterSuperclass(L"COMBOBOX", kComboClass) &&
-         RegisterSuperclass(L"EDIT", kEditClass) &&
+         RegisterSuperclass(L"COMBOBOX", kComboClass) && RegisterSuperclass(L"EDIT", kEditClass) &&
          RegisterSuperclass(L"STATIC", kLabelClass);
 }
 
@@ -35,9 +34,9 @@ HWND MmsstvWindow::Create() {
   // No WS_CLIPCHILDREN: group boxes do not paint their inside, the main window does.
   const DWORD style = WS_OVERLAPPEDWINDOW;
   AdjustWindowRectEx(&frame, style, FALSE, 0);
-  HWND main = CreateWindowExW(0, kMainClass, L"MMSSTV (stand-in)", style, 40, 40,
-                              frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
-                              GetModuleHandleW(nullptr), this);
+  HWND main =
+      CreateWindowExW(0, kMainClass, L"MMSSTV (stand-in)", style, 40, 40, frame.right - frame.left,
+                      frame.bottom - frame.top, nullptr, nullptr, GetModuleHandleW(nullptr), this);
   if (main == nullptr) return nullptr;
   CreateChildren(main);
   font_ = CreateMessageFont();
@@ -51,18 +50,18 @@ void MmsstvWindow::CreateChildren(HWND main) {
   // Decoy groups first, so a search that ignores the title or compares only its start
   // lands on the wrong fields.
   static constexpr Field kHistoryFields[] = {
-      {kComboClass, L"7.171", 10, 22, 110},  {kEditClass, L"H-DECOY1", 130, 22, 110},
-      {kComboClass, L"57", 10, 50, 110},     {kEditClass, L"H-DECOY2", 130, 50, 110},
-      {kComboClass, L"599", 10, 78, 110},    {kEditClass, L"H-DECOY3", 130, 78, 110},
+      {kComboClass, L"7.171", 10, 22, 110},    {kEditClass, L"H-DECOY1", 130, 22, 110},
+      {kComboClass, L"57", 10, 50, 110},       {kEditClass, L"H-DECOY2", 130, 50, 110},
+      {kComboClass, L"599", 10, 78, 110},      {kEditClass, L"H-DECOY3", 130, 78, 110},
       {kEditClass, L"H-DECOY4", 10, 106, 110}, {kEditClass, L"W1HIST", 130, 106, 110},
   };
   CreateFields(CreateGroup(main, L"History", RECT{8, 8, 262, 146}), kHistoryFields,
                std::size(kHistoryFields));
 
   static constexpr Field kLoggingFields[] = {
-      {kComboClass, L"3.845", 10, 22, 110},  {kEditClass, L"G-DECOY1", 130, 22, 110},
-      {kComboClass, L"44", 10, 50, 110},     {kEditClass, L"G-DECOY2", 130, 50, 110},
-      {kComboClass, L"577", 10, 78, 110},    {kEditClass, L"G-DECOY3", 130, 78, 110},
+      {kComboClass, L"3.845", 10, 22, 110},    {kEditClass, L"G-DECOY1", 130, 22, 110},
+      {kComboClass, L"44", 10, 50, 110},       {kEditClass, L"G-DECOY2", 130, 50, 110},
+      {kComboClass, L"577", 10, 78, 110},      {kEditClass, L"G-DECOY3", 130, 78, 110},
       {kEditClass, L"G-DECOY4", 10, 106, 110}, {kEditClass, L"K2LOGG", 130, 106, 110},
   };
   CreateFields(CreateGroup(main, L"Logging", RECT{274, 8, 528, 146}), kLoggingFields,

@@ -9,8 +9,9 @@
 namespace spotwright::testing {
 
 void PrintTo(const FakeEvent& event, std::ostream* out) {
-  static const char* const kKinds[] = {"Send", "Post", "Wait", "ShellOpen", "ShellExecute",
-                                       "OpenProcess", "Allocate", "Read", "Free", "CloseProcess", "TimerStart", "Note"};
+  static const char* const kKinds[] = {"Send",         "Post",         "Wait",       "ShellOpen",
+                                       "ShellExecute", "OpenProcess",  "Allocate",   "Read",
+                                       "Free",         "CloseProcess", "TimerStart", "Note"};
   *out << kKinds[static_cast<int>(event.kind)] << std::hex << "(window 0x" << event.window
        << ", message 0x" << event.message << ", wparam 0x" << event.wparam << ", lparam 0x"
        << event.lparam << ")" << std::dec;
@@ -187,7 +188,8 @@ ProcessHandle FakeDesktop::OpenProcessForMemory(std::uint32_t process_id) {
 }
 
 RemoteAddress FakeDesktop::AllocateRemote(ProcessHandle process, std::size_t bytes) {
-  events.push_back({FakeEvent::Kind::Allocate, 0, 0, bytes, static_cast<std::intptr_t>(process), {}});
+  events.push_back(
+      {FakeEvent::Kind::Allocate, 0, 0, bytes, static_cast<std::intptr_t>(process), {}});
   if (allocate_fails || process == 0) return 0;
   ++remote_blocks_;
   const RemoteAddress address = 0x10000 + next_handle_++ * 0x100;
@@ -210,7 +212,8 @@ void FakeDesktop::FreeRemote(ProcessHandle, RemoteAddress address) {
 }
 
 void FakeDesktop::CloseProcess(ProcessHandle process) {
-  events.push_back({FakeEvent::Kind::CloseProcess, 0, 0, 0, static_cast<std::intptr_t>(process), {}});
+  events.push_back(
+      {FakeEvent::Kind::CloseProcess, 0, 0, 0, static_cast<std::intptr_t>(process), {}});
   if (process != 0) --open_processes_;
 }
 

@@ -23,7 +23,7 @@ struct FakeWindow {
   WindowHandle parent = 0;
   std::vector<WindowHandle> children;  // in the children's order
   bool visible = true;
-  bool hung = false;                   // does not answer text reads or sent messages
+  bool hung = false;  // does not answer text reads or sent messages
   MenuHandle menu = 0;
   std::uint32_t process_id = 0;
 };
@@ -35,14 +35,26 @@ struct FakeMenuItem {
 };
 
 struct FakeEvent {
-  enum class Kind { Send, Post, Wait, ShellOpen, ShellExecute, OpenProcess, Allocate, Read, Free,
-                    CloseProcess, TimerStart, Note };
+  enum class Kind {
+    Send,
+    Post,
+    Wait,
+    ShellOpen,
+    ShellExecute,
+    OpenProcess,
+    Allocate,
+    Read,
+    Free,
+    CloseProcess,
+    TimerStart,
+    Note
+  };
   Kind kind;
   WindowHandle window = 0;
   std::uint32_t message = 0;
   std::uintptr_t wparam = 0;
   std::intptr_t lparam = 0;
-  std::u16string text;  // shell address or file; a note's text
+  std::u16string text;            // shell address or file; a note's text
   std::uint32_t patience_ms = 0;  // a send given its patience by the caller; 0: the desktop's own
   bool operator==(const FakeEvent&) const = default;
 };
@@ -124,12 +136,11 @@ class FakeDesktop : public Desktop {
                                                        std::u16string_view value) override;
 
   // Records a wait (used by FakeForm so waits and messages share one sequence).
-  void RecordWait(std::uint32_t ms) {
-    events.push_back({FakeEvent::Kind::Wait, 0, 0, ms, 0, {}});
-  }
+  void RecordWait(std::uint32_t ms) { events.push_back({FakeEvent::Kind::Wait, 0, 0, ms, 0, {}}); }
   // A system timer started by the form (its Timer value in wparam).
   void RecordTimerStart(int timer) {
-    events.push_back({FakeEvent::Kind::TimerStart, 0, 0, static_cast<std::uintptr_t>(timer), 0, {}});
+    events.push_back(
+        {FakeEvent::Kind::TimerStart, 0, 0, static_cast<std::uintptr_t>(timer), 0, {}});
   }
   // Something else a test wants in the same sequence, e.g. "settings saved".
   void RecordNote(std::u16string text) {

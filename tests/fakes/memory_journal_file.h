@@ -54,9 +54,9 @@ class MemoryJournalFile : public JournalFile {
   }
 
   std::string content;
-  bool failing = false;        // refuses every append
-  int refusals = 0;            // refuses this many appends, then takes them
-  bool held = false;           // refuses as a file held by another program
+  bool failing = false;         // refuses every append
+  int refusals = 0;             // refuses this many appends, then takes them
+  bool held = false;            // refuses as a file held by another program
   bool no_room_beside = false;  // files beside it cannot be written either
   int appends = 0;
 

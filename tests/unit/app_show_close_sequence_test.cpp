@@ -107,8 +107,8 @@ std::vector<FakeEvent> Steps(const std::vector<FakeEvent>& events) {
   std::vector<FakeEvent> steps;
   for (const FakeEvent& event : events) {
     if (event.kind == Kind::OpenProcess || event.kind == Kind::Allocate ||
-        event.kind == Kind::Read || event.kind == Kind::Free ||
-        event.kind == Kind::CloseProcess || event.message == msg::kTbGetItemRect) {
+        event.kind == Kind::Read || event.kind == Kind::Free || event.kind == Kind::CloseProcess ||
+        event.message == msg::kTbGetItemRect) {
       continue;
     }
     steps.push_back(event);
@@ -159,16 +159,17 @@ TEST_F(SequenceTest, ShowSwitchesOnLaunchesThenPollsAndPressesInThatOrderWithIts
   RunShowSequence(desktop, form, state, close);
 
   const std::intptr_t button = MakePointParam(47, 3);
-  EXPECT_EQ(Steps(desktop.events), (std::vector<FakeEvent>{
-                                       Wait(1000),
-                                       Post(logbook.window, msg::kCommand, kStartId),
-                                       Wait(2000),
-                                       ShellExecute(kSstvStart),
-                                       Wait(1000),
-                                       TimerStart(Timer::Poll),
-                                       Send(logbook.tool_bar, msg::kLButtonDown, 1, button),
-                                       SendWithin(logbook.tool_bar, msg::kLButtonUp, 0, button, 4000),
-                                   }));
+  EXPECT_EQ(Steps(desktop.events),
+            (std::vector<FakeEvent>{
+                Wait(1000),
+                Post(logbook.window, msg::kCommand, kStartId),
+                Wait(2000),
+                ShellExecute(kSstvStart),
+                Wait(1000),
+                TimerStart(Timer::Poll),
+                Send(logbook.tool_bar, msg::kLButtonDown, 1, button),
+                SendWithin(logbook.tool_bar, msg::kLButtonUp, 0, button, 4000),
+            }));
 }
 
 TEST_F(SequenceTest, ShowStopsAfterTheWaitInWhichACloseBegan) {
@@ -335,7 +336,8 @@ TEST_F(SequenceTest, ASessionEndDuringACloseRunsTheRemainingStepsOnceBeforeItRet
     EXPECT_TRUE(close_here.Run(parts, dispatcher));
 
     std::vector<FakeEvent> expected;
-    for (std::size_t index = 0; index <= interrupted; ++index) expected.push_back(Note(step_notes[index]));
+    for (std::size_t index = 0; index <= interrupted; ++index)
+      expected.push_back(Note(step_notes[index]));
     expected.push_back(Note(u"finishing " + step_notes[interrupted]));
     for (std::size_t index = interrupted + 1; index < step_notes.size(); ++index) {
       expected.push_back(Note(step_notes[index]));
@@ -392,14 +394,16 @@ TEST(CloseOrderTest, TheOutcomesAreWrittenOnlyOnceTheLibraryHasStopped) {
   ledger.TakePskOutcome({1, PSK_OUTCOME_QUEUED, 0, kNow});  // waiting for the next datagram
 
   CloseParts parts{desktop, form, state, reporter, {}};
-  parts.write_outcomes = [&] { EXPECT_FALSE(WriteOutcomesAtClose(reporter, ledger, journal, {}, kNow)); };
+  parts.write_outcomes = [&] {
+    EXPECT_FALSE(WriteOutcomesAtClose(reporter, ledger, journal, {}, kNow));
+  };
   CloseSequence close;
   EXPECT_TRUE(close.Run(parts, [](CloseStep, const std::function<void()>& work) { work(); }));
 
-  EXPECT_EQ(file.Lines(), (std::vector<std::string>{
-                              "utc,callsign,frequency_khz,destination,outcome",
-                              "2026-12-27T15:46:12Z,F4XYZ,14230.5,PSK Reporter,"
-                              "sent: in a datagram at 2026-12-27T15:46:17Z"}));
+  EXPECT_EQ(file.Lines(),
+            (std::vector<std::string>{"utc,callsign,frequency_khz,destination,outcome",
+                                      "2026-12-27T15:46:12Z,F4XYZ,14230.5,PSK Reporter,"
+                                      "sent: in a datagram at 2026-12-27T15:46:17Z"}));
 }
 
 }  // namespace

@@ -33,9 +33,9 @@ TEST(CaptionFit, ABoxWithNothingBesideItGrowsToTheClientEdgeAndNeverShrinks) {
 
 TEST(CaptionFit, TheLargestFittingFontHeightIsChosenNeverBelowTheSmallest) {
   const auto width_at = [](int height) { return height * 10; };  // 10 px of caption per pixel
-  EXPECT_EQ(FittingFontHeight(11, 9, 200, width_at), 11);  // fits as it is
-  EXPECT_EQ(FittingFontHeight(11, 9, 105, width_at), 10);  // one pixel smaller fits
-  EXPECT_EQ(FittingFontHeight(11, 9, 50, width_at), 9);    // nothing fits: the smallest
+  EXPECT_EQ(FittingFontHeight(11, 9, 200, width_at), 11);        // fits as it is
+  EXPECT_EQ(FittingFontHeight(11, 9, 105, width_at), 10);        // one pixel smaller fits
+  EXPECT_EQ(FittingFontHeight(11, 9, 50, width_at), 9);          // nothing fits: the smallest
 }
 
 TEST(CaptionFit, PointsToPixelsAtCommonDpi) {

@@ -23,7 +23,7 @@ TEST(CallsignTest, RealCallsAreTakenAndJunkIsNot) {
       {"DL1ABC/P", "DL1ABC/P", "DL1ABC"},
       {"F/G0ABC", "F/G0ABC", "G0ABC"},
       {"VP2E/K1ABC", "VP2E/K1ABC", "K1ABC"},  // both parts look like calls: the longer one
-      {"K1AB/VP2E", "K1AB/VP2E", "K1AB"},      // equal length: the longer suffix
+      {"K1AB/VP2E", "K1AB/VP2E", "K1AB"},     // equal length: the longer suffix
       {"4X4ABC", "4X4ABC", "4X4ABC"},
       {"9A1A", "9A1A", "9A1A"},
       {"3DA0RS", "3DA0RS", "3DA0RS"},
@@ -47,20 +47,22 @@ TEST(CallsignTest, RealCallsAreTakenAndJunkIsNot) {
       {"=K1ABC", std::nullopt, std::nullopt},
       {"", std::nullopt, std::nullopt},
       {twenty_letters, std::nullopt, std::nullopt},
-      {"K1", std::nullopt, std::nullopt},                  // no suffix
-      {"K1ABCDE", std::nullopt, std::nullopt},             // a suffix of five letters
-      {"ABCD1A", std::nullopt, std::nullopt},              // a prefix of four
-      {"K12345A", "K12345A", "K12345A"},                   // "K1" and four digits
-      {"K1234567A", std::nullopt, std::nullopt},           // too many digits either way
-      {"G0ABC/M0XYZ", std::nullopt, std::nullopt},         // two whole calls
-      {"EA/G0ABC/P/QRP", std::nullopt, std::nullopt},      // four parts
+      {"K1", std::nullopt, std::nullopt},              // no suffix
+      {"K1ABCDE", std::nullopt, std::nullopt},         // a suffix of five letters
+      {"ABCD1A", std::nullopt, std::nullopt},          // a prefix of four
+      {"K12345A", "K12345A", "K12345A"},               // "K1" and four digits
+      {"K1234567A", std::nullopt, std::nullopt},       // too many digits either way
+      {"G0ABC/M0XYZ", std::nullopt, std::nullopt},     // two whole calls
+      {"EA/G0ABC/P/QRP", std::nullopt, std::nullopt},  // four parts
       {"K1//P", std::nullopt, std::nullopt},
       {"K1ABC-1", std::nullopt, std::nullopt},
       {"F4\"XY", std::nullopt, std::nullopt},
       {"F4X,Y", std::nullopt, std::nullopt},
       {"F4XY\r\n", std::nullopt, std::nullopt},
-      {"\xD0\x96" "7\xD0\x90\xD0\x91", std::nullopt, std::nullopt},  // Cyrillic
-      {"DL1ABCDEFGHIJKLMNOP", std::nullopt, std::nullopt},          // 19 characters of junk
+      {"\xD0\x96"
+       "7\xD0\x90\xD0\x91",
+       std::nullopt, std::nullopt},                         // Cyrillic
+      {"DL1ABCDEFGHIJKLMNOP", std::nullopt, std::nullopt},  // 19 characters of junk
   };
   for (const CallCase& c : cases) {
     EXPECT_EQ(NormalizeCallsign(c.text), c.call) << c.text;
@@ -75,12 +77,22 @@ struct BandCase {
 
 TEST(BandTest, OnlyFrequenciesInsideABandHaveOne) {
   const BandCase cases[] = {
-      {14'000'000, "20m"},       {14'350'000, "20m"},       {13'999'999, std::nullopt},
-      {14'350'001, std::nullopt}, {3'845'000, "80m"},       {7'171'000, "40m"},
-      {28'680'000, "10m"},       {145'500'000, "2m"},       {10'489'540'000, "3cm"},
+      {14'000'000, "20m"},
+      {14'350'000, "20m"},
+      {13'999'999, std::nullopt},
+      {14'350'001, std::nullopt},
+      {3'845'000, "80m"},
+      {7'171'000, "40m"},
+      {28'680'000, "10m"},
+      {145'500'000, "2m"},
+      {10'489'540'000, "3cm"},
       {14'230'000'000, std::nullopt},  // 14230 typed into a field of megahertz
-      {14'230'000, "20m"},       {0, std::nullopt},         {1'000'000'000, std::nullopt},
-      {135'700, "2200m"},        {24'250'000'000, "1.2cm"}, {24'250'000'001, std::nullopt},
+      {14'230'000, "20m"},
+      {0, std::nullopt},
+      {1'000'000'000, std::nullopt},
+      {135'700, "2200m"},
+      {24'250'000'000, "1.2cm"},
+      {24'250'000'001, std::nullopt},
   };
   for (const BandCase& c : cases) EXPECT_EQ(AmateurBand(c.hertz), c.band) << c.hertz;
 }

@@ -28,8 +28,7 @@ TEST(Guarded, WhatAHandlerThrowsIsReportedWithItsTextAndGoesNoFurther) {
   };
   for (const Case& c : cases) {
     std::optional<std::string> reported;
-    EXPECT_FALSE(RunGuarded(c.handle, [&](const std::string& text) { reported = text; }))
-        << c.name;
+    EXPECT_FALSE(RunGuarded(c.handle, [&](const std::string& text) { reported = text; })) << c.name;
     EXPECT_EQ(reported, c.reported) << c.name;
   }
 }

@@ -109,9 +109,9 @@ struct TimeCase {
 TEST(CsvTest, TimesAreIsoUtcWithZ) {
   const std::vector<TimeCase> cases = {
       {0, "1970-01-01T00:00:00Z"},
-      {951782400, "2000-02-29T00:00:00Z"},    // a leap day of a year divisible by 400
+      {951782400, "2000-02-29T00:00:00Z"},  // a leap day of a year divisible by 400
       {1798386372, "2026-12-27T15:46:12Z"},
-      {4107542399, "2100-02-28T23:59:59Z"},   // 2100 is no leap year
+      {4107542399, "2100-02-28T23:59:59Z"},  // 2100 is no leap year
       {4107542400, "2100-03-01T00:00:00Z"},
       {-1, "1969-12-31T23:59:59Z"},
   };

@@ -17,9 +17,9 @@ TEST(JournalTailTest, TimesReadBackAsTheJournalWritesThem) {
                                std::int64_t{4107542399}, std::int64_t{4107542400}}) {
     EXPECT_EQ(ParseIsoUtc(IsoUtcText(t)), t) << IsoUtcText(t);
   }
-  for (const char* text : {"", "2026-12-27T15:46:12", "2026-12-27 15:46:12Z", "2026-13-27T15:46:12Z",
-                           "2026-12-27T24:00:00Z", "2026-12-27T15:46:1xZ", "'2026-12-27T15:46:12Z",
-                           "2026-12-27T15:46:12Z "}) {
+  for (const char* text : {"", "2026-12-27T15:46:12", "2026-12-27 15:46:12Z",
+                           "2026-13-27T15:46:12Z", "2026-12-27T24:00:00Z", "2026-12-27T15:46:1xZ",
+                           "'2026-12-27T15:46:12Z", "2026-12-27T15:46:12Z "}) {
     EXPECT_EQ(ParseIsoUtc(text), std::nullopt) << text;
   }
 }
@@ -30,10 +30,10 @@ TEST(JournalTailTest, RowsAreReadLineByLineAndBrokenLinesLeftOut) {
       JournalLine({1798386372, u"F4XYZ/P", u"14230.5", u"DX Summit", "sent: HTTP 200"}) +
       JournalLine({1798386373, u"A,\"B\"", u"7171", u"PSK Reporter", "skipped: x, y"}) +
       JournalLine({1798386374, u"X\r\nY", u"7171", u"DX Summit", "skipped: z"}) +  // two lines
-      "2026-12-27T15:46:15Z,K1ABC,14230,DX Summit\r\n" +                          // four fields
-      "2026-12-27T15:46:16Z,K1\"ABC,14230,DX Summit,sent: HTTP 200\r\n" +           // a bare quote
+      "2026-12-27T15:46:15Z,K1ABC,14230,DX Summit\r\n" +                           // four fields
+      "2026-12-27T15:46:16Z,K1\"ABC,14230,DX Summit,sent: HTTP 200\r\n" +          // a bare quote
       "2026-12-27T15:46:17Z,K2ABC,14230,DX Summit,sent: HTTP 200\n" +              // LF alone
-      "2026-12-27T15:46:18Z,K3ABC,14230,DX Summit,sent: HT";                        // unfinished
+      "2026-12-27T15:46:18Z,K3ABC,14230,DX Summit,sent: HT";                       // unfinished
   const std::vector<JournalRow> expected = {
       {1798386372, "F4XYZ/P", "14230.5", "DX Summit", "sent: HTTP 200"},
       {1798386373, "A,\"B\"", "7171", "PSK Reporter", "skipped: x, y"},

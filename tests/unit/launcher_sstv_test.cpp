@@ -204,7 +204,7 @@ TEST(SstvLauncher, ButtonDoesNothingMoreWhenNothingIsToBeLaunched) {
     PickAndLaunchSstvProgram(l.desktop, l.form, l.state);
     EXPECT_EQ(l.form.dialogs, 1);
     EXPECT_EQ(l.form.EditText(Edit::MmsstvPath), c.picked.value_or(c.text));
-    EXPECT_TRUE(l.desktop.events.empty());  // no launch, no wait
+    EXPECT_TRUE(l.desktop.events.empty());     // no launch, no wait
     EXPECT_TRUE(l.form.timer_starts.empty());  // the poll timer is not touched
     EXPECT_TRUE(l.state.SstvProgramPath.empty());
   }

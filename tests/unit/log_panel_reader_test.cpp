@@ -54,7 +54,7 @@ TEST(LogPanelReader, CopiesTheThreeTargetsAndNotTheDecoys) {
   EXPECT_EQ(form.EditText(Edit::Freq), u" 14.230 ");  // untrimmed
   EXPECT_EQ(form.EditText(Edit::Rst), u"59");
   EXPECT_EQ(form.EditText(Edit::Callsign), u"DL1ABC");  // trimmed, held in capitals
-  EXPECT_EQ(state.callsign, u"  dl1abc ");               // the field keeps what was read
+  EXPECT_EQ(state.callsign, u"  dl1abc ");              // the field keeps what was read
   EXPECT_EQ(state.rst, u" 59 ");
   EXPECT_EQ(state.frequency, u" 14.230 ");
   EXPECT_EQ(state.h, sstv.main);
@@ -99,7 +99,7 @@ TEST(LogPanelReader, TextsOfEveryShapeArriveIntact) {
       {u"", u""},
       {u"      ", u""},
       {u"\t\r\nW1AW\x01", u"W1AW"},
-      {u"Ж7АБВ", u"Ж7АБВ"},           // non-ASCII kept (capitals are the edit's business)
+      {u"Ж7АБВ", u"Ж7АБВ"},                  // non-ASCII kept (capitals are the edit's business)
       {u"K1\U0001F4E1X", u"K1\U0001F4E1X"},  // a surrogate pair survives
       {u"W1AW/P", u"W1AW/P"},
   };

@@ -29,8 +29,7 @@ INSTANTIATE_TEST_SUITE_P(Table, BooleanTextTest,
                                            BooleanCase{u"-1", true}, BooleanCase{u"+7", true},
                                            BooleanCase{u"00000000000000000000002", true},
                                            BooleanCase{u"0", false}, BooleanCase{u"-0", false},
-                                           BooleanCase{u"000", false},
-                                           BooleanCase{u"False", false},
+                                           BooleanCase{u"000", false}, BooleanCase{u"False", false},
                                            BooleanCase{u"fALSE", false}));
 
 TEST(BooleanText, OtherTextsRaiseTheConversionErrorNamingTheText) {

@@ -24,7 +24,6 @@ constexpr std::uint32_t kStartId = testing::kLogbookStartId;
 constexpr std::uint32_t kCloseId = testing::kLogbookCloseId;
 constexpr std::uint32_t kSetupId = testing::kLogbookSetupId;
 
-
 // A logbook window with the menus Spotwright drives: menu bar entry 1 -> submenu entry 0 ->
 // entry 7 is the rig-control submenu (1 close, 2 start); bar entry 1's submenu entry 6 is
 // the setup command. Other entries are fillers with identifiers of their own.
@@ -103,9 +102,9 @@ TEST_F(RigControlTest, EnableSendsNothingWhenItShouldNot) {
     bool logbook_present;
     std::uint32_t start_state;
   };
-  for (const Case c : {Case{"start entry checked", true, true, kMenuChecked | 0x80},
-                       Case{"box unticked", false, true, 0},
-                       Case{"no logbook window", true, false, 0}}) {
+  for (const Case c :
+       {Case{"start entry checked", true, true, kMenuChecked | 0x80},
+        Case{"box unticked", false, true, 0}, Case{"no logbook window", true, false, 0}}) {
     FakeDesktop desktop;
     FakeForm form(&desktop);
     form.SetChecked(CheckBox::Omnirig, c.box_ticked);
@@ -162,8 +161,8 @@ TEST_F(RigControlTest, DisableLeavesAVisibleRigWindowOpen) {
 
   DisableLogbookRigControl(desktop, form, state);
 
-  EXPECT_EQ(desktop.events, (std::vector<FakeEvent>{Post(logbook.window, msg::kCommand, kCloseId),
-                                                    Wait(1000)}));
+  EXPECT_EQ(desktop.events,
+            (std::vector<FakeEvent>{Post(logbook.window, msg::kCommand, kCloseId), Wait(1000)}));
 }
 
 TEST_F(RigControlTest, DisableJudgesVisibilityBeforeSwitchingOff) {
@@ -227,20 +226,19 @@ TEST_F(RigControlTest, DisableThroughTheSetupDialogClicksItsPageBoxAndToolBar) {
   ASSERT_TRUE(setup);
   const std::intptr_t tab = MakePointParam(60, 239);
   const std::intptr_t tool_bar_point = MakePointParam(1, 3);
-  EXPECT_EQ(desktop.events,
-            (std::vector<FakeEvent>{
-                Post(logbook.window, msg::kCommand, kSetupId),
-                Wait(500),
-                Send(setup->page_control, msg::kLButtonDown, 1, tab),
-                SendWithin(setup->page_control, msg::kLButtonUp, 0, tab, 4000),
-                Send(setup->omni_rig_box, msg::kLButtonDown, 1, 0),
-                SendWithin(setup->omni_rig_box, msg::kLButtonUp, 1, 0, 4000),
-                Wait(500),
-                Post(setup->tool_bar, msg::kLButtonDown, 1, tool_bar_point),
-                Post(setup->tool_bar, msg::kLButtonUp, 0, tool_bar_point),
-                Wait(1000),
-                Send(rig, msg::kClose, 0),
-            }));
+  EXPECT_EQ(desktop.events, (std::vector<FakeEvent>{
+                                Post(logbook.window, msg::kCommand, kSetupId),
+                                Wait(500),
+                                Send(setup->page_control, msg::kLButtonDown, 1, tab),
+                                SendWithin(setup->page_control, msg::kLButtonUp, 0, tab, 4000),
+                                Send(setup->omni_rig_box, msg::kLButtonDown, 1, 0),
+                                SendWithin(setup->omni_rig_box, msg::kLButtonUp, 1, 0, 4000),
+                                Wait(500),
+                                Post(setup->tool_bar, msg::kLButtonDown, 1, tool_bar_point),
+                                Post(setup->tool_bar, msg::kLButtonUp, 0, tool_bar_point),
+                                Wait(1000),
+                                Send(rig, msg::kClose, 0),
+                            }));
   EXPECT_EQ(state.h, setup->dialog);
   EXPECT_EQ(state.h1, setup->tool_bar);
   EXPECT_EQ(state.h2, setup->tab_sheet);
@@ -253,8 +251,8 @@ TEST_F(RigControlTest, OnTheSetupPathAButtonUpFollowsOnlyADeliveredButtonDown) {
     bool tab_down_lost;
     bool box_down_lost;
   };
-  for (const Case c : {Case{"tab", true, false}, Case{"box", false, true},
-                       Case{"both", true, true}}) {
+  for (const Case c :
+       {Case{"tab", true, false}, Case{"box", false, true}, Case{"both", true, true}}) {
     SCOPED_TRACE(c.name);
     FakeDesktop desktop;
     FakeForm form(&desktop);
@@ -308,9 +306,10 @@ TEST_F(RigControlTest, AButtonUpHasThePatienceOfItsButtonDown) {
   for (const FakeEvent& event : desktop.events) {
     if (event.message == msg::kLButtonUp && event.kind == Kind::Send) ups.push_back(event);
   }
-  EXPECT_EQ(ups, (std::vector<FakeEvent>{
-                     SendWithin(setup.page_control, msg::kLButtonUp, 0, MakePointParam(60, 239), 4000),
-                     SendWithin(setup.omni_rig_box, msg::kLButtonUp, 1, 0, 1000)}));
+  EXPECT_EQ(ups,
+            (std::vector<FakeEvent>{
+                SendWithin(setup.page_control, msg::kLButtonUp, 0, MakePointParam(60, 239), 4000),
+                SendWithin(setup.omni_rig_box, msg::kLButtonUp, 1, 0, 1000)}));
 }
 
 TEST_F(RigControlTest, DisableThroughTheSetupDialogDoesNotLookAtTheCloseEntry) {

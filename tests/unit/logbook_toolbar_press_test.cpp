@@ -28,8 +28,8 @@ struct LogbookWithToolBar {
     status_bar = desktop.AddChild(window, u"TToolBar");
     panel = desktop.AddChild(window, u"TPanel");
     tool_bar = desktop.AddChild(window, u"TToolBar");
-    desktop.toolbar_rects[tool_bar] = {{0, {0, 2, 23, 24}}, {1, {23, 2, 46, 24}},
-                                       {2, {54, 2, 77, 24}}};
+    desktop.toolbar_rects[tool_bar] = {
+        {0, {0, 2, 23, 24}}, {1, {23, 2, 46, 24}}, {2, {54, 2, 77, 24}}};
     desktop.toolbar_rects[status_bar] = {{2, {400, 300, 420, 320}}};
   }
 
@@ -121,12 +121,10 @@ TEST(ToolbarPress, WithoutTheRectangleTheClickGoesToOneOne) {
          d.times_out = [](const FakeEvent& e) { return e.message == msg::kTbGetItemRect; };
        },
        1},
-      {"process cannot be opened", [](FakeDesktop& d, const LogbookWithToolBar&) {
-         d.open_process_fails = true;
-       }, 0},
-      {"block cannot be made", [](FakeDesktop& d, const LogbookWithToolBar&) {
-         d.allocate_fails = true;
-       }, 0},
+      {"process cannot be opened",
+       [](FakeDesktop& d, const LogbookWithToolBar&) { d.open_process_fails = true; }, 0},
+      {"block cannot be made",
+       [](FakeDesktop& d, const LogbookWithToolBar&) { d.allocate_fails = true; }, 0},
   };
   for (const Case& c : cases) {
     FakeDesktop desktop;
@@ -147,8 +145,8 @@ TEST(ToolbarPress, WithoutTheRectangleTheClickGoesToOneOne) {
     EXPECT_EQ(desktop.remote_blocks(), c.blocks_left) << c.name;
     int frees = 0;
     for (const FakeEvent& event : desktop.events) frees += event.kind == Kind::Free ? 1 : 0;
-    EXPECT_EQ(frees, c.blocks_left == 0 && !desktop.open_process_fails && !desktop.allocate_fails
-                         ? 1 : 0)
+    EXPECT_EQ(frees,
+              c.blocks_left == 0 && !desktop.open_process_fails && !desktop.allocate_fails ? 1 : 0)
         << c.name;
   }
 }

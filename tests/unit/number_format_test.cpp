@@ -36,13 +36,13 @@ TEST(NumberFormatTest, FormatGeneralWritesTheShortestTextOfFifteenDigits) {
       {1.0L / 3, "0.333333333333333"},
       {2.0L / 3, "0.666666666666667"},
       {123.456L, "123.456"},
-      {100000000000000.0L, "100000000000000"},   // 15 digits before the point
+      {100000000000000.0L, "100000000000000"},  // 15 digits before the point
       {999999999999999.0L, "999999999999999"},
-      {1e15L, "1E+15"},                           // 16 digits: scientific
-      {999999999999999.9L, "1E+15"},              // rounds up to 16 digits
+      {1e15L, "1E+15"},               // 16 digits: scientific
+      {999999999999999.9L, "1E+15"},  // rounds up to 16 digits
       {123456789012345678901.0L, "1.23456789012346E+20"},
       {-2.5e17L, "-2.5E+17"},
-      {0.00001L, "0.00001"},                      // the smallest written in full
+      {0.00001L, "0.00001"},  // the smallest written in full
       {0.000012345L, "0.000012345"},
       {0.0000099999L, "9.9999E-6"},
       {1.5e-6L, "1.5E-6"},
@@ -50,7 +50,8 @@ TEST(NumberFormatTest, FormatGeneralWritesTheShortestTextOfFifteenDigits) {
       {1e-300L, "1E-300"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(ToUtf8(FormatGeneral(c.value)), c.expected) << "value " << static_cast<double>(c.value);
+    EXPECT_EQ(ToUtf8(FormatGeneral(c.value)), c.expected)
+        << "value " << static_cast<double>(c.value);
   }
 }
 
@@ -67,9 +68,9 @@ struct ParseCase {
 
 TEST(NumberFormatTest, ParseFloatReadsDecimalNumbers) {
   const ParseCase cases[] = {
-      {u"14.230", 14.23L}, {u"1e3", 1000},    {u"1E3", 1000}, {u"2.5e+2", 250}, {u"1E-3", 0.001L},
-      {u"-7", -7},         {u"0", 0},         {u".5", 0.5},   {u"5.", 5},       {u"+1", 1},
-      {u"-.5", -0.5},      {u"007", 7},       {u"5.e1", 50},  {u"144.5", 144.5},
+      {u"14.230", 14.23L}, {u"1e3", 1000}, {u"1E3", 1000}, {u"2.5e+2", 250},  {u"1E-3", 0.001L},
+      {u"-7", -7},         {u"0", 0},      {u".5", 0.5},   {u"5.", 5},        {u"+1", 1},
+      {u"-.5", -0.5},      {u"007", 7},    {u"5.e1", 50},  {u"144.5", 144.5},
   };
   for (const auto& c : cases) {
     EXPECT_DOUBLE_EQ(static_cast<double>(ParseFloat(c.text)), static_cast<double>(c.expected))
@@ -79,9 +80,9 @@ TEST(NumberFormatTest, ParseFloatReadsDecimalNumbers) {
 
 TEST(NumberFormatTest, ParseFloatRefusesEverythingElseNamingTheText) {
   const char16_t* const cases[] = {
-      u"",    u" ",   u"14,230", u"1,000.5", u"inf",  u"-inf", u"nan",    u"infinity", u"0x1A",
-      u"1e",  u"e3",  u".",      u"-",       u"+",    u"1.2.3", u"1 2",   u" 1",       u"1 ",
-      u"1e+", u"--1", u"+-1",    u"1d3",     u"abc",  u"1e400", u"-1e400", u"\uFF11",  u"14.230MHz",
+      u"",    u" ",   u"14,230", u"1,000.5", u"inf", u"-inf",  u"nan",    u"infinity", u"0x1A",
+      u"1e",  u"e3",  u".",      u"-",       u"+",   u"1.2.3", u"1 2",    u" 1",       u"1 ",
+      u"1e+", u"--1", u"+-1",    u"1d3",     u"abc", u"1e400", u"-1e400", u"\uFF11",   u"14.230MHz",
   };
   for (const char16_t* text : cases) {
     const std::string expected = "'" + ToUtf8(text) + "' is not a valid floating point value";
@@ -99,7 +100,9 @@ TEST(NumberFormatTest, ParseFloatKeepsNonAsciiTextInTheMessageAsUtf8) {
     ParseFloat(u"14\u00B723");
     FAIL() << "accepted a middle dot";
   } catch (const UserError& error) {
-    EXPECT_STREQ(error.what(), "'14\xC2\xB7" "23' is not a valid floating point value");
+    EXPECT_STREQ(error.what(),
+                 "'14\xC2\xB7"
+                 "23' is not a valid floating point value");
   }
 }
 
@@ -139,10 +142,10 @@ TEST(NumberFormatTest, ParsedMegahertzGoesBackToTheSameTextInHertzAndKilohertz) 
     const char16_t* kilohertz;
   };
   const Case cases[] = {
-      {u"14.230", u"14230000", u"14230"},  {u"14.2305", u"14230500", u"14230.5"},
-      {u"7.0385", u"7038500", u"7038.5"},  {u"144.5", u"144500000", u"144500"},
-      {u"28.680", u"28680000", u"28680"},  {u"3.7301234", u"3730123.4", u"3730.1234"},
-      {u"0.000001", u"1", u"0.001"},       {u"0", u"0", u"0"},
+      {u"14.230", u"14230000", u"14230"}, {u"14.2305", u"14230500", u"14230.5"},
+      {u"7.0385", u"7038500", u"7038.5"}, {u"144.5", u"144500000", u"144500"},
+      {u"28.680", u"28680000", u"28680"}, {u"3.7301234", u"3730123.4", u"3730.1234"},
+      {u"0.000001", u"1", u"0.001"},      {u"0", u"0", u"0"},
   };
   for (const auto& c : cases) {
     const long double hertz = ParseFloat(c.megahertz) * 1000000;

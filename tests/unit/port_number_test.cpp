@@ -26,7 +26,7 @@ TEST(PortNumberTest, DecimalOneTo65535AndNothingElse) {
       {u"00000", std::nullopt},
       {u"65536", std::nullopt},
       {u"99999", std::nullopt},
-      {u"000080", std::nullopt},  // more than five digits
+      {u"000080", std::nullopt},      // more than five digits
       {u"4294967376", std::nullopt},  // 2^32 + 80: no wrap-around
       {u"", std::nullopt},
       {u"+80", std::nullopt},

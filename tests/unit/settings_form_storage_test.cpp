@@ -238,11 +238,14 @@ TEST(FormStorageRestore, PositionTakesTheKeyForThePresentScreenThenThePlainOne) 
       {"no position", {{u"Flags", u"0"}, {u"PixelsPerInch", u"96"}}, std::nullopt},
       {"off every monitor", {{u"NormPos", u"-4000,300,0,0"}}, ScreenRect{0, 300, 307, 553}},
       {"below the screen", {{u"NormPos", u"100,3000,0,0"}}, ScreenRect{100, 787, 407, 1040}},
-      {"largest corner", {{u"NormPos", u"2147483647,2147483647,0,0"}},
+      {"largest corner",
+       {{u"NormPos", u"2147483647,2147483647,0,0"}},
        ScreenRect{1613, 787, 1920, 1040}},
-      {"smallest corner", {{u"NormPos", u"-2147483648,-2147483648,2147483647,2147483647"}},
+      {"smallest corner",
+       {{u"NormPos", u"-2147483648,-2147483648,2147483647,2147483647"}},
        ScreenRect{0, 0, 307, 253}},
-      {"largest left, smallest top", {{u"NormPos(1920x1080)", u"2147483647 -2147483648"}},
+      {"largest left, smallest top",
+       {{u"NormPos(1920x1080)", u"2147483647 -2147483648"}},
        ScreenRect{1613, 0, 1920, 253}},
   };
   for (const auto& c : cases) {

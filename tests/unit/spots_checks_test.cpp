@@ -59,7 +59,8 @@ TEST(SpotChecksTest, BothDestinationsSkipJunkOwnCallsNeverSpotCallsAndFrequencie
   };
   for (const HeardCase& c : cases) {
     const Spot spot = SpotOf(c.callsign, c.megahertz);
-    EXPECT_EQ(CheckHeardStation(spot, settings), c.skip) << ToUtf8(c.callsign) << " " << ToUtf8(c.megahertz);
+    EXPECT_EQ(CheckHeardStation(spot, settings), c.skip)
+        << ToUtf8(c.callsign) << " " << ToUtf8(c.megahertz);
     SpotChecks checks(settings, [] { return kNow; });
     EXPECT_EQ(checks.ForPskReporter(spot), c.skip) << ToUtf8(c.callsign);
     EXPECT_EQ(checks.ForDxSummit(spot), c.skip) << ToUtf8(c.callsign);
@@ -91,10 +92,12 @@ TEST(SpotChecksTest, DxSummitGetsAStationOnABandOnceInTheRepeatWindow) {
   checks.SentToDxSummit(k1_20m);
 
   const std::string repeat =
-      "K1ABC was spotted on 20m at 15:46 UTC, less than 30 minutes ago (RepeatMinutes in Spotwright.ini)";
+      "K1ABC was spotted on 20m at 15:46 UTC, less than 30 minutes ago (RepeatMinutes in "
+      "Spotwright.ini)";
   now = kNow + 60;
-  EXPECT_EQ(checks.ForDxSummit(SpotOf(u"K1ABC", u"14.2305")), repeat);  // same band, other frequency
-  EXPECT_EQ(checks.ForDxSummit(SpotOf(u"K1ABC", u"7.171")), std::nullopt);  // another band
+  EXPECT_EQ(checks.ForDxSummit(SpotOf(u"K1ABC", u"14.2305")),
+            repeat);  // same band, other frequency
+  EXPECT_EQ(checks.ForDxSummit(SpotOf(u"K1ABC", u"7.171")), std::nullopt);     // another band
   EXPECT_EQ(checks.ForDxSummit(SpotOf(u"K1ABC/P", u"14.230")), std::nullopt);  // another call
   EXPECT_EQ(checks.ForDxSummit(SpotOf(u"W1AW", u"14.230")), std::nullopt);
   EXPECT_EQ(checks.ForPskReporter(k1_20m), std::nullopt);  // the library keeps its own rule
@@ -108,7 +111,8 @@ TEST(SpotChecksTest, DxSummitGetsAStationOnABandOnceInTheRepeatWindow) {
   checks.SentToDxSummit(k1_20m);
   now += 29 * 60;
   EXPECT_EQ(checks.ForDxSummit(k1_20m),
-            "K1ABC was spotted on 20m at 16:16 UTC, less than 30 minutes ago (RepeatMinutes in Spotwright.ini)");
+            "K1ABC was spotted on 20m at 16:16 UTC, less than 30 minutes ago (RepeatMinutes in "
+            "Spotwright.ini)");
 }
 
 TEST(SpotChecksTest, TheRepeatWindowFollowsTheSettingAndZeroTurnsTheGuardOff) {
@@ -140,7 +144,8 @@ TEST(SpotChecksTest, ABadFrequencyIsToldOnceForEachCallsignAndText) {
 // The settings file's [Spotting] section, any other key absent.
 class SpottingProfile : public ProfileFile {
  public:
-  explicit SpottingProfile(std::map<std::u16string, std::u16string> keys) : keys_(std::move(keys)) {}
+  explicit SpottingProfile(std::map<std::u16string, std::u16string> keys)
+      : keys_(std::move(keys)) {}
   std::u16string ReadString(std::u16string_view section, std::u16string_view key,
                             std::u16string_view fallback) override {
     const auto found = keys_.find(std::u16string(key));
@@ -190,10 +195,12 @@ TEST(SpotChecksTest, TheGuardStartsFromTheJournalsDxSummitRowsOfTheLastMinutes) 
   const std::string tail =
       // The first line may be cut anywhere: it is left out even when it reads whole.
       "2026-12-27T15:40:00Z,K0CUT,14230,DX Summit,sent: HTTP 200\r\n"
-      "2026-12-27T15:00:00Z,W1AW,14230,DX Summit,sent: HTTP 200\r\n"   // 46 minutes ago
+      "2026-12-27T15:00:00Z,W1AW,14230,DX Summit,sent: HTTP 200\r\n"  // 46 minutes ago
       "2026-12-27T15:20:00Z,K1ABC,14230,DX Summit,sent: HTTP 200\r\n"
-      "2026-12-27T15:21:00Z,K2ABC,14230,PSK Reporter,sent: in a datagram at 2026-12-27T15:21:00Z\r\n"
-      "2026-12-27T15:22:00Z,K3ABC,14230,DX Summit,\"skipped: K3ABC was spotted on 20m at 15:10 UTC\"\r\n"
+      "2026-12-27T15:21:00Z,K2ABC,14230,PSK Reporter,sent: in a datagram at "
+      "2026-12-27T15:21:00Z\r\n"
+      "2026-12-27T15:22:00Z,K3ABC,14230,DX Summit,\"skipped: K3ABC was spotted on 20m at 15:10 "
+      "UTC\"\r\n"
       "2026-12-27T15:23:00Z,K4ABC,7171,DX Summit,failed: timed out\r\n"
       "2026-12-27T15:24:00Z,K5ABC,14230,DX Summit,refused: HTTP 403\r\n"
       "2026-12-27T15:25:00Z,'=K6ABC,14230,DX Summit,sent: HTTP 200\r\n"
@@ -210,7 +217,7 @@ TEST(SpotChecksTest, TheGuardStartsFromTheJournalsDxSummitRowsOfTheLastMinutes) 
     const char16_t* megahertz;
     bool held;
   } cases[] = {
-      {u"K0CUT", u"14.230", false},   {u"W1AW", u"14.230", false}, {u"K1ABC", u"14.230", true},
+      {u"K0CUT", u"14.230", false}, {u"W1AW", u"14.230", false}, {u"K1ABC", u"14.230", true},
       {u"K1ABC", u"14.1", true},    {u"K1ABC", u"7.171", false}, {u"K2ABC", u"14.230", false},
       {u"K3ABC", u"14.230", false}, {u"K4ABC", u"7.171", true},  {u"K5ABC", u"14.230", true},
       {u"K8ABC", u"14.230", false}, {u"K9ABC", u"145.5", true},  {u"N1ABC", u"14.230", false},
@@ -220,7 +227,8 @@ TEST(SpotChecksTest, TheGuardStartsFromTheJournalsDxSummitRowsOfTheLastMinutes) 
         << ToUtf8(c.callsign) << " on " << ToUtf8(c.megahertz);
   }
   EXPECT_EQ(checks.ForDxSummit(SpotOf(u"K1ABC", u"14.230")),
-            "K1ABC was spotted on 20m at 15:20 UTC, less than 30 minutes ago (RepeatMinutes in Spotwright.ini)");
+            "K1ABC was spotted on 20m at 15:20 UTC, less than 30 minutes ago (RepeatMinutes in "
+            "Spotwright.ini)");
   // Each row holds for 30 minutes from its own time.
   now = kNow - 46 * 60 + 20 * 60 + 30 * 60;  // 15:50:00
   EXPECT_EQ(checks.ForDxSummit(SpotOf(u"K1ABC", u"14.230")), std::nullopt);
@@ -231,9 +239,10 @@ TEST(SpotChecksTest, WithTheGuardOffTheJournalIsNotLearnt) {
   SpottingSettings settings;
   settings.repeat_minutes = 0;
   SpotChecks checks(settings, [] { return kNow; });
-  checks.RememberJournal(ParseJournalTail(
-      "utc,callsign,frequency_khz,destination,outcome\r\n"
-      "2026-12-27T15:45:00Z,K1ABC,14230,DX Summit,sent: HTTP 200\r\n", true));
+  checks.RememberJournal(
+      ParseJournalTail("utc,callsign,frequency_khz,destination,outcome\r\n"
+                       "2026-12-27T15:45:00Z,K1ABC,14230,DX Summit,sent: HTTP 200\r\n",
+                       true));
   EXPECT_EQ(checks.ForDxSummit(SpotOf(u"K1ABC", u"14.230")), std::nullopt);
 }
 

@@ -47,7 +47,8 @@ class SpotWindow {
 
   // Lets the clock run to `until_ms`, firing the send timer when due.
   void RunUntil(int until_ms) {
-    while (armed_at_ && *armed_at_ + kSendSpotIntervalMs * (fired_ + 1) <= static_cast<unsigned>(until_ms)) {
+    while (armed_at_ &&
+           *armed_at_ + kSendSpotIntervalMs * (fired_ + 1) <= static_cast<unsigned>(until_ms)) {
       now_ms_ = static_cast<int>(*armed_at_ + kSendSpotIntervalMs * (fired_ + 1));
       ++fired_;
       try {
@@ -162,7 +163,8 @@ TEST(SpotDispatcherTest, FrequencyGoesInHertzToPskReporterAndKilohertzToDxSummit
     window.ShowCallsign(u"F4XYZ");
     window.RunUntil(15000);
     ASSERT_EQ(window.library.SeenCallsigns().size(), 1u);
-    EXPECT_EQ(window.library.SeenCallsigns()[0].first, BuildRemoteRecord(u"F4XYZ", u"SSTV", c.hertz));
+    EXPECT_EQ(window.library.SeenCallsigns()[0].first,
+              BuildRemoteRecord(u"F4XYZ", u"SSTV", c.hertz));
     ASSERT_EQ(window.dx_summit.sent.size(), 1u);
     EXPECT_NE(window.dx_summit.sent[0].path_and_query.find(c.query_frequency), std::u16string::npos)
         << ToUtf8(c.megahertz);
@@ -178,15 +180,21 @@ TEST(SpotDispatcherTest, EachDestinationGetsItsFrequencyTextWhicheverGoesFirst) 
     const char16_t* dx_summit_query;
   };
   const Case cases[] = {
-      {u"14.230", u"14230000", u"/SendSpot.aspx?callSign=DL1ABC&dxCallSign=F4XYZ&frequency=14230&info=SSTV"},
-      {u" 14.2305", u"14230500", u"/SendSpot.aspx?callSign=DL1ABC&dxCallSign=F4XYZ&frequency=14230.5&info=SSTV"},
-      {u"3.735", u"3735000", u"/SendSpot.aspx?callSign=DL1ABC&dxCallSign=F4XYZ&frequency=3735&info=SSTV"},
-      {u"145.5", u"145500000", u"/SendSpot.aspx?callSign=DL1ABC&dxCallSign=F4XYZ&frequency=145500&info=SSTV"},
-      {u"10489.540", u"10489540000", u"/SendSpot.aspx?callSign=DL1ABC&dxCallSign=F4XYZ&frequency=10489540&info=SSTV"},
+      {u"14.230", u"14230000",
+       u"/SendSpot.aspx?callSign=DL1ABC&dxCallSign=F4XYZ&frequency=14230&info=SSTV"},
+      {u" 14.2305", u"14230500",
+       u"/SendSpot.aspx?callSign=DL1ABC&dxCallSign=F4XYZ&frequency=14230.5&info=SSTV"},
+      {u"3.735", u"3735000",
+       u"/SendSpot.aspx?callSign=DL1ABC&dxCallSign=F4XYZ&frequency=3735&info=SSTV"},
+      {u"145.5", u"145500000",
+       u"/SendSpot.aspx?callSign=DL1ABC&dxCallSign=F4XYZ&frequency=145500&info=SSTV"},
+      {u"10489.540", u"10489540000",
+       u"/SendSpot.aspx?callSign=DL1ABC&dxCallSign=F4XYZ&frequency=10489540&info=SSTV"},
   };
   for (const auto& c : cases) {
     for (const bool psk_reporter_first : {true, false}) {
-      SCOPED_TRACE(ToUtf8(c.freq_field) + (psk_reporter_first ? ", PSK Reporter first" : ", DX Summit first"));
+      SCOPED_TRACE(ToUtf8(c.freq_field) +
+                   (psk_reporter_first ? ", PSK Reporter first" : ", DX Summit first"));
       FakeForm form;
       form.SetEditText(Edit::MyCall, u"DL1ABC");
       form.SetEditText(Edit::MyGrid, u"JO31");
@@ -208,7 +216,8 @@ TEST(SpotDispatcherTest, EachDestinationGetsItsFrequencyTextWhicheverGoesFirst) 
         ReportToPskReporter(spot, reporter);
       }
       ASSERT_EQ(library.SeenCallsigns().size(), 1u);
-      EXPECT_EQ(library.SeenCallsigns()[0].first, BuildRemoteRecord(u"F4XYZ", u"SSTV", c.remote_record_hertz));
+      EXPECT_EQ(library.SeenCallsigns()[0].first,
+                BuildRemoteRecord(u"F4XYZ", u"SSTV", c.remote_record_hertz));
       ASSERT_EQ(dx_summit.sent.size(), 1u);
       EXPECT_EQ(dx_summit.sent[0].path_and_query, c.dx_summit_query);
     }
@@ -232,7 +241,8 @@ TEST(SpotDispatcherTest, EachDestinationGoesOnlyWhenTicked) {
     EXPECT_EQ(window.form.spot_count_text, u"1");
     EXPECT_FALSE(window.form.IsTimerEnabled(Timer::SendSpot));
     // Only DX Summit turns hertz into kilohertz.
-    EXPECT_DOUBLE_EQ(static_cast<double>(window.state.FrequencyValue), c.dx_summit ? 14230.0 : 14230000.0);
+    EXPECT_DOUBLE_EQ(static_cast<double>(window.state.FrequencyValue),
+                     c.dx_summit ? 14230.0 : 14230000.0);
   }
 }
 
@@ -296,7 +306,8 @@ TEST(SpotDispatcherTest, ABadFrequencyThrowsOnceSendsNothingAndRetriesEvery15Sec
   window.form.SetEditText(Edit::Freq, u" 14,230 ");
   window.ShowCallsign(u"F4XYZ");
   window.RunUntil(45000);
-  EXPECT_EQ(window.errors, std::vector<std::string>{"'14,230' is not a valid floating point value"});
+  EXPECT_EQ(window.errors,
+            std::vector<std::string>{"'14,230' is not a valid floating point value"});
   EXPECT_TRUE(window.library.calls.empty());
   EXPECT_TRUE(window.dx_summit.sent.empty());
   EXPECT_EQ(window.state.SpotCount, 0);
@@ -342,10 +353,10 @@ TEST(SpotDispatcherTest, TheMapButtonOpensThePageOfThePresentCallEachTimeItIsPre
   const auto open = [](const char16_t* address) {
     return FakeEvent{FakeEvent::Kind::ShellOpen, 0, 0, 0, 0, address};
   };
-  EXPECT_EQ(desktop.events, (std::vector<FakeEvent>{
-                                open(u"http://pskreporter.info/pskmapn.html?DL1ABC"),
-                                open(u"http://pskreporter.info/pskmapn.html?DL1ABC"),
-                                open(u"http://127.0.0.1:8000/pskmapn.html?")}));
+  EXPECT_EQ(desktop.events,
+            (std::vector<FakeEvent>{open(u"http://pskreporter.info/pskmapn.html?DL1ABC"),
+                                    open(u"http://pskreporter.info/pskmapn.html?DL1ABC"),
+                                    open(u"http://127.0.0.1:8000/pskmapn.html?")}));
 }
 
 }  // namespace

@@ -15,9 +15,11 @@ namespace spotwright::testing {
 struct LibraryCall {
   LibraryCall(std::string function, std::u16string first = {}, std::u16string second = {},
               std::uint32_t flags = 0)
-      : function(std::move(function)), first(std::move(first)), second(std::move(second)),
+      : function(std::move(function)),
+        first(std::move(first)),
+        second(std::move(second)),
         flags(flags) {}
-  std::string function;  // "Initialize", "SeenCallsign", "Tickle", "Uninitialize"
+  std::string function;   // "Initialize", "SeenCallsign", "Tickle", "Uninitialize"
   std::u16string first;   // host or remote record
   std::u16string second;  // port or local record
   std::uint32_t flags;

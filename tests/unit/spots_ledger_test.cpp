@@ -68,13 +68,17 @@ TEST(SpotLedgerTest, OutcomesFindTheirSpotsByReportAndRequestNumber) {
   spotting.ledger.TakePskOutcome({1, 4, 9, kNow + 5});
   spotting.ledger.TakeDxSummitAnswer({1, {200, 0}});
 
-  EXPECT_EQ(spotting.file.Lines(), (std::vector<std::string>{
-      "utc,callsign,frequency_khz,destination,outcome",
-      "2026-12-27T15:46:13Z,G0ABC,14230.5,DX Summit,failed: could not connect (refused or unreachable)",
-      "2026-12-27T15:46:13Z,G0ABC,14230.5,PSK Reporter,sent: in a datagram at 2026-12-27T15:46:17Z",
-      "2026-12-27T15:46:12Z,F4XYZ/P,14230.5,PSK Reporter,\"refused: status 9, that callsign was "
-      "reported on that band within the hour\"",
-      "2026-12-27T15:46:12Z,F4XYZ/P,14230.5,DX Summit,sent: HTTP 200"}));
+  EXPECT_EQ(
+      spotting.file.Lines(),
+      (std::vector<std::string>{"utc,callsign,frequency_khz,destination,outcome",
+                                "2026-12-27T15:46:13Z,G0ABC,14230.5,DX Summit,failed: could not "
+                                "connect (refused or unreachable)",
+                                "2026-12-27T15:46:13Z,G0ABC,14230.5,PSK Reporter,sent: in a "
+                                "datagram at 2026-12-27T15:46:17Z",
+                                "2026-12-27T15:46:12Z,F4XYZ/P,14230.5,PSK Reporter,\"refused: "
+                                "status 9, that callsign was "
+                                "reported on that band within the hour\"",
+                                "2026-12-27T15:46:12Z,F4XYZ/P,14230.5,DX Summit,sent: HTTP 200"}));
 }
 
 TEST(SpotLedgerTest, ReportNumbersCountRefusedCallsToo) {
@@ -88,10 +92,12 @@ TEST(SpotLedgerTest, ReportNumbersCountRefusedCallsToo) {
 
   const auto lines = spotting.file.Lines();
   ASSERT_EQ(lines.size(), 3u);
-  EXPECT_EQ(lines[1], "2026-12-27T15:46:12Z,F4XYZ,14230.5,PSK Reporter,"
-                      "\"refused: status 7, no station (My Call and My Grid) given yet\"");
-  EXPECT_EQ(lines[2], "2026-12-27T15:46:13Z,G0ABC,14230.5,PSK Reporter,"
-                      "sent: in a datagram at 2026-12-27T15:46:21Z");
+  EXPECT_EQ(lines[1],
+            "2026-12-27T15:46:12Z,F4XYZ,14230.5,PSK Reporter,"
+            "\"refused: status 7, no station (My Call and My Grid) given yet\"");
+  EXPECT_EQ(lines[2],
+            "2026-12-27T15:46:13Z,G0ABC,14230.5,PSK Reporter,"
+            "sent: in a datagram at 2026-12-27T15:46:21Z");
 }
 
 TEST(SpotLedgerTest, ALibraryWithoutTheReaderGivesSentWhenTaken) {
@@ -115,12 +121,14 @@ TEST(SpotLedgerTest, OpenOutcomesAreWrittenAtCloseAndLaterOnesDropped) {
 
   spotting.ledger.CloseAll();
   const auto at_close = spotting.file.Lines();
-  EXPECT_EQ(at_close, (std::vector<std::string>{
-      "utc,callsign,frequency_khz,destination,outcome",
-      "2026-12-27T15:46:12Z,F4XYZ,14230.5,PSK Reporter,"
-      "\"held: waiting for My Call and My Grid, still held when Spotwright closed\"",
-      "2026-12-27T15:46:12Z,F4XYZ,14230.5,DX Summit,\"failed: no final outcome when Spotwright "
-      "closed (last known: waiting: request sent, no answer yet)\""}));
+  EXPECT_EQ(
+      at_close,
+      (std::vector<std::string>{
+          "utc,callsign,frequency_khz,destination,outcome",
+          "2026-12-27T15:46:12Z,F4XYZ,14230.5,PSK Reporter,"
+          "\"held: waiting for My Call and My Grid, still held when Spotwright closed\"",
+          "2026-12-27T15:46:12Z,F4XYZ,14230.5,DX Summit,\"failed: no final outcome when Spotwright "
+          "closed (last known: waiting: request sent, no answer yet)\""}));
 
   // The host answers, and the library reports, after the close: nothing more is written.
   spotting.ledger.TakeDxSummitAnswer({1, {200, 0}});
@@ -141,11 +149,12 @@ TEST(SpotLedgerTest, ASpotStillAwaitingAnAnswerOutlivesTheSpotsAfterIt) {
   // The first spot's answer comes last, two spots later: the spot is still known.
   spotting.ledger.TakeDxSummitAnswer({1, {200, 0}});
 
-  EXPECT_EQ(spotting.file.Lines(), (std::vector<std::string>{
-      "utc,callsign,frequency_khz,destination,outcome",
-      "2026-12-27T15:46:13Z,G0ABC,14230.5,DX Summit,sent: HTTP 200",
-      "2026-12-27T15:46:14Z,K1ABC,14230.5,DX Summit,sent: HTTP 200",
-      "2026-12-27T15:46:12Z,F4XYZ,14230.5,DX Summit,sent: HTTP 200"}));
+  EXPECT_EQ(
+      spotting.file.Lines(),
+      (std::vector<std::string>{"utc,callsign,frequency_khz,destination,outcome",
+                                "2026-12-27T15:46:13Z,G0ABC,14230.5,DX Summit,sent: HTTP 200",
+                                "2026-12-27T15:46:14Z,K1ABC,14230.5,DX Summit,sent: HTTP 200",
+                                "2026-12-27T15:46:12Z,F4XYZ,14230.5,DX Summit,sent: HTTP 200"}));
   EXPECT_FALSE(spotting.ledger.HasOpen(Destination::DxSummit));
 }
 
@@ -217,31 +226,40 @@ TEST(SpotLedgerTest, SkippedSpotsAreCountedJournalledAndNeverSent) {
   EXPECT_EQ(spotting.state.SpotCount, 7);
   EXPECT_EQ(spotting.form.spot_count_text, u"7");
   std::vector<std::string> queries;
-  for (const HttpAddress& address : spotting.dx_summit.sent) queries.push_back(ToUtf8(address.path_and_query));
-  EXPECT_EQ(queries, (std::vector<std::string>{
-      "/SendSpot.aspx?callSign=G0ABC&dxCallSign=K1ABC&frequency=14230&info=SSTV",
-      "/SendSpot.aspx?callSign=G0ABC&dxCallSign=W1AW&frequency=14230&info=SSTV",
-      "/SendSpot.aspx?callSign=G0ABC&dxCallSign=K1ABC&frequency=7171&info=SSTV"}));
+  for (const HttpAddress& address : spotting.dx_summit.sent)
+    queries.push_back(ToUtf8(address.path_and_query));
+  EXPECT_EQ(queries,
+            (std::vector<std::string>{
+                "/SendSpot.aspx?callSign=G0ABC&dxCallSign=K1ABC&frequency=14230&info=SSTV",
+                "/SendSpot.aspx?callSign=G0ABC&dxCallSign=W1AW&frequency=14230&info=SSTV",
+                "/SendSpot.aspx?callSign=G0ABC&dxCallSign=K1ABC&frequency=7171&info=SSTV"}));
   EXPECT_EQ(spotting.dx_summit.spots, (std::vector<std::uint64_t>{3, 4, 6}));
   // PSK Reporter gets the repeat: the library keeps its own rule for those.
   std::vector<std::u16string> reported;
   for (const auto& call : spotting.library.SeenCallsigns()) {
-    reported.push_back(call.first.substr(5, call.first.find(u'\0', 5) - 5));  // "CALL", NUL, the call
+    reported.push_back(
+        call.first.substr(5, call.first.find(u'\0', 5) - 5));  // "CALL", NUL, the call
   }
   EXPECT_EQ(reported, (std::vector<std::u16string>{u"K1ABC", u"W1AW", u"K1ABC", u"K1ABC"}));
 
-  EXPECT_EQ(spotting.file.Lines(), (std::vector<std::string>{
-      "utc,callsign,frequency_khz,destination,outcome",
-      "2026-12-27T15:46:12Z,TEST,14230,PSK Reporter,skipped: the Callsign field does not hold a callsign",
-      "2026-12-27T15:46:12Z,TEST,14230,DX Summit,skipped: the Callsign field does not hold a callsign",
-      "2026-12-27T15:46:13Z,G0ABC/P,14230,PSK Reporter,skipped: G0ABC/P is your own call (My Call G0ABC)",
-      "2026-12-27T15:46:13Z,G0ABC/P,14230,DX Summit,skipped: G0ABC/P is your own call (My Call G0ABC)",
-      "2026-12-27T15:46:16Z,K1ABC,14230,DX Summit,\"skipped: K1ABC was spotted on 20m at 15:46 UTC, "
-      "less than 30 minutes ago (RepeatMinutes in Spotwright.ini)\"",
-      "2026-12-27T15:46:18Z,N1XYZ,14230000,PSK Reporter,"
-      "skipped: 14230 MHz is on no amateur band (the Freq field is in MHz)",
-      "2026-12-27T15:46:18Z,N1XYZ,14230000,DX Summit,"
-      "skipped: 14230 MHz is on no amateur band (the Freq field is in MHz)"}));
+  EXPECT_EQ(spotting.file.Lines(),
+            (std::vector<std::string>{
+                "utc,callsign,frequency_khz,destination,outcome",
+                "2026-12-27T15:46:12Z,TEST,14230,PSK Reporter,skipped: the Callsign field does not "
+                "hold a callsign",
+                "2026-12-27T15:46:12Z,TEST,14230,DX Summit,skipped: the Callsign field does not "
+                "hold a callsign",
+                "2026-12-27T15:46:13Z,G0ABC/P,14230,PSK Reporter,skipped: G0ABC/P is your own call "
+                "(My Call G0ABC)",
+                "2026-12-27T15:46:13Z,G0ABC/P,14230,DX Summit,skipped: G0ABC/P is your own call "
+                "(My Call G0ABC)",
+                "2026-12-27T15:46:16Z,K1ABC,14230,DX Summit,\"skipped: K1ABC was spotted on 20m at "
+                "15:46 UTC, "
+                "less than 30 minutes ago (RepeatMinutes in Spotwright.ini)\"",
+                "2026-12-27T15:46:18Z,N1XYZ,14230000,PSK Reporter,"
+                "skipped: 14230 MHz is on no amateur band (the Freq field is in MHz)",
+                "2026-12-27T15:46:18Z,N1XYZ,14230000,DX Summit,"
+                "skipped: 14230 MHz is on no amateur band (the Freq field is in MHz)"}));
 
   // The tooltips count skipped spots apart; the mark tells them from failures.
   EXPECT_EQ(spotting.ledger.LastSpotGlance(), Glance::Skipped);
@@ -252,8 +270,8 @@ TEST(SpotLedgerTest, SkippedSpotsAreCountedJournalledAndNeverSent) {
   spotting.ledger.TakeDxSummitAnswer({3, {200, 0}});
   spotting.ledger.TakeDxSummitAnswer({4, {200, 0}});
   spotting.ledger.TakeDxSummitAnswer({6, {500, 0}});
-  EXPECT_NE(spotting.ledger.DestinationSummary(Destination::DxSummit).find(
-                u"\r\nDX Summit: 2 sent, 4 skipped, 1 failed"),
+  EXPECT_NE(spotting.ledger.DestinationSummary(Destination::DxSummit)
+                .find(u"\r\nDX Summit: 2 sent, 4 skipped, 1 failed"),
             std::u16string::npos);
 }
 
@@ -329,7 +347,7 @@ class OneKeyProfile : public ProfileFile {
 
 TEST(SpotJournalTest, OnlyFalseSwitchesTheJournalOff) {
   const std::vector<EnabledCase> cases = {
-      {std::nullopt, true}, {u"", true},      {u"True", true},    {u"False", false},
+      {std::nullopt, true}, {u"", true},         {u"True", true}, {u"False", false},
       {u"false", false},    {u" FALSE ", false}, {u"0", true},    {u"no", true},
   };
   for (const EnabledCase& c : cases) {

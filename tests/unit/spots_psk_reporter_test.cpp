@@ -17,19 +17,23 @@ TEST(PskReporterRecordTest, LocalRecordIsEightFieldsEachEndedByNulThenOneMoreNul
   const std::u16string record = BuildLocalRecord(u"DL1ABC", u"JO31", u"Spotwright", u"1.0.0.6");
   EXPECT_EQ(record,
             u"STATION_CALLSIGN\0DL1ABC\0MY_GRIDSQUARE\0JO31\0PROGRAMID\0Spotwright\0"
-            u"PROGRAMVERSION\0" u"1.0.0.6\0\0"s);
+            u"PROGRAMVERSION\0"
+            u"1.0.0.6\0\0"s);
   EXPECT_EQ(record.size(), 16 + 6 + 13 + 4 + 9 + 10 + 14 + 7 + 9u);
 }
 
 TEST(PskReporterRecordTest, RemoteRecordForAFiveCharacterCallIs36Units) {
   const std::u16string record = BuildRemoteRecord(u"DL1AB", u"SSTV", u"14230000");
-  EXPECT_EQ(record, u"CALL\0DL1AB\0MODE\0SSTV\0FREQ\0" u"14230000\0\0"s);
+  EXPECT_EQ(record,
+            u"CALL\0DL1AB\0MODE\0SSTV\0FREQ\0"
+            u"14230000\0\0"s);
   EXPECT_EQ(record.size(), 36u);
 }
 
 TEST(PskReporterRecordTest, ValuesGoInUnchangedAndEmptyValuesKeepTheirNul) {
   EXPECT_EQ(BuildRemoteRecord(u" w1aw/p ", u"", u"1.5E-6"),
-            u"CALL\0 w1aw/p \0MODE\0\0FREQ\0" u"1.5E-6\0\0"s);
+            u"CALL\0 w1aw/p \0MODE\0\0FREQ\0"
+            u"1.5E-6\0\0"s);
   EXPECT_EQ(BuildLocalRecord(u"", u"", u"", u""),
             u"STATION_CALLSIGN\0\0MY_GRIDSQUARE\0\0PROGRAMID\0\0PROGRAMVERSION\0\0\0"s);
 }
@@ -45,7 +49,8 @@ TEST(PskReporterTest, StartPassesHostAndPortAndIsReadyOnlyOnZero) {
     PskReporter reporter(library);
     EXPECT_EQ(reporter.ReporterStart(u"report.example", u"4739"), c.ready);
     EXPECT_EQ(reporter.ReporterReady(), c.ready);
-    EXPECT_EQ(library.calls, (std::vector<LibraryCall>{{"Initialize", u"report.example", u"4739"}}));
+    EXPECT_EQ(library.calls,
+              (std::vector<LibraryCall>{{"Initialize", u"report.example", u"4739"}}));
   }
 }
 

@@ -47,18 +47,14 @@ class PeerWindow {
   static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     auto* self = reinterpret_cast<PeerWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     switch (message) {
-      case kBeBusy:
-        Sleep(static_cast<DWORD>(wparam));
-        return 0;
+      case kBeBusy: Sleep(static_cast<DWORD>(wparam)); return 0;
       case WM_LBUTTONDOWN:
         if (self) ++self->clicks_;
         return 0;
       case WM_LBUTTONUP:
         if (self) ++self->button_ups_;
         return 0;
-      case WM_DESTROY:
-        PostQuitMessage(0);
-        return 0;
+      case WM_DESTROY: PostQuitMessage(0); return 0;
     }
     return DefWindowProcW(hwnd, message, wparam, lparam);
   }

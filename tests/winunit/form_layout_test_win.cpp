@@ -57,8 +57,8 @@ class LaidOutForm {
       registered = true;
     }
     window_ = CreateWindowExW(0, L"LayoutTestWindow", L"Spotwright",
-                              WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, 0, 0,
-                              300, 250, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+                              WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, 0, 0, 300,
+                              250, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     layout.CreateControls(window_, GetModuleHandleW(nullptr));
     layout.LayoutForDpi(dpi);
   }

@@ -53,8 +53,8 @@ TEST(HandlesTest, KernelAndFileHandlesCloseOnceAndMoveTheirHandle) {
 TEST(HandlesTest, EachKindIsGivenBackWithItsOwnCall) {
   HKEY raw_key = nullptr;
   ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software", 0, KEY_READ, &raw_key), ERROR_SUCCESS);
-  HFONT raw_font = CreateFontW(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0,
-                               L"Tahoma");
+  HFONT raw_font =
+      CreateFontW(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Tahoma");
   HMENU raw_menu = CreatePopupMenu();
   void* remote = nullptr;
   {
@@ -78,8 +78,8 @@ TEST(HandlesTest, EachKindIsGivenBackWithItsOwnCall) {
 TEST(HandlesTest, ASelectionPutsBackTheObjectSelectedBefore) {
   const ScopedDc screen(nullptr);
   ASSERT_TRUE(screen);
-  const GdiFont font(CreateFontW(-12, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0,
-                                 L"Tahoma"));
+  const GdiFont font(
+      CreateFontW(-12, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Tahoma"));
   const HGDIOBJ before = GetCurrentObject(screen.get(), OBJ_FONT);
   ASSERT_NE(before, font.get());
   {

@@ -113,9 +113,8 @@ TEST_F(LogbookRigControlWin, DisableThroughTheMenuClosesAHiddenRigWindow) {
   DisableLogbookRigControl(desktop, form, state);
 
   // The close command was dispatched during the wait, before the rig window was closed.
-  EXPECT_EQ(log.received,
-            (std::vector<ReceivedMessage>{{logbook->get(), WM_COMMAND, kCloseId, 0},
-                                          {rig_window->get(), WM_CLOSE, 0, 0}}));
+  EXPECT_EQ(log.received, (std::vector<ReceivedMessage>{{logbook->get(), WM_COMMAND, kCloseId, 0},
+                                                        {rig_window->get(), WM_CLOSE, 0, 0}}));
 }
 
 TEST_F(LogbookRigControlWin, DisableLeavesAVisibleRigWindowAndACheckedCloseEntryAlone) {
@@ -178,9 +177,8 @@ TEST_F(LogbookRigControlWin, DisableThroughAMissingSetupDialogStillWaitsAndClose
   DisableLogbookRigControl(desktop, form, state);
   const DWORD took = GetTickCount() - start;
 
-  EXPECT_EQ(log.received,
-            (std::vector<ReceivedMessage>{{logbook->get(), WM_COMMAND, kSetupId, 0},
-                                          {rig_window->get(), WM_CLOSE, 0, 0}}));
+  EXPECT_EQ(log.received, (std::vector<ReceivedMessage>{{logbook->get(), WM_COMMAND, kSetupId, 0},
+                                                        {rig_window->get(), WM_CLOSE, 0, 0}}));
   EXPECT_GE(took, 1900u);
   EXPECT_EQ(state.h, 0u);
 }

@@ -87,8 +87,8 @@ class BoxDismisser {
 TEST(SpotOutcomeWatchWindow, WhatItsHandlingThrowsEndsInTheErrorBoxAndTheProgramGoesOn) {
   FormLayout::RegisterPanelClass(GetModuleHandleW(nullptr));  // once; again fails harmlessly
   RegisterRecordingClass(L"WatchTestWindow");
-  HWND window = CreateWindowExW(0, L"WatchTestWindow", L"Spotwright test", WS_OVERLAPPED, 0, 0,
-                                300, 250, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  HWND window = CreateWindowExW(0, L"WatchTestWindow", L"Spotwright test", WS_OVERLAPPED, 0, 0, 300,
+                                250, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
   ASSERT_NE(window, nullptr);
   FormLayout layout;
   layout.CreateControls(window, GetModuleHandleW(nullptr));

@@ -33,21 +33,27 @@ Outcome Error(int code, std::wstring_view message) {
   return {code, JsonObject().AddText("error", message).Text()};
 }
 
-std::string Handle(HWND window) {
-  return std::to_string(reinterpret_cast<UINT_PTR>(window));
-}
+std::string Handle(HWND window) { return std::to_string(reinterpret_cast<UINT_PTR>(window)); }
 
 // Messages that may be given by name to "post" and "send".
 std::optional<UINT> MessageNumber(const std::wstring& text) {
   static const std::map<std::wstring, UINT> kNames = {
-      {L"WM_SETTEXT", WM_SETTEXT},           {L"WM_GETTEXTLENGTH", WM_GETTEXTLENGTH},
-      {L"WM_CLOSE", WM_CLOSE},               {L"WM_COMMAND", WM_COMMAND},
-      {L"WM_LBUTTONDOWN", WM_LBUTTONDOWN},   {L"WM_LBUTTONUP", WM_LBUTTONUP},
-      {L"WM_KEYDOWN", WM_KEYDOWN},           {L"WM_KEYUP", WM_KEYUP},
-      {L"WM_CHAR", WM_CHAR},                 {L"BM_CLICK", BM_CLICK},
-      {L"BM_GETCHECK", BM_GETCHECK},         {L"BM_SETCHECK", BM_SETCHECK},
-      {L"TB_BUTTONCOUNT", TB_BUTTONCOUNT},   {L"WM_USER", WM_USER},
-      {L"WM_APP", WM_APP},                   {L"HANG", WM_APP + 1},
+      {L"WM_SETTEXT", WM_SETTEXT},
+      {L"WM_GETTEXTLENGTH", WM_GETTEXTLENGTH},
+      {L"WM_CLOSE", WM_CLOSE},
+      {L"WM_COMMAND", WM_COMMAND},
+      {L"WM_LBUTTONDOWN", WM_LBUTTONDOWN},
+      {L"WM_LBUTTONUP", WM_LBUTTONUP},
+      {L"WM_KEYDOWN", WM_KEYDOWN},
+      {L"WM_KEYUP", WM_KEYUP},
+      {L"WM_CHAR", WM_CHAR},
+      {L"BM_CLICK", BM_CLICK},
+      {L"BM_GETCHECK", BM_GETCHECK},
+      {L"BM_SETCHECK", BM_SETCHECK},
+      {L"TB_BUTTONCOUNT", TB_BUTTONCOUNT},
+      {L"WM_USER", WM_USER},
+      {L"WM_APP", WM_APP},
+      {L"HANG", WM_APP + 1},
   };
   const auto named = kNames.find(text);
   if (named != kNames.end()) return named->second;
@@ -80,7 +86,8 @@ Outcome PostOrSend(const Arguments& a, bool send) {
   const auto wparam = ParseNumber(a[3]);
   const auto lparam = ParseNumber(a[4]);
   if (!message || !wparam || !lparam) return Error(exit_code::kUsage, L"bad message or parameter");
-  const auto timeout = a.size() > 5 ? ParseNumber(a[5]) : std::optional<long long>(kDefaultSendTimeoutMs);
+  const auto timeout =
+      a.size() > 5 ? ParseNumber(a[5]) : std::optional<long long>(kDefaultSendTimeoutMs);
   if (!timeout || *timeout < 0) return Error(exit_code::kUsage, L"bad timeout");
   return WithWindow(a[1], [&](HWND window) {
     const auto w = static_cast<WPARAM>(*wparam);
@@ -175,125 +182,170 @@ struct Command {
 
 const std::map<std::wstring, Command>& Commands() {
   static const std::map<std::wstring, Command> kCommands = {
-      {L"find", {1, 2, [](const Arguments& a) {
-         return Ok(Handle(FindWindowW(a[1].c_str(), a.size() > 2 ? a[2].c_str() : nullptr)));
-       }}},
+      {L"find",
+       {1, 2,
+        [](const Arguments& a) {
+          return Ok(Handle(FindWindowW(a[1].c_str(), a.size() > 2 ? a[2].c_str() : nullptr)));
+        }}},
       {L"windows", {0, 1, ListWindows}},
-      {L"tree", {1, 1, [](const Arguments& a) {
-         return WithWindow(a[1], [](HWND w) { return Ok(DescribeWindow(w, true)); });
-       }}},
-      {L"info", {1, 1, [](const Arguments& a) {
-         return WithWindow(a[1], [](HWND w) { return Ok(DescribeWindow(w, false)); });
-       }}},
+      {L"tree",
+       {1, 1,
+        [](const Arguments& a) {
+          return WithWindow(a[1], [](HWND w) { return Ok(DescribeWindow(w, true)); });
+        }}},
+      {L"info",
+       {1, 1,
+        [](const Arguments& a) {
+          return WithWindow(a[1], [](HWND w) { return Ok(DescribeWindow(w, false)); });
+        }}},
       {L"gettext", {1, 1, [](const Arguments& a) { return WithWindow(a[1], GetText); }}},
-      {L"settext", {2, 2, [](const Arguments& a) {
-         return WithWindow(a[1], [&](HWND w) { return SetText(w, a[2]); });
-       }}},
-      {L"gettext-path", {2, 2, [](const Arguments& a) {
-         return WithWindow(a[1] + L"/" + a[2], GetText);
-       }}},
-      {L"settext-path", {3, 3, [](const Arguments& a) {
-         return WithWindow(a[1] + L"/" + a[2], [&](HWND w) { return SetText(w, a[3]); });
-       }}},
-      {L"close", {1, 1, [](const Arguments& a) {
-         return WithWindow(a[1], [](HWND w) {
-           return Ok(JsonBool(PostMessageW(w, WM_CLOSE, 0, 0) != FALSE));
-         });
-       }}},
+      {L"settext",
+       {2, 2,
+        [](const Arguments& a) {
+          return WithWindow(a[1], [&](HWND w) { return SetText(w, a[2]); });
+        }}},
+      {L"gettext-path",
+       {2, 2, [](const Arguments& a) { return WithWindow(a[1] + L"/" + a[2], GetText); }}},
+      {L"settext-path",
+       {3, 3,
+        [](const Arguments& a) {
+          return WithWindow(a[1] + L"/" + a[2], [&](HWND w) { return SetText(w, a[3]); });
+        }}},
+      {L"close",
+       {1, 1,
+        [](const Arguments& a) {
+          return WithWindow(
+              a[1], [](HWND w) { return Ok(JsonBool(PostMessageW(w, WM_CLOSE, 0, 0) != FALSE)); });
+        }}},
       {L"post", {4, 4, [](const Arguments& a) { return PostOrSend(a, false); }}},
       {L"send", {4, 5, [](const Arguments& a) { return PostOrSend(a, true); }}},
-      {L"click", {1, 1, [](const Arguments& a) {
-         return WithWindow(a[1], [](HWND w) {
-           return Ok(JsonBool(PostMessageW(w, BM_CLICK, 0, 0) != FALSE));
-         });
-       }}},
-      {L"check-state", {1, 1, [](const Arguments& a) {
-         return WithWindow(a[1], [](HWND w) {
-           const auto state = SendTimed(w, BM_GETCHECK, 0, 0);
-           if (!state) return Error(exit_code::kFailed, L"the window did not answer BM_GETCHECK");
-           return Ok(std::to_string(static_cast<long long>(*state)));
-         });
-       }}},
-      {L"visible", {1, 1, [](const Arguments& a) {
-         return WithWindow(a[1], [](HWND w) { return Ok(JsonBool(IsWindowVisible(w) != FALSE)); });
-       }}},
-      {L"hover", {1, 1, [](const Arguments& a) {
-         return WithWindow(a[1], [](HWND w) {
-           RECT rect{};
-           GetWindowRect(w, &rect);
-           const BOOL moved = SetCursorPos((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
-           return Ok(JsonBool(moved != FALSE));
-         });
-       }}},
-      {L"item-rect", {2, 2, [](const Arguments& a) {
-         const auto index = ParseNumber(a[2]);
-         if (!index || *index < 0 || *index > 0xFFFF) return Error(exit_code::kUsage, L"bad index");
-         return WithWindow(a[1], [&](HWND w) {
-           const std::string answer = QueryToolBarItemRect(w, static_cast<int>(*index));
-           if (answer.empty()) return Error(exit_code::kFailed, L"cannot reach the tool bar's process");
-           if (answer == "timeout") return Error(exit_code::kFailed, L"the tool bar did not answer");
-           return Ok(answer);
-         });
-       }}},
-      {L"tooltip", {1, 1, [](const Arguments& a) {
-         return WithWindow(a[1], [](HWND w) {
-           bool failed = false;
-           const auto text = QueryToolTipText(w, failed);
-           if (failed) return Error(exit_code::kFailed, L"cannot read the tooltips of its process");
-           return Ok(text ? JsonString(*text) : "null");
-         });
-       }}},
+      {L"click",
+       {1, 1,
+        [](const Arguments& a) {
+          return WithWindow(
+              a[1], [](HWND w) { return Ok(JsonBool(PostMessageW(w, BM_CLICK, 0, 0) != FALSE)); });
+        }}},
+      {L"check-state",
+       {1, 1,
+        [](const Arguments& a) {
+          return WithWindow(a[1], [](HWND w) {
+            const auto state = SendTimed(w, BM_GETCHECK, 0, 0);
+            if (!state) return Error(exit_code::kFailed, L"the window did not answer BM_GETCHECK");
+            return Ok(std::to_string(static_cast<long long>(*state)));
+          });
+        }}},
+      {L"visible",
+       {1, 1,
+        [](const Arguments& a) {
+          return WithWindow(a[1], [](HWND w) { return Ok(JsonBool(IsWindowVisible(w) != FALSE)); });
+        }}},
+      {L"hover",
+       {1, 1,
+        [](const Arguments& a) {
+          return WithWindow(a[1], [](HWND w) {
+            RECT rect{};
+            GetWindowRect(w, &rect);
+            const BOOL moved =
+                SetCursorPos((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+            return Ok(JsonBool(moved != FALSE));
+          });
+        }}},
+      {L"item-rect",
+       {2, 2,
+        [](const Arguments& a) {
+          const auto index = ParseNumber(a[2]);
+          if (!index || *index < 0 || *index > 0xFFFF)
+            return Error(exit_code::kUsage, L"bad index");
+          return WithWindow(a[1], [&](HWND w) {
+            const std::string answer = QueryToolBarItemRect(w, static_cast<int>(*index));
+            if (answer.empty())
+              return Error(exit_code::kFailed, L"cannot reach the tool bar's process");
+            if (answer == "timeout")
+              return Error(exit_code::kFailed, L"the tool bar did not answer");
+            return Ok(answer);
+          });
+        }}},
+      {L"tooltip",
+       {1, 1,
+        [](const Arguments& a) {
+          return WithWindow(a[1], [](HWND w) {
+            bool failed = false;
+            const auto text = QueryToolTipText(w, failed);
+            if (failed)
+              return Error(exit_code::kFailed, L"cannot read the tooltips of its process");
+            return Ok(text ? JsonString(*text) : "null");
+          });
+        }}},
       {L"wait-window", {2, 2, WaitWindow}},
       {L"wait-gone", {2, 2, WaitGone}},
-      {L"pid", {1, 1, [](const Arguments& a) {
-         const auto ids = ProcessesNamed(a[1]);
-         return Ok(std::to_string(ids.empty() ? 0 : ids.front()));
-       }}},
-      {L"pids", {1, 1, [](const Arguments& a) {
-         JsonArray list;
-         for (DWORD id : ProcessesNamed(a[1])) list.Add(std::to_string(id));
-         return Ok(list.Text());
-       }}},
+      {L"pid",
+       {1, 1,
+        [](const Arguments& a) {
+          const auto ids = ProcessesNamed(a[1]);
+          return Ok(std::to_string(ids.empty() ? 0 : ids.front()));
+        }}},
+      {L"pids",
+       {1, 1,
+        [](const Arguments& a) {
+          JsonArray list;
+          for (DWORD id : ProcessesNamed(a[1])) list.Add(std::to_string(id));
+          return Ok(list.Text());
+        }}},
       {L"processes", {0, 0, ListProcessesCommand}},
-      {L"cpu", {1, 1, [](const Arguments& a) {
-         const auto id = ProcessId(a[1]);
-         if (!id) return Error(exit_code::kUsage, L"bad process id");
-         std::string usage = DescribeProcessUsage(*id);
-         if (usage.empty()) return Error(exit_code::kFailed, L"cannot open process " + a[1]);
-         return Ok(std::move(usage));
-       }}},
-      {L"kill", {1, 1, [](const Arguments& a) {
-         const auto id = ProcessId(a[1]);
-         if (!id) return Error(exit_code::kUsage, L"bad process id");
-         return Ok(JsonBool(KillProcess(*id)));
-       }}},
+      {L"cpu",
+       {1, 1,
+        [](const Arguments& a) {
+          const auto id = ProcessId(a[1]);
+          if (!id) return Error(exit_code::kUsage, L"bad process id");
+          std::string usage = DescribeProcessUsage(*id);
+          if (usage.empty()) return Error(exit_code::kFailed, L"cannot open process " + a[1]);
+          return Ok(std::move(usage));
+        }}},
+      {L"kill",
+       {1, 1,
+        [](const Arguments& a) {
+          const auto id = ProcessId(a[1]);
+          if (!id) return Error(exit_code::kUsage, L"bad process id");
+          return Ok(JsonBool(KillProcess(*id)));
+        }}},
       {L"kill-image", {1, 1, KillImage}},
-      {L"messagebox", {1, 1, [](const Arguments& a) {
-         HWND dialog = FindDialog(a[1]);
-         return Ok(dialog != nullptr ? DescribeDialog(dialog) : R"({"hwnd":0})");
-       }}},
+      {L"messagebox",
+       {1, 1,
+        [](const Arguments& a) {
+          HWND dialog = FindDialog(a[1]);
+          return Ok(dialog != nullptr ? DescribeDialog(dialog) : R"({"hwnd":0})");
+        }}},
       {L"wait-messagebox", {2, 2, WaitMessageBox}},
-      {L"dismiss", {1, 2, [](const Arguments& a) {
-         HWND dialog = FindDialog(a[1]);
-         const int id = dialog != nullptr ? PressDialogButton(dialog, a.size() > 2 ? a[2] : L"") : 0;
-         return Ok(JsonObject().Add("hwnd", Handle(id != 0 ? dialog : nullptr)).Add("id", id).Text());
-       }}},
-      {L"hold", {1, 1, [](const Arguments& a) {
-         return Ok(JsonBool(HoldFile(a[1], Hold::OthersMayRead) == 0));
-       }}},
+      {L"dismiss",
+       {1, 2,
+        [](const Arguments& a) {
+          HWND dialog = FindDialog(a[1]);
+          const int id =
+              dialog != nullptr ? PressDialogButton(dialog, a.size() > 2 ? a[2] : L"") : 0;
+          return Ok(
+              JsonObject().Add("hwnd", Handle(id != 0 ? dialog : nullptr)).Add("id", id).Text());
+        }}},
+      {L"hold",
+       {1, 1,
+        [](const Arguments& a) { return Ok(JsonBool(HoldFile(a[1], Hold::OthersMayRead) == 0)); }}},
       {L"release", {1, 1, [](const Arguments& a) { return Ok(JsonBool(ReleaseFile(a[1]))); }}},
-      {L"hold-file", {1, 1, [](const Arguments& a) {
-         const unsigned long error = HoldFile(a[1], Hold::NoSharing);
-         if (error != 0) {
-           return Error(exit_code::kFailed, L"cannot open the file (error " + std::to_wstring(error) + L")");
-         }
-         return Ok(JsonBool(true));
-       }}},
+      {L"hold-file",
+       {1, 1,
+        [](const Arguments& a) {
+          const unsigned long error = HoldFile(a[1], Hold::NoSharing);
+          if (error != 0) {
+            return Error(exit_code::kFailed,
+                         L"cannot open the file (error " + std::to_wstring(error) + L")");
+          }
+          return Ok(JsonBool(true));
+        }}},
       {L"release-file", {1, 1, [](const Arguments& a) { return Ok(JsonBool(ReleaseFile(a[1]))); }}},
-      {L"help", {0, 0, [](const Arguments&) {
-         const std::string usage = Usage();
-         return Ok(JsonString(Wide(FromUtf8(usage))));
-       }}},
+      {L"help",
+       {0, 0,
+        [](const Arguments&) {
+          const std::string usage = Usage();
+          return Ok(JsonString(Wide(FromUtf8(usage))));
+        }}},
   };
   return kCommands;
 }
@@ -303,7 +355,8 @@ const std::map<std::wstring, Command>& Commands() {
 Outcome RunCommand(const Arguments& arguments) {
   if (arguments.empty()) return Error(exit_code::kUsage, L"no command");
   const auto command = Commands().find(arguments[0]);
-  if (command == Commands().end()) return Error(exit_code::kUsage, L"unknown command " + arguments[0]);
+  if (command == Commands().end())
+    return Error(exit_code::kUsage, L"unknown command " + arguments[0]);
   const std::size_t given = arguments.size() - 1;
   if (given < command->second.min_arguments || given > command->second.max_arguments) {
     return Error(exit_code::kUsage, L"wrong number of arguments for " + arguments[0]);
@@ -320,7 +373,8 @@ std::string Usage() {
          "  gettext <window>                settext <window> <text>\n"
          "  gettext-path <class> <path>     settext-path <class> <path> <text>\n"
          "  close <window>                  click <window>       check-state <window>\n"
-         "  visible <window>                post|send <window> <msg> <wparam> <lparam> [timeout-ms]\n"
+         "  visible <window>                post|send <window> <msg> <wparam> <lparam> "
+         "[timeout-ms]\n"
          "  wait-window <window> <ms>       wait-gone <window> <ms>\n"
          "  item-rect <tool-bar> <index>    (TB_GETITEMRECT through a block in its process)\n"
          "  tooltip <window>                (the tip its process's tooltips show for it, or null)\n"
@@ -330,7 +384,8 @@ std::string Usage() {
          "  dismiss <title-part> [button-text]\n"
          "  hold <file>   release <file>   (keeps the file open, others may only read it, until\n"
          "                                 released or wintool ends; serve mode)\n"
-         "  hold-file <path>                (keeps it open with no sharing, as a spreadsheet does)\n"
+         "  hold-file <path>                (keeps it open with no sharing, as a spreadsheet "
+         "does)\n"
          "  release-file <path>\n"
          "Exit codes: 0 ran, 2 usage, 3 no such window, 4 no answer or refused.\n";
 }

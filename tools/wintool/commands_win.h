@@ -7,10 +7,10 @@
 namespace spotwright::wintool {
 
 namespace exit_code {
-inline constexpr int kOk = 0;          // the command ran (a search may still have found nothing)
-inline constexpr int kUsage = 2;       // unknown command or bad arguments
-inline constexpr int kNoWindow = 3;    // the window argument names no window
-inline constexpr int kFailed = 4;      // the target did not answer, or the system refused
+inline constexpr int kOk = 0;        // the command ran (a search may still have found nothing)
+inline constexpr int kUsage = 2;     // unknown command or bad arguments
+inline constexpr int kNoWindow = 3;  // the window argument names no window
+inline constexpr int kFailed = 4;    // the target did not answer, or the system refused
 }  // namespace exit_code
 
 struct Outcome {

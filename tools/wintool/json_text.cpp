@@ -72,17 +72,15 @@ class StringArrayParser {
           value += static_cast<wchar_t>(unit);
           break;
         }
-        default:
-          return std::nullopt;
+        default: return std::nullopt;
       }
     }
     return std::nullopt;
   }
 
   void SkipBlanks() {
-    while (position_ < text_.size() &&
-           (text_[position_] == L' ' || text_[position_] == L'\t' || text_[position_] == L'\r' ||
-            text_[position_] == L'\n')) {
+    while (position_ < text_.size() && (text_[position_] == L' ' || text_[position_] == L'\t' ||
+                                        text_[position_] == L'\r' || text_[position_] == L'\n')) {
       ++position_;
     }
   }

@@ -40,8 +40,9 @@ int Serve() {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty()) continue;
     const auto arguments = ParseStringArray(Wide(FromUtf8(line)));
-    Outcome outcome = arguments ? RunCommand(*arguments)
-                                : Outcome{exit_code::kUsage, R"({"error":"expected a JSON array of strings"})"};
+    Outcome outcome =
+        arguments ? RunCommand(*arguments)
+                  : Outcome{exit_code::kUsage, R"({"error":"expected a JSON array of strings"})"};
     PrintLine(JsonObject().Add("exit", outcome.exit_code).Add("out", outcome.json).Text());
   }
   return exit_code::kOk;

@@ -77,8 +77,8 @@ int PressDialogButton(HWND dialog, std::wstring_view button_text) {
     id = default_id && HIWORD(*default_id) == DC_HASDEFID ? LOWORD(*default_id) : IDOK;
   } else {
     for (HWND control : DescendantsOf(dialog)) {
-      if (IsButton(control) &&
-          WithoutAccelerator(TextOf(control).value_or(L"")) == WithoutAccelerator(std::wstring(button_text))) {
+      if (IsButton(control) && WithoutAccelerator(TextOf(control).value_or(L"")) ==
+                                   WithoutAccelerator(std::wstring(button_text))) {
         id = GetDlgCtrlID(control);
         break;
       }

@@ -23,11 +23,13 @@ std::string QueryToolBarItemRect(HWND tool_bar, int index) {
   RECT rect{};
   SIZE_T read = 0;
   const bool have_rect =
-      *result != 0 &&
-      ReadProcessMemory(process.get(), block.get(), &rect, sizeof(rect), &read) &&
+      *result != 0 && ReadProcessMemory(process.get(), block.get(), &rect, sizeof(rect), &read) &&
       read == sizeof(rect);
   const std::string rect_json = have_rect ? RectJson(rect) : "null";
-  return JsonObject().Add("result", static_cast<std::int64_t>(*result)).Add("rect", rect_json).Text();
+  return JsonObject()
+      .Add("result", static_cast<std::int64_t>(*result))
+      .Add("rect", rect_json)
+      .Text();
 }
 
 }  // namespace spotwright::wintool

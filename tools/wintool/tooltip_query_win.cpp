@@ -37,8 +37,8 @@ std::optional<std::wstring> QueryToolTipText(HWND tool, bool& failed) {
   failed = false;
   DWORD process_id = 0;
   GetWindowThreadProcessId(tool, &process_id);
-  const KernelHandle process(OpenProcess(
-      PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, process_id));
+  const KernelHandle process(
+      OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, process_id));
   if (!process) {
     failed = true;
     return std::nullopt;
@@ -75,7 +75,8 @@ std::optional<std::wstring> QueryToolTipText(HWND tool, bool& failed) {
       const auto found = SendTimed(tooltip, TTM_ENUMTOOLSW, static_cast<WPARAM>(index),
                                    reinterpret_cast<LPARAM>(&remote->tool));
       if (!found || *found == 0 || !read(&info, &remote->tool, sizeof(info))) continue;
-      if ((info.uFlags & TTF_IDISHWND) == 0 || info.uId != reinterpret_cast<UINT_PTR>(tool)) continue;
+      if ((info.uFlags & TTF_IDISHWND) == 0 || info.uId != reinterpret_cast<UINT_PTR>(tool))
+        continue;
 
       info.lpszText = remote->text;
       const wchar_t nothing = L'\0';

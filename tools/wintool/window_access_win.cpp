@@ -13,8 +13,8 @@ std::optional<std::wstring> TextOf(HWND window, UINT timeout_ms) {
   if (!length) return std::nullopt;
   // Some controls report less than they hold; leave room and read up to the first NUL.
   std::wstring text(static_cast<std::size_t>(*length) + 256, L'\0');
-  const auto copied = SendTimed(window, WM_GETTEXT, text.size(),
-                                reinterpret_cast<LPARAM>(text.data()), timeout_ms);
+  const auto copied =
+      SendTimed(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), timeout_ms);
   if (!copied) return std::nullopt;
   text.resize(wcsnlen(text.c_str(), text.size()));
   return text;
@@ -59,8 +59,6 @@ bool SameClassName(std::wstring_view a, std::wstring_view b) {
                               static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
 }
 
-std::wstring HandleText(HWND window) {
-  return std::to_wstring(reinterpret_cast<UINT_PTR>(window));
-}
+std::wstring HandleText(HWND window) { return std::to_wstring(reinterpret_cast<UINT_PTR>(window)); }
 
 }  // namespace spotwright::wintool

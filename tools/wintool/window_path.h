@@ -16,9 +16,9 @@
 namespace spotwright::wintool {
 
 struct PathStep {
-  std::wstring window_class;           // "*": any class
-  std::optional<std::wstring> title;   // exact window text, when given
-  int index = 1;                       // the n-th match, from 1
+  std::wstring window_class;                 // "*": any class
+  std::optional<std::wstring> title;         // exact window text, when given
+  int index = 1;                             // the n-th match, from 1
   std::optional<unsigned long long> handle;  // the step is a handle
 };
 

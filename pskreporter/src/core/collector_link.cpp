@@ -5,7 +5,8 @@
 
 namespace spotwright::psk {
 
-CollectorLink::CollectorLink(const Clock& clock, Transport& transport, std::string host, std::string port)
+CollectorLink::CollectorLink(const Clock& clock, Transport& transport, std::string host,
+                             std::string port)
     : clock_(clock), transport_(transport), host_(std::move(host)), port_(std::move(port)) {}
 
 bool CollectorLink::Send(const Bytes& datagram) {
@@ -25,7 +26,8 @@ std::optional<std::int64_t> CollectorLink::Deliver(SendPolicy& policy, bool flus
   if (!flush && now < *due) return due;
 
   if (addresses_.empty() || now >= looked_up_at_ + kAddressLifetimeSeconds) {
-    if (!LookUp(lock, now)) return Failed(policy, FailedDetail::kUnresolved, clock_.SecondsSinceStart());
+    if (!LookUp(lock, now))
+      return Failed(policy, FailedDetail::kUnresolved, clock_.SecondsSinceStart());
     now = clock_.SecondsSinceStart();
   }
   for (; trying_ < addresses_.size(); ++trying_) {
@@ -44,7 +46,8 @@ bool CollectorLink::LookUp(std::unique_lock<std::mutex>& lock, std::int64_t now)
   lock.unlock();
   std::vector<CollectorAddress> found = transport_.Lookup(host_, port_);
   lock.lock();
-  std::stable_partition(found.begin(), found.end(), [](const CollectorAddress& a) { return !a.ipv6; });
+  std::stable_partition(found.begin(), found.end(),
+                        [](const CollectorAddress& a) { return !a.ipv6; });
   addresses_ = std::move(found);
   looked_up_at_ = now;
   // Keep to the address in use while the collector still has it: no new templates needed there.
@@ -54,7 +57,8 @@ bool CollectorLink::LookUp(std::unique_lock<std::mutex>& lock, std::int64_t now)
   return !addresses_.empty();
 }
 
-std::optional<std::int64_t> CollectorLink::Failed(SendPolicy& policy, FailedDetail detail, std::int64_t now) {
+std::optional<std::int64_t> CollectorLink::Failed(SendPolicy& policy, FailedDetail detail,
+                                                  std::int64_t now) {
   policy.NoteWaiting(detail);
   retry_at_ = now + retry_wait_;
   retry_wait_ = std::min(retry_wait_ * 2, kLongestRetrySeconds);

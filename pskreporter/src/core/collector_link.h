@@ -32,7 +32,8 @@ class CollectorLink {
   // Sends what `policy` releases now, or everything it holds that can go when `flush` (retry wait
   // aside). `lock` holds the mutex guarding the policy and is let go during a name lookup.
   // Returns when to come back (seconds since start), if anything waits for the network.
-  std::optional<std::int64_t> Deliver(SendPolicy& policy, bool flush, std::unique_lock<std::mutex>& lock);
+  std::optional<std::int64_t> Deliver(SendPolicy& policy, bool flush,
+                                      std::unique_lock<std::mutex>& lock);
 
  private:
   bool LookUp(std::unique_lock<std::mutex>& lock, std::int64_t now);
@@ -42,7 +43,8 @@ class CollectorLink {
   Transport& transport_;
   const std::string host_;
   const std::string port_;
-  std::vector<CollectorAddress> addresses_;  // IPv4 first; empty until looked up and after a failure
+  std::vector<CollectorAddress>
+      addresses_;  // IPv4 first; empty until looked up and after a failure
   std::size_t trying_ = 0;
   std::optional<CollectorAddress> last_used_;
   std::int64_t looked_up_at_ = 0;

@@ -81,7 +81,8 @@ bool FitsFrequencyField(const HeardStation& station) {
 
 }  // namespace
 
-DatagramBuilder::DatagramBuilder(bool with_templates, const Receiver& receiver) : with_templates_(with_templates) {
+DatagramBuilder::DatagramBuilder(bool with_templates, const Receiver& receiver)
+    : with_templates_(with_templates) {
   PutText(receiver_record_, receiver.callsign);
   PutText(receiver_record_, receiver.locator);
   PutText(receiver_record_, receiver.software);
@@ -97,7 +98,8 @@ bool DatagramBuilder::TryAdd(const HeardStation& station) {
   PutU8(record, station.information_source);
   PutU32(record, station.heard_at);
 
-  const std::size_t grown = with_frequency ? SizeWith(record.size(), 0) : SizeWith(0, record.size());
+  const std::size_t grown =
+      with_frequency ? SizeWith(record.size(), 0) : SizeWith(0, record.size());
   if (senders_ > 0 && grown > kMaxDatagramBytes) return false;
   Bytes& target = with_frequency ? senders_with_frequency_ : senders_without_frequency_;
   target.insert(target.end(), record.begin(), record.end());
@@ -107,7 +109,8 @@ bool DatagramBuilder::TryAdd(const HeardStation& station) {
 
 std::size_t DatagramBuilder::size() const { return SizeWith(0, 0); }
 
-std::size_t DatagramBuilder::SizeWith(std::size_t extra_with_frequency, std::size_t extra_without_frequency) const {
+std::size_t DatagramBuilder::SizeWith(std::size_t extra_with_frequency,
+                                      std::size_t extra_without_frequency) const {
   const std::size_t with_frequency = senders_with_frequency_.size() + extra_with_frequency;
   const std::size_t without_frequency = senders_without_frequency_.size() + extra_without_frequency;
   std::size_t size = kMessageHeaderBytes + PaddedSetSize(receiver_record_.size());
@@ -129,7 +132,8 @@ Bytes DatagramBuilder::Finish(std::uint32_t export_time, std::uint32_t sequence,
   if (with_templates_) out.insert(out.end(), TemplateSets().begin(), TemplateSets().end());
   PutSet(out, kReceiverTemplateId, receiver_record_);
   if (!senders_with_frequency_.empty()) PutSet(out, kSenderTemplateId, senders_with_frequency_);
-  if (!senders_without_frequency_.empty()) PutSet(out, kSenderWithoutFrequencyTemplateId, senders_without_frequency_);
+  if (!senders_without_frequency_.empty())
+    PutSet(out, kSenderWithoutFrequencyTemplateId, senders_without_frequency_);
   PatchU16(out, 2, static_cast<std::uint16_t>(out.size()));
   return out;
 }

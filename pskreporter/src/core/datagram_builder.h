@@ -42,7 +42,8 @@ class DatagramBuilder {
   std::uint32_t data_record_count() const { return static_cast<std::uint32_t>(1 + senders_); }
 
   // `sequence` counts the data records sent before this datagram since the library started.
-  Bytes Finish(std::uint32_t export_time, std::uint32_t sequence, std::uint32_t observation_domain) const;
+  Bytes Finish(std::uint32_t export_time, std::uint32_t sequence,
+               std::uint32_t observation_domain) const;
 
  private:
   std::size_t SizeWith(std::size_t extra_with_frequency, std::size_t extra_without_frequency) const;

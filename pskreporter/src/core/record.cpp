@@ -35,7 +35,8 @@ std::vector<RecordField> SplitRecord(std::u16string_view record) {
   return fields;
 }
 
-std::optional<std::string> FindField(const std::vector<RecordField>& fields, std::string_view name) {
+std::optional<std::string> FindField(const std::vector<RecordField>& fields,
+                                     std::string_view name) {
   for (const RecordField& field : fields) {
     if (SameNameIgnoringCase(field.name, name)) return field.value;
   }

@@ -13,7 +13,8 @@ namespace spotwright::psk {
 namespace {
 
 std::int64_t UnixNow() {
-  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+  return std::chrono::duration_cast<std::chrono::seconds>(
+             std::chrono::system_clock::now().time_since_epoch())
       .count();
 }
 
@@ -25,7 +26,8 @@ std::uint32_t RandomObservationDomain() {
 
 }  // namespace
 
-ReporterLibrary::ReporterLibrary(TransportFactory make_transport) : make_transport_(std::move(make_transport)) {}
+ReporterLibrary::ReporterLibrary(TransportFactory make_transport)
+    : make_transport_(std::move(make_transport)) {}
 
 Status ReporterLibrary::Initialize(const std::optional<std::u16string>& host,
                                    const std::optional<std::u16string>& port) {
@@ -37,22 +39,25 @@ Status ReporterLibrary::Initialize(const std::optional<std::u16string>& host,
   const std::string port_text = port->empty() ? kDefaultPort : ToUtf8(*port);
   if (!ParsePort(port_text)) return Status::kBadPort;
   last_receiver_.reset();
-  thread_ = std::make_unique<ReportingThread>(make_transport_(), host_text, port_text, RandomObservationDomain(),
-                                              outcomes_);
+  thread_ = std::make_unique<ReportingThread>(make_transport_(), host_text, port_text,
+                                              RandomObservationDomain(), outcomes_);
   return Status::kOk;
 }
 
 Status ReporterLibrary::SeenCallsign(const std::optional<std::u16string>& remote,
-                                     const std::optional<std::u16string>& local, std::uint32_t flags) {
+                                     const std::optional<std::u16string>& local,
+                                     std::uint32_t flags) {
   const std::lock_guard lock(mutex_);
   const std::uint32_t report = ++reports_;
   const Status status = Take(remote, local, flags, report);
-  if (status != Status::kOk) outcomes_->Refused(report, static_cast<std::uint32_t>(status), UnixNow());
+  if (status != Status::kOk)
+    outcomes_->Refused(report, static_cast<std::uint32_t>(status), UnixNow());
   return status;
 }
 
-Status ReporterLibrary::Take(const std::optional<std::u16string>& remote, const std::optional<std::u16string>& local,
-                             std::uint32_t flags, std::uint32_t report) {
+Status ReporterLibrary::Take(const std::optional<std::u16string>& remote,
+                             const std::optional<std::u16string>& local, std::uint32_t flags,
+                             std::uint32_t report) {
   if (!thread_) return Status::kNotStarted;
   if (!local) return Status::kBadLocalRecord;
   if (!SplitRecord(*local).empty()) {

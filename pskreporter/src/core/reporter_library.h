@@ -33,12 +33,13 @@ class ReporterLibrary {
 
   // An empty host or port means the live collector. Returns kOk once the thread runs; the name
   // is looked up on the thread, once a report is due.
-  Status Initialize(const std::optional<std::u16string>& host, const std::optional<std::u16string>& port);
+  Status Initialize(const std::optional<std::u16string>& host,
+                    const std::optional<std::u16string>& port);
   // Queues a report. An empty local record stands for the last one seen since Initialize; before
   // any was seen the report is held until one comes. Every call gets the next report number and
   // an outcome.
-  Status SeenCallsign(const std::optional<std::u16string>& remote, const std::optional<std::u16string>& local,
-                      std::uint32_t flags);
+  Status SeenCallsign(const std::optional<std::u16string>& remote,
+                      const std::optional<std::u16string>& local, std::uint32_t flags);
   Status Tickle();
   // Sends what is queued (waiting at most kStopBudget) and stops; what could not be sent gets the
   // outcome failed (stopped).
@@ -50,8 +51,9 @@ class ReporterLibrary {
   std::mutex mutex_;
   TransportFactory make_transport_;
   std::unique_ptr<ReportingThread> thread_;
-  Status Take(const std::optional<std::u16string>& remote, const std::optional<std::u16string>& local,
-              std::uint32_t flags, std::uint32_t report);
+  Status Take(const std::optional<std::u16string>& remote,
+              const std::optional<std::u16string>& local, std::uint32_t flags,
+              std::uint32_t report);
 
   std::optional<Receiver> last_receiver_;
   std::uint32_t reports_ = 0;  // numbered calls of SeenCallsign, for the life of the object

@@ -17,11 +17,14 @@ constexpr std::int64_t kLongestSleepSeconds = 60;
 class SteadyClock : public Clock {
  public:
   std::int64_t SecondsSinceStart() const override {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start_).count();
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() -
+                                                            start_)
+        .count();
   }
   std::uint32_t UnixSeconds() const override {
     const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
-    return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::seconds>(since_epoch).count());
+    return static_cast<std::uint32_t>(
+        std::chrono::duration_cast<std::chrono::seconds>(since_epoch).count());
   }
   std::chrono::steady_clock::time_point At(std::int64_t seconds_since_start) const {
     return start_ + std::chrono::seconds(seconds_since_start);
@@ -39,8 +42,9 @@ struct ReportingThread::Shared {
       : transport(std::move(transport_in)),
         outcomes(std::move(outcomes_in)),
         link(clock, *transport, std::move(host), std::move(port)),
-        policy(clock, [this](const Bytes& datagram) { return link.Send(datagram); }, observation_domain,
-               *outcomes) {}
+        policy(
+            clock, [this](const Bytes& datagram) { return link.Send(datagram); },
+            observation_domain, *outcomes) {}
 
   const std::unique_ptr<Transport> transport;
   const std::shared_ptr<OutcomeLog> outcomes;
@@ -56,22 +60,25 @@ struct ReportingThread::Shared {
   bool done = false;
 };
 
-ReportingThread::ReportingThread(std::unique_ptr<Transport> transport, std::string host, std::string port,
-                                 std::uint32_t observation_domain, std::shared_ptr<OutcomeLog> outcomes)
-    : shared_(std::make_shared<Shared>(std::move(transport), std::move(host), std::move(port), observation_domain,
-                                       std::move(outcomes))),
+ReportingThread::ReportingThread(std::unique_ptr<Transport> transport, std::string host,
+                                 std::string port, std::uint32_t observation_domain,
+                                 std::shared_ptr<OutcomeLog> outcomes)
+    : shared_(std::make_shared<Shared>(std::move(transport), std::move(host), std::move(port),
+                                       observation_domain, std::move(outcomes))),
       thread_(&ReportingThread::Run, shared_) {}
 
 ReportingThread::~ReportingThread() { Stop(std::chrono::seconds(2)); }
 
-Taken ReportingThread::Add(const std::optional<Receiver>& receiver, HeardStation station, std::uint32_t report) {
+Taken ReportingThread::Add(const std::optional<Receiver>& receiver, HeardStation station,
+                           std::uint32_t report) {
   Taken taken = Taken::kRepeated;
   {
     const std::lock_guard lock(shared_->mutex);
     station.heard_at = shared_->clock.UnixSeconds();
     taken = shared_->policy.Add(receiver, station, report);
     if (taken != Taken::kRepeated) {
-      shared_->outcomes->Taken(report, taken == Taken::kHeld ? OutcomeState::kHeld : OutcomeState::kQueued,
+      shared_->outcomes->Taken(report,
+                               taken == Taken::kHeld ? OutcomeState::kHeld : OutcomeState::kQueued,
                                station.heard_at);
     }
     shared_->woken = true;
@@ -105,10 +112,13 @@ void ReportingThread::Stop(std::chrono::milliseconds budget) {
 void ReportingThread::Run(std::shared_ptr<Shared> shared) {
   std::unique_lock lock(shared->mutex);
   while (!shared->stop_requested) {
-    const std::optional<std::int64_t> due = shared->link.Deliver(shared->policy, /*flush=*/false, lock);
+    const std::optional<std::int64_t> due =
+        shared->link.Deliver(shared->policy, /*flush=*/false, lock);
     const std::int64_t now = shared->clock.SecondsSinceStart();
-    const std::int64_t wake_at = std::min(due.value_or(now + kLongestSleepSeconds), now + kLongestSleepSeconds);
-    shared->wake.wait_until(lock, shared->clock.At(wake_at), [&] { return shared->woken || shared->stop_requested; });
+    const std::int64_t wake_at =
+        std::min(due.value_or(now + kLongestSleepSeconds), now + kLongestSleepSeconds);
+    shared->wake.wait_until(lock, shared->clock.At(wake_at),
+                            [&] { return shared->woken || shared->stop_requested; });
     shared->woken = false;
   }
   // Stopping: nothing that can go is left behind.

@@ -9,9 +9,13 @@ namespace spotwright::psk {
 
 SendPolicy::SendPolicy(const Clock& clock, DatagramSink sink, std::uint32_t observation_domain,
                        OutcomeLog& outcomes)
-    : clock_(clock), sink_(std::move(sink)), observation_domain_(observation_domain), outcomes_(outcomes) {}
+    : clock_(clock),
+      sink_(std::move(sink)),
+      observation_domain_(observation_domain),
+      outcomes_(outcomes) {}
 
-Taken SendPolicy::Add(const std::optional<Receiver>& receiver, const HeardStation& station, std::uint32_t report) {
+Taken SendPolicy::Add(const std::optional<Receiver>& receiver, const HeardStation& station,
+                      std::uint32_t report) {
   const std::int64_t now = clock_.SecondsSinceStart();
   ForgetOldRepeats(now);
   const std::string key = station.callsign + " " + BandKey(station.frequency_hz);
@@ -68,7 +72,8 @@ SendPolicy::Sent SendPolicy::SendNext(bool only_if_full) {
   if (!Sendable()) return Sent::kNothing;
   const std::int64_t now = clock_.SecondsSinceStart();
   // The hourly round of templates starts with the first datagram that actually leaves.
-  const bool new_round = template_datagrams_left_ == 0 && now >= templates_renewed_at_ + kTemplateRefreshSeconds;
+  const bool new_round =
+      template_datagrams_left_ == 0 && now >= templates_renewed_at_ + kTemplateRefreshSeconds;
   const bool with_templates = new_round || template_datagrams_left_ > 0;
   const Receiver& receiver = *queue_.front().receiver;
   DatagramBuilder builder(with_templates, receiver);
@@ -83,7 +88,8 @@ SendPolicy::Sent SendPolicy::SendNext(bool only_if_full) {
   }
   if (only_if_full && !full) return Sent::kNothing;
 
-  const Bytes datagram = builder.Finish(clock_.UnixSeconds(), data_records_sent_, observation_domain_);
+  const Bytes datagram =
+      builder.Finish(clock_.UnixSeconds(), data_records_sent_, observation_domain_);
   if (!sink_(datagram)) return Sent::kFailed;
   data_records_sent_ += builder.data_record_count();
   ++datagrams_sent_;

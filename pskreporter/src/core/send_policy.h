@@ -45,12 +45,14 @@ enum class Taken { kQueued, kHeld, kRepeated };
 
 class SendPolicy {
  public:
-  SendPolicy(const Clock& clock, DatagramSink sink, std::uint32_t observation_domain, OutcomeLog& outcomes);
+  SendPolicy(const Clock& clock, DatagramSink sink, std::uint32_t observation_domain,
+             OutcomeLog& outcomes);
 
   // Queues report number `report`; without a receiver it is held. A receiver also ends the hold
   // of every report held so far. kRepeated when it repeats a callsign on the same band within the
   // repeat window (nothing is queued then).
-  Taken Add(const std::optional<Receiver>& receiver, const HeardStation& station, std::uint32_t report);
+  Taken Add(const std::optional<Receiver>& receiver, const HeardStation& station,
+            std::uint32_t report);
   // Sends what is due now: full datagrams always, otherwise one datagram once the spacing allows.
   // False when the sink failed (the reports stay queued).
   bool Poll();

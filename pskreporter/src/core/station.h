@@ -18,11 +18,11 @@ struct Receiver {
 };
 
 struct HeardStation {
-  std::string callsign;                  // upper case
-  std::string mode;                      // as given, e.g. "SSTV"
+  std::string callsign;  // upper case
+  std::string mode;      // as given, e.g. "SSTV"
   std::optional<std::uint64_t> frequency_hz;
-  std::uint8_t information_source = 1;   // 1 automatic, 2 log, 3 manual; 0x80 marks a test report
-  std::uint32_t heard_at = 0;            // Unix seconds when the program reported it
+  std::uint8_t information_source = 1;  // 1 automatic, 2 log, 3 manual; 0x80 marks a test report
+  std::uint32_t heard_at = 0;           // Unix seconds when the program reported it
   bool operator==(const HeardStation&) const = default;
 };
 

@@ -43,7 +43,8 @@ std::optional<std::string> NormalizeLocator(std::string_view text) {
 std::optional<std::uint64_t> ParseFrequencyHz(std::string_view text) {
   const std::size_t point = text.find('.');
   const std::string_view whole = text.substr(0, point);
-  const std::string_view fraction = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+  const std::string_view fraction =
+      point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
   if (whole.empty() || (point != std::string_view::npos && fraction.empty())) return std::nullopt;
   std::uint64_t hz = 0;
   for (const char c : whole) {

@@ -22,7 +22,8 @@ class Transport {
   virtual ~Transport() = default;
   // Looks the collector up (host name or address, decimal port); empty when it does not resolve.
   // May block: only the reporting thread calls it.
-  virtual std::vector<CollectorAddress> Lookup(const std::string& host, const std::string& port) = 0;
+  virtual std::vector<CollectorAddress> Lookup(const std::string& host,
+                                               const std::string& port) = 0;
   // Sends one datagram to `to`; false when the system refused it (no route, no socket of that
   // family). A datagram the network drops later is not noticed.
   virtual bool Send(const CollectorAddress& to, const Bytes& datagram) = 0;

@@ -14,8 +14,8 @@ namespace {
 
 using spotwright::psk::CopyArgument;
 using spotwright::psk::CopyRecord;
-using spotwright::psk::ReportOutcome;
 using spotwright::psk::ReporterLibrary;
+using spotwright::psk::ReportOutcome;
 using spotwright::psk::Status;
 
 // The library instance of the process. Made on first use and never destroyed: at process exit a
@@ -39,13 +39,16 @@ uint32_t Guarded(Call call) {
 
 extern "C" {
 
-PSKREPORTER_API uint32_t PSKREPORTER_CALL ReporterInitialize(const PskChar* host, const PskChar* port) {
+PSKREPORTER_API uint32_t PSKREPORTER_CALL ReporterInitialize(const PskChar* host,
+                                                             const PskChar* port) {
   return Guarded([&] { return TheLibrary().Initialize(CopyArgument(host), CopyArgument(port)); });
 }
 
-PSKREPORTER_API uint32_t PSKREPORTER_CALL ReporterSeenCallsign(const PskChar* remote, const PskChar* local,
+PSKREPORTER_API uint32_t PSKREPORTER_CALL ReporterSeenCallsign(const PskChar* remote,
+                                                               const PskChar* local,
                                                                uint32_t flags) {
-  return Guarded([&] { return TheLibrary().SeenCallsign(CopyRecord(remote), CopyRecord(local), flags); });
+  return Guarded(
+      [&] { return TheLibrary().SeenCallsign(CopyRecord(remote), CopyRecord(local), flags); });
 }
 
 PSKREPORTER_API uint32_t PSKREPORTER_CALL ReporterTickle(void) {
@@ -61,8 +64,8 @@ PSKREPORTER_API uint32_t PSKREPORTER_CALL ReporterReadOutcome(PskReportOutcome* 
   try {
     const std::optional<ReportOutcome> oldest = TheLibrary().ReadOutcome();
     if (!oldest) return 0;
-    *outcome = PskReportOutcome{oldest->report, static_cast<uint32_t>(oldest->state), oldest->detail, 0,
-                                oldest->unix_time};
+    *outcome = PskReportOutcome{oldest->report, static_cast<uint32_t>(oldest->state),
+                                oldest->detail, 0, oldest->unix_time};
     return 1;
   } catch (...) {
     return 0;

@@ -39,7 +39,8 @@ bool UdpSocket::OpenFor(int family) {
   return is_open();
 }
 
-std::vector<CollectorAddress> WinsockTransport::Lookup(const std::string& host, const std::string& port) {
+std::vector<CollectorAddress> WinsockTransport::Lookup(const std::string& host,
+                                                       const std::string& port) {
   std::vector<CollectorAddress> out;
   if (!session_.started()) return out;
   ADDRINFOW hints{};
@@ -55,8 +56,10 @@ std::vector<CollectorAddress> WinsockTransport::Lookup(const std::string& host, 
     if (address->ai_family != AF_INET && address->ai_family != AF_INET6) continue;
     if (address->ai_addr == nullptr || address->ai_addrlen > sizeof(sockaddr_storage)) continue;
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(address->ai_addr);
-    CollectorAddress collector{address->ai_family == AF_INET6, Bytes(bytes, bytes + address->ai_addrlen)};
-    if (std::find(out.begin(), out.end(), collector) == out.end()) out.push_back(std::move(collector));
+    CollectorAddress collector{address->ai_family == AF_INET6,
+                               Bytes(bytes, bytes + address->ai_addrlen)};
+    if (std::find(out.begin(), out.end(), collector) == out.end())
+      out.push_back(std::move(collector));
   }
   return out;
 }
@@ -66,9 +69,10 @@ bool WinsockTransport::Send(const CollectorAddress& to, const Bytes& datagram) {
   sockaddr_storage address{};
   if (to.system_form.size() > sizeof(address)) return false;
   std::memcpy(&address, to.system_form.data(), to.system_form.size());
-  const int sent = sendto(socket_.get(), reinterpret_cast<const char*>(datagram.data()),
-                          static_cast<int>(datagram.size()), 0, reinterpret_cast<const sockaddr*>(&address),
-                          static_cast<int>(to.system_form.size()));
+  const int sent =
+      sendto(socket_.get(), reinterpret_cast<const char*>(datagram.data()),
+             static_cast<int>(datagram.size()), 0, reinterpret_cast<const sockaddr*>(&address),
+             static_cast<int>(to.system_form.size()));
   return sent == static_cast<int>(datagram.size());
 }
 
