@@ -97,6 +97,7 @@ class SessionEndTest(harness.WineTestCase):
 
         def send_end_session():
             with harness.WinTool() as own_tool:
+                own_tool.exists(self.window)  # started before the clock runs
                 started = time.monotonic()
                 try:
                     own_tool.send(self.window, WM_ENDSESSION, 1, 0, timeout_ms=20000)
