@@ -19,8 +19,8 @@ class CloseBudget {
   using Clock = std::function<std::int64_t()>;  // milliseconds, never going back
   using Ms = std::chrono::milliseconds;
 
-  // Of Windows' 5 s, half a second stays for the program's own end and the system's delays.
-  static constexpr Ms kSessionEnd{4500};
+  // Of Windows' 5 s, one stays for the program's own end and the system's delays.
+  static constexpr Ms kSessionEnd{4000};
   // What the steps before the switch-back leave it at the end of the session.
   static constexpr Ms kSwitchBackShare{1500};
   // A message the switch-back sends waits at least this long, however little is left.

@@ -47,9 +47,10 @@ constexpr UINT_PTR kSendSpotTimerId = 2;
 std::int64_t UnixNow() { return static_cast<std::int64_t>(std::time(nullptr)); }
 
 // How long a close waits for the PSK Reporter library to send what it holds and stop. The
-// library gives up by itself after 2 s (when the collector's name does not resolve, say).
+// library gives up by itself after 2 s (when the collector's name does not resolve, say); at
+// the end of the session, what it could not send by 1.5 s it would not send at all.
 constexpr std::chrono::milliseconds kLibraryStopAtClose{3000};
-constexpr std::chrono::milliseconds kLibraryStopAtSessionEnd{2000};
+constexpr std::chrono::milliseconds kLibraryStopAtSessionEnd{1500};
 // The switch-back's waits and sends are bounded each; this only keeps a close from waiting
 // for ever on a thread that does not end.
 constexpr std::chrono::milliseconds kSwitchBackAtMost{60000};

@@ -43,19 +43,19 @@ TEST(CloseBudgetTest, AtTheSessionsEndEachWaitFitsInWhatIsLeft) {
     Ms left, step, switch_back_wait, switch_back_send;
   };
   const std::vector<Case> cases = {
-      // StepWait(3000, 2000), SwitchBackWait(1000), SwitchBackSend(4000)
-      {0, Ms(4500), Ms(2000), Ms(1000), Ms(1125)},
-      {2500, Ms(2000), Ms(500), Ms(666), Ms(500)},
-      {2800, Ms(1700), Ms(200), Ms(566), Ms(425)},
-      {3400, Ms(1100), Ms(0), Ms(366), Ms(275)},
-      {4400, Ms(100), Ms(0), Ms(33), CloseBudget::kShortestSend},
+      // StepWait(3000, 1500), SwitchBackWait(1000), SwitchBackSend(4000)
+      {0, Ms(4000), Ms(1500), Ms(1000), Ms(1000)},
+      {2000, Ms(2000), Ms(500), Ms(666), Ms(500)},
+      {2300, Ms(1700), Ms(200), Ms(566), Ms(425)},
+      {2900, Ms(1100), Ms(0), Ms(366), Ms(275)},
+      {3900, Ms(100), Ms(0), Ms(33), CloseBudget::kShortestSend},
       {9000, Ms(0), Ms(0), Ms(0), CloseBudget::kShortestSend},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.at);
     now = 1000 + c.at;
     EXPECT_EQ(budget.Left(), c.left);
-    EXPECT_EQ(budget.StepWait(Ms(3000), Ms(2000)), c.step);
+    EXPECT_EQ(budget.StepWait(Ms(3000), Ms(1500)), c.step);
     EXPECT_EQ(budget.SwitchBackWait(Ms(1000)), c.switch_back_wait);
     EXPECT_EQ(budget.SwitchBackSend(Ms(4000)), c.switch_back_send);
   }
@@ -68,7 +68,7 @@ TEST(CloseBudgetTest, TheWholeCloseWithAHungLogbookEndsWithinTheBudget) {
   std::int64_t now = 0;
   CloseBudget budget([&] { return now; });
   budget.StartSessionEnd();
-  now += budget.StepWait(Ms(3000), Ms(2000)).count();  // the library
+  now += budget.StepWait(Ms(3000), Ms(1500)).count();  // the library
   now += budget.StepWait(Ms(2000), Ms(500)).count();   // the answers
 
   FakeDesktop desktop;

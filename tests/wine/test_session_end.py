@@ -98,6 +98,7 @@ class SessionEndTest(WineTestCase):
 
         def send_end_session():
             with harness.WinTool() as own_tool:
+                own_tool.exists(self.window)  # started before the clock runs
                 started = time.monotonic()
                 try:
                     own_tool.send(self.window, WM_ENDSESSION, 1, 0, timeout_ms=20000)

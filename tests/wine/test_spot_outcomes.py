@@ -245,7 +245,8 @@ class SpotOutcomesTest(WineTestCase):
 
         # Let go: the next try (every 30 s) appends them, each once, in the order they came.
         self.wintool.run("release-file", held)
-        self.assertTrue(harness.wait_until(lambda: len(read_journal(journal)) == 4, 40),
+        self.assertTrue(harness.wait_until(
+                            lambda: journal.read_bytes() and len(read_journal(journal)) == 4, 40),
                         f"the waiting rows never reached the journal: {journal.read_bytes()!r}")
         rows = read_journal(journal)
         self.assertEqual(rows[0], HEADER)
