@@ -1,5 +1,5 @@
 // Sends one report through PSKReporter.dll, for checking datagrams by hand against a local
-// collector (tests/wine/support/ipfix.py PORT):
+// collector (scripts/wine_session/ipfix.py PORT):
 //   pskreporter_send_report HOST PORT CALL [FREQ_HZ [MY_CALL [MY_GRID]]]
 #include <cstdio>
 #include <string>
