@@ -369,11 +369,19 @@ class FaultsTest(WineTestCase):
             return lambda: folder.file("Spotwright.ini").joinpath("inside.txt").read_bytes() == kept
 
         def copy_name_taken_by_a_folder(folder):
+            # The save's copy is named after the process, so the folder is made once Spotwright
+            # runs and its process id is known.
             folder.file("Spotwright.ini").write_bytes(old_ini)
-            folder.file("Spotwright.ini.saving").mkdir()
-            folder.file("Spotwright.ini.saving").joinpath("inside.txt").write_bytes(kept)
+            copy = {}
+
+            def taken():
+                pid = next(w["pid"] for w in self.wintool.windows("TfrmMain"))
+                copy["path"] = folder.file(f"Spotwright.ini.{pid}.saving")
+                copy["path"].mkdir()
+                copy["path"].joinpath("inside.txt").write_bytes(kept)
+            self.after_start = taken
             return lambda: (folder.file("Spotwright.ini").read_bytes() == old_ini
-                            and folder.file("Spotwright.ini.saving/inside.txt").read_bytes() == kept)
+                            and copy["path"].joinpath("inside.txt").read_bytes() == kept)
 
         cases = [("Spotwright.ini is a folder", ini_is_a_folder),
                  ("a folder is named like the save's copy", copy_name_taken_by_a_folder)]
@@ -381,10 +389,13 @@ class FaultsTest(WineTestCase):
             with self.subTest(case=what):
                 self.stop_leftovers()
                 folder = self.program_dir(*harness.SPOTWRIGHT_FILES)
+                self.after_start = None
                 unchanged = prepare(folder)
                 process = self.start(folder.file("Spotwright.exe"))
                 self.window = self.wintool.wait_spotwright()
                 self.assertTrue(self.window, "Spotwright has no window")
+                if self.after_start:
+                    self.after_start()
                 self.ping()
                 self.assert_no_box()
 

@@ -23,8 +23,8 @@ import unittest
 
 from support.wine_test_case import WineTestCase
 from wine_session import harness, ipfix
-from support.local_servers import RecordingHttpServer, unused_port
-from support.spotwright_form import LB_SPOTS, LOG_CALL, LOG_FREQ, MAIN, spotting_settings
+from wine_session.local_servers import RecordingHttpServer, unused_port
+from wine_session.spotwright_form import LB_SPOTS, LOG_CALL, LOG_FREQ, MAIN, spotting_settings
 
 MY_CALL = "DL1ABC"
 MY_GRID = "JO31"
