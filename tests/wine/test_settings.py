@@ -227,8 +227,10 @@ class SettingsTest(WineTestCase):
         ini = "[TfrmMain]\nedMyCall_Text=DL1ABC\n"
         process = self.start_spotwright(ini)
         before = self.saved()
-        # The copy the save writes into can not be made: its name is taken by a folder.
-        self.folder.file("Spotwright.ini.saving").mkdir()
+        # The copy the save writes into can not be made: its name (after the process) is taken
+        # by a folder.
+        pid = next(w["pid"] for w in self.wintool.windows("TfrmMain"))
+        self.folder.file(f"Spotwright.ini.{pid}.saving").mkdir()
         ids = self.controls()
         self.wintool.settext(ids[ED_MY_CALL], "W1AW")
         self.wintool.close_window(self.window)
