@@ -23,8 +23,6 @@ class WinHttpDxSummitClient : public DxSummitClient {
   ~WinHttpDxSummitClient() override;
 
   void SendSpot(const HttpAddress& address, std::uint64_t spot) override;
-  // Waits until no request is in flight or the time is up; true when none is.
-  bool WaitForRequests(std::chrono::milliseconds longest) { return requests_.WaitForAll(longest); }
 
  private:
   DxSummitDelivery deliver_;

@@ -15,26 +15,14 @@ inline constexpr std::u16string_view kPanelClass = u"TRzPanel";
 
 enum class ControlKind { Label, Edit, Button, CheckBox };
 
+// clang-format off
 enum class ControlId : int {
-  Label1 = 101,
-  Label2,
-  Label3,
-  Label4,
-  Label5,
-  Label6,
-  lbSpots,
-  edMyCall = 201,
-  edMyGrid,
-  edCallsign,
-  edRST,
-  edFreq,
-  edMMSSTVVPath,
-  Button1 = 301,
-  btMMSSTVPath,
-  cbPSKReporter = 401,
-  cbDXSummit,
-  cbOmnirig,
+  Label1 = 101, Label2, Label3, Label4, Label5, Label6, lbSpots,
+  edMyCall = 201, edMyGrid, edCallsign, edRST, edFreq, edMMSSTVVPath,
+  Button1 = 301, btMMSSTVPath,
+  cbPSKReporter = 401, cbDXSummit, cbOmnirig,
 };
+// clang-format on
 
 struct ControlSpec {
   ControlId id;
