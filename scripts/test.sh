@@ -70,33 +70,48 @@ python3 scripts/wine_lanes.py --build-dir build/win64 "${lane_args[@]}" \
   --hold "wine_test_package=$release_state" --hold "wine_test_installer=$release_state" &
 lanes_pid=$!
 
-# Beside the lanes, at a lower CPU priority so the timed Wine tests keep theirs.
+# Beside the lanes, at a lower CPU priority so the timed Wine tests keep theirs, in two chains
+# that keep both cores busy: the 32-bit build and the packages, and the native code. Each
+# chain stops at its first failure; the run goes on to the lanes' end and fails at the end.
 side() { nice -n 10 "$@"; }
 
-say "32-bit Windows build (compile only: the program, its library, the stand-ins, wintool)"
-side scripts/build.sh "${werror[@]}" win32 Spotwright PSKReporter standins wintool
+packages_chain() {
+  say "32-bit Windows build (compile only: the program, its library, the stand-ins, wintool)"
+  side scripts/build.sh "${werror[@]}" win32 Spotwright PSKReporter standins wintool &&
+  say "release packages" &&
+  side scripts/package.sh &&
+  echo ok >"$release_state" || { echo failed >"$release_state"; return 1; }
+  say "imports of both builds (Windows 7 SP1)"
+  scripts/check_imports.py build/win64/bin/Spotwright.exe build/win64/bin/PSKReporter.dll \
+    build/win32/bin/Spotwright.exe build/win32/bin/PSKReporter.dll || return 1
+  say "release packages again, from scratch in another folder: byte for byte the same"
+  side scripts/package.sh --build-root "$work/again/build" --out "$work/again/release" \
+    >/dev/null &&
+  scripts/check_package.py build/release "$work/again/release"
+}
 
-say "release packages"
-if side scripts/package.sh; then echo ok >"$release_state"; else echo failed >"$release_state"; exit 1; fi
+native_chain() {
+  say "native build and tests"
+  side scripts/build.sh "${werror[@]}" native && side ctest --preset native &&
+  say "fuzz targets (bounded)" &&
+  side scripts/fuzz.sh "${werror[@]}" --seconds 10
+}
 
-say "imports of both builds (Windows 7 SP1)"
-scripts/check_imports.py build/win64/bin/Spotwright.exe build/win64/bin/PSKReporter.dll \
-  build/win32/bin/Spotwright.exe build/win32/bin/PSKReporter.dll
-
-say "native build and tests"
-side scripts/build.sh "${werror[@]}" native
-side ctest --preset native
-
-say "fuzz targets (bounded)"
-side scripts/fuzz.sh "${werror[@]}" --seconds 10
-
-say "release packages again, from scratch in another folder: byte for byte the same"
-side scripts/package.sh --build-root "$work/again/build" --out "$work/again/release" >/dev/null
-scripts/check_package.py build/release "$work/again/release"
+packages_chain >"$work/packages.log" 2>&1 &
+packages_pid=$!
+native_chain >"$work/native.log" 2>&1 &
+native_pid=$!
+status=0
+for chain in packages native; do
+  pid_name="${chain}_pid"
+  chain_status=0
+  wait "${!pid_name}" || chain_status=$?
+  cat "$work/$chain.log"
+  [ "$chain_status" -eq 0 ] || { echo "== the $chain steps FAILED"; status=1; }
+done
 
 say "waiting for the Wine lanes"
-status=0
-wait "$lanes_pid" || status=$?
+wait "$lanes_pid" || status=1
 lanes_pid=""
 say "done"
 exit $status
