@@ -1,46 +1,82 @@
 #include "spots/background_requests.h"
 
+#include <algorithm>
 #include <system_error>
 #include <thread>
 #include <utility>
 
 namespace spotwright {
 
-BackgroundRequests::BackgroundRequests() : tally_(std::make_shared<Tally>()) {}
+namespace {
 
-void BackgroundRequests::Run(std::function<void()> work) {
-  {
-    std::lock_guard lock(tally_->mutex);
-    ++tally_->running;
-  }
-  auto finish = [](Tally& tally) {
-    std::lock_guard lock(tally.mutex);
-    --tally.running;
-    tally.finished.notify_all();
-  };
+// Runs one piece; nobody looks at the outcome of background work.
+void RunPiece(const std::function<void()>& work) {
   try {
-    std::thread([tally = tally_, work = std::move(work), finish] {
-      try {
-        work();
-      } catch (...) {
-        // Nobody looks at the outcome of background work.
+    work();
+  } catch (...) {
+  }
+}
+
+}  // namespace
+
+BackgroundRequests::BackgroundRequests(int most_at_once)
+    : shared_(std::make_shared<Shared>(std::max(most_at_once, 1))) {}
+
+BackgroundRequests::~BackgroundRequests() {
+  std::lock_guard lock(shared_->mutex);
+  shared_->waiting.clear();
+}
+
+bool BackgroundRequests::Run(std::function<void()> work) {
+  {
+    std::lock_guard lock(shared_->mutex);
+    if (shared_->running >= shared_->most_at_once) {
+      shared_->waiting.push_back(std::move(work));
+      return false;
+    }
+    ++shared_->running;
+  }
+  try {
+    // Each thread takes the waiting pieces in turn once its own is done, so the pieces start
+    // in the order they came.
+    std::thread([shared = shared_, first = std::move(work)]() mutable {
+      std::function<void()> work = std::move(first);
+      for (;;) {
+        RunPiece(work);
+        work = nullptr;  // what the piece owns goes before the next one starts
+        std::lock_guard lock(shared->mutex);
+        if (shared->waiting.empty()) {
+          --shared->running;
+          shared->finished.notify_all();
+          return;
+        }
+        work = std::move(shared->waiting.front());
+        shared->waiting.pop_front();
       }
-      finish(*tally);
     }).detach();
   } catch (const std::system_error&) {
     // No thread to be had: the work is dropped, as a failed request would be.
-    finish(*tally_);
+    std::lock_guard lock(shared_->mutex);
+    --shared_->running;
+    shared_->finished.notify_all();
   }
+  return true;
 }
 
 bool BackgroundRequests::WaitForAll(std::chrono::milliseconds longest) {
-  std::unique_lock lock(tally_->mutex);
-  return tally_->finished.wait_for(lock, longest, [this] { return tally_->running == 0; });
+  std::unique_lock lock(shared_->mutex);
+  return shared_->finished.wait_for(
+      lock, longest, [this] { return shared_->running == 0 && shared_->waiting.empty(); });
 }
 
 int BackgroundRequests::Running() const {
-  std::lock_guard lock(tally_->mutex);
-  return tally_->running;
+  std::lock_guard lock(shared_->mutex);
+  return shared_->running;
+}
+
+int BackgroundRequests::Waiting() const {
+  std::lock_guard lock(shared_->mutex);
+  return static_cast<int>(shared_->waiting.size());
 }
 
 }  // namespace spotwright

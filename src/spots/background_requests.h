@@ -1,11 +1,13 @@
-// Work that must not hold up the window (a web request that may take up to its time-out),
-// each piece on a thread of its own. At the end the owner waits a bounded time for what is
-// still running and then abandons it: an abandoned piece keeps only what it owns, so it can
-// run on (or be ended with the process) without touching freed memory.
+// Work that must not hold up the window (a web request that may take up to its time-out), on
+// threads of its own: at most a set number of pieces at once, the rest waiting in the order
+// they came. At the end the owner waits a bounded time for what is still running and then
+// abandons it: pieces still waiting are dropped unstarted, and a running piece keeps only what
+// it owns, so it can run on (or be ended with the process) without touching freed memory.
 #pragma once
 
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -14,25 +16,33 @@ namespace spotwright {
 
 class BackgroundRequests {
  public:
-  BackgroundRequests();
+  // `most_at_once` pieces run together at most (at least one).
+  explicit BackgroundRequests(int most_at_once);
+  // Drops the pieces still waiting; those running are abandoned.
+  ~BackgroundRequests();
   BackgroundRequests(const BackgroundRequests&) = delete;
   BackgroundRequests& operator=(const BackgroundRequests&) = delete;
 
-  // Starts the work on a new thread and returns at once. The work must own all it uses.
-  void Run(std::function<void()> work);
-  // Waits until no work is running or the time is up; true when none is running.
+  // Returns at once. The work starts now on a thread of its own when fewer than `most_at_once`
+  // pieces run (true), else it waits behind the others (false). The work must own all it uses.
+  bool Run(std::function<void()> work);
+  // Waits until no work is running or waiting, or the time is up; true when none is left.
   bool WaitForAll(std::chrono::milliseconds longest);
-  // How many pieces are running now.
+  // How many pieces are running now, and how many wait to start.
   int Running() const;
+  int Waiting() const;
 
  private:
-  struct Tally {
+  struct Shared {
+    explicit Shared(int most) : most_at_once(most) {}
+    const int most_at_once;
     mutable std::mutex mutex;
     std::condition_variable finished;
-    int running = 0;
+    std::deque<std::function<void()>> waiting;
+    int running = 0;  // threads at work, each taking waiting pieces until none is left
   };
   // Shared with every thread, so it outlives an owner that stopped waiting.
-  std::shared_ptr<Tally> tally_;
+  std::shared_ptr<Shared> shared_;
 };
 
 }  // namespace spotwright

@@ -27,8 +27,9 @@ class DxSummitClient {
  public:
   virtual ~DxSummitClient() = default;
   // Starts an HTTP/1.0 GET of the address and returns at once; the reply's body is discarded,
-  // its status (or the failure) is delivered with `spot`.
-  virtual void SendSpot(const HttpAddress& address, std::uint64_t spot) = 0;
+  // its status (or the failure) is delivered with `spot`. Returns false when the request waits
+  // for earlier ones to end before it goes.
+  virtual bool SendSpot(const HttpAddress& address, std::uint64_t spot) = 0;
 };
 
 }  // namespace spotwright

@@ -3,7 +3,14 @@
 #include <windows.h>
 #include <winhttp.h>
 
+#include <algorithm>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <system_error>
+#include <thread>
 
 #include "common/handles_win.h"
 #include "common/wide_text_win.h"
@@ -12,8 +19,6 @@ namespace spotwright {
 
 namespace {
 
-constexpr int kTimeoutMs = 90000;
-
 struct InternetHandleTraits {
   using Handle = HINTERNET;
   static Handle Invalid() { return nullptr; }
@@ -21,22 +26,72 @@ struct InternetHandleTraits {
 };
 using InternetHandle = UniqueHandle<InternetHandleTraits>;
 
-// One GET on the calling thread: the body is discarded, the status or the failure returned.
-HttpResult Get(const HttpAddress& address) {
+// What a request's own thread shares with the thread waiting for its result. When the time is
+// up the waiting thread closes the request handle, which is how WinHTTP cancels a call under
+// way, and goes on without the result; the request's thread ends whenever its call returns.
+struct RequestState {
+  std::mutex mutex;
+  std::condition_variable ended;
+  std::optional<HttpResult> result;
+  HINTERNET request = nullptr;  // open while set; whichever thread closes it clears it
+  bool given_up = false;
+
+  void CloseRequestLocked() {
+    if (request != nullptr) WinHttpCloseHandle(request);
+    request = nullptr;
+  }
+};
+
+// The request handle, closed when the request's thread is done with it unless the waiting
+// thread closed it first.
+class SharedRequestHandle {
+ public:
+  SharedRequestHandle(RequestState& state, HINTERNET request) : state_(state), value_(request) {
+    std::lock_guard lock(state_.mutex);
+    if (state_.given_up) {
+      WinHttpCloseHandle(request);
+      value_ = nullptr;
+    } else {
+      state_.request = request;
+    }
+  }
+  ~SharedRequestHandle() {
+    std::lock_guard lock(state_.mutex);
+    state_.CloseRequestLocked();
+  }
+  SharedRequestHandle(const SharedRequestHandle&) = delete;
+  SharedRequestHandle& operator=(const SharedRequestHandle&) = delete;
+
+  // The handle as it was opened: once the waiting thread has closed it, calls on it fail.
+  HINTERNET get() const { return value_; }
+
+ private:
+  RequestState& state_;
+  HINTERNET value_;
+};
+
+// One GET on the calling thread, each phase limited to `phase_limit`: the body is read up to
+// its first 64 KiB and discarded, the status or the failure returned.
+HttpResult Get(const HttpAddress& address, std::chrono::milliseconds phase_limit,
+               RequestState& state) {
   const auto failed = [] { return HttpResult{0, static_cast<std::uint32_t>(GetLastError())}; };
   const InternetHandle session(WinHttpOpen(L"Spotwright/1.0", WINHTTP_ACCESS_TYPE_NO_PROXY,
                                            WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
   if (!session) return failed();
-  WinHttpSetTimeouts(session.get(), kTimeoutMs, kTimeoutMs, kTimeoutMs, kTimeoutMs);
+  const int phase_ms = static_cast<int>(std::min<long long>(phase_limit.count(), 0x7fffffff));
+  WinHttpSetTimeouts(session.get(), phase_ms, phase_ms, phase_ms, phase_ms);
 
   const InternetHandle connection(
       WinHttpConnect(session.get(), Wide(address.host).c_str(), address.port, 0));
   if (!connection) return failed();
-  const InternetHandle request(WinHttpOpenRequest(
+  HINTERNET opened = WinHttpOpenRequest(
       connection.get(), L"GET", Wide(address.path_and_query).c_str(), L"HTTP/1.0",
       WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
-      WINHTTP_FLAG_ESCAPE_DISABLE));  // the address is encoded already: send it as it is
-  if (!request) return failed();
+      WINHTTP_FLAG_ESCAPE_DISABLE);  // the address is encoded already: send it as it is
+  if (opened == nullptr) return failed();
+  const SharedRequestHandle request(state, opened);
+  if (!request.get()) return {0, ERROR_WINHTTP_TIMEOUT};
+
   if (!WinHttpSendRequest(request.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA,
                           0, 0, 0)) {
     return failed();
@@ -49,19 +104,48 @@ HttpResult Get(const HttpAddress& address) {
                            WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX)) {
     return failed();
   }
+  // The status is what counts; the body is taken (so the host sees its answer read) only so far.
   char discard[4096];
+  std::size_t body = 0;
   DWORD read = 0;
-  while (WinHttpReadData(request.get(), discard, sizeof discard, &read) && read > 0) {
+  while (body < WinHttpDxSummitClient::kLongestBody &&
+         WinHttpReadData(request.get(), discard, sizeof discard, &read) && read > 0) {
+    body += read;
   }
   return {static_cast<std::uint32_t>(status), 0};
+}
+
+// The GET on a thread of its own, waited for at most `longest` all told: each phase of a
+// WinHTTP request has its own limit, so an answer trickling in would otherwise take longer.
+HttpResult GetWithin(const HttpAddress& address, std::chrono::milliseconds longest) {
+  auto state = std::make_shared<RequestState>();
+  try {
+    std::thread([state, address, longest] {
+      const HttpResult result = Get(address, longest, *state);
+      std::lock_guard lock(state->mutex);
+      state->result = result;
+      state->ended.notify_all();
+    }).detach();
+  } catch (const std::system_error&) {
+    return {0, ERROR_NOT_ENOUGH_MEMORY};
+  }
+  std::unique_lock lock(state->mutex);
+  if (state->ended.wait_for(lock, longest, [&] { return state->result.has_value(); })) {
+    return *state->result;
+  }
+  state->given_up = true;
+  state->CloseRequestLocked();
+  return {0, ERROR_WINHTTP_TIMEOUT};
 }
 
 }  // namespace
 
 WinHttpDxSummitClient::~WinHttpDxSummitClient() { requests_.WaitForAll(kGraceAtClose); }
 
-void WinHttpDxSummitClient::SendSpot(const HttpAddress& address, std::uint64_t spot) {
-  requests_.Run([address, spot, deliver = deliver_] { deliver({spot, Get(address)}); });
+bool WinHttpDxSummitClient::SendSpot(const HttpAddress& address, std::uint64_t spot) {
+  return requests_.Run([address, spot, deliver = deliver_, longest = longest_request_] {
+    deliver({spot, GetWithin(address, longest)});
+  });
 }
 
 }  // namespace spotwright

@@ -1,9 +1,12 @@
-// The DX Summit spot request over WinHTTP, each on a worker thread so the window keeps
-// answering while a slow or silent host makes the request wait (up to 90 s). The answer is
-// delivered on that worker thread.
+// The DX Summit spot request over WinHTTP, on worker threads so the window keeps answering
+// while a slow or silent host makes a request wait. At most 4 requests are out at once, later
+// spots wait in order; each request ends within 90 s all told (name lookup, connect, send and
+// answer), and at most 64 KiB of the answer's body is read. The answer is delivered on the
+// worker thread.
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <utility>
 
 #include "spots/background_requests.h"
@@ -13,20 +16,28 @@ namespace spotwright {
 
 class WinHttpDxSummitClient : public DxSummitClient {
  public:
+  static constexpr int kMostAtOnce = 4;
+  static constexpr std::chrono::milliseconds kLongestRequest{90000};
+  static constexpr std::size_t kLongestBody = 64 * 1024;
   // How long requests still going at the end may hold up the program's exit: the close has
   // waited for their answers already.
   static constexpr std::chrono::milliseconds kGraceAtClose{250};
 
   // `deliver` must be safe to call from any thread, also after the window has gone.
-  explicit WinHttpDxSummitClient(DxSummitDelivery deliver) : deliver_(std::move(deliver)) {}
-  // Waits at most kGraceAtClose for requests in flight, then abandons them.
+  // `longest_request` is there for tests; the program keeps the default.
+  explicit WinHttpDxSummitClient(DxSummitDelivery deliver,
+                                 std::chrono::milliseconds longest_request = kLongestRequest)
+      : deliver_(std::move(deliver)), longest_request_(longest_request) {}
+  // Waits at most kGraceAtClose for requests in flight, then abandons them; requests still
+  // waiting to go are dropped unsent.
   ~WinHttpDxSummitClient() override;
 
-  void SendSpot(const HttpAddress& address, std::uint64_t spot) override;
+  bool SendSpot(const HttpAddress& address, std::uint64_t spot) override;
 
  private:
   DxSummitDelivery deliver_;
-  BackgroundRequests requests_;
+  std::chrono::milliseconds longest_request_;
+  BackgroundRequests requests_{kMostAtOnce};
 };
 
 }  // namespace spotwright

@@ -27,9 +27,9 @@ SeenCallsignResult ReportToPskReporter(const Spot& spot, PskReporter& reporter) 
   return result;
 }
 
-void ReportToDxSummit(const Spot& spot, DxSummitClient& dx_summit, const ServerHosts& hosts,
+bool ReportToDxSummit(const Spot& spot, DxSummitClient& dx_summit, const ServerHosts& hosts,
                       std::uint64_t number) {
-  dx_summit.SendSpot(
+  return dx_summit.SendSpot(
       DxSummitSpotAddress(hosts.dx_summit, spot.my_call, spot.callsign, spot.frequency_kilohertz),
       number);
 }
@@ -65,7 +65,8 @@ void SendSpot(Form& form, ProgramState& state, PskReporter& reporter, DxSummitCl
         if (ledger) ledger->Skipped(number, Destination::DxSummit, *skip);
       } else {
         if (ledger) ledger->DxSummitRequestMade(number);
-        ReportToDxSummit(spot, dx_summit, hosts, number);
+        const bool goes_now = ReportToDxSummit(spot, dx_summit, hosts, number);
+        if (ledger && !goes_now) ledger->DxSummitRequestWaits(number);
         checks.SentToDxSummit(spot);
       }
       state.FrequencyValue = spot.hertz / 1000;  // the working value ends in kilohertz

@@ -35,7 +35,8 @@ void SendSpot(Form& form, ProgramState& state, PskReporter& reporter, DxSummitCl
 // The two destinations of one spot. Each takes the spot as it is and changes nothing in it, so
 // what one gets does not depend on whether the other went first.
 SeenCallsignResult ReportToPskReporter(const Spot& spot, PskReporter& reporter);
-void ReportToDxSummit(const Spot& spot, DxSummitClient& dx_summit, const ServerHosts& hosts,
+// False when the request waits behind earlier ones still out.
+bool ReportToDxSummit(const Spot& spot, DxSummitClient& dx_summit, const ServerHosts& hosts,
                       std::uint64_t number);
 
 // Button1Click: opens the PSK Reporter map page of the present edMyCall.

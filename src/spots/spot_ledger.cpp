@@ -45,6 +45,11 @@ void SpotLedger::DxSummitRequestMade(std::uint64_t spot) {
         {OutcomeWord::Waiting, "request sent, no answer yet", false});
 }
 
+void SpotLedger::DxSummitRequestWaits(std::uint64_t spot) {
+  Change(Destination::DxSummit, spot,
+         {OutcomeWord::Waiting, "request not sent yet: earlier ones still out", false});
+}
+
 void SpotLedger::Skipped(std::uint64_t spot, Destination destination, const std::string& reason) {
   if (closed_) return;
   PerDestination& place = destinations_[Index(destination)];

@@ -32,6 +32,8 @@ class SpotLedger {
   // The spot's seen-callsign report with the number and status it got.
   void PskReportMade(std::uint64_t spot, const SeenCallsignResult& result, bool outcomes_follow);
   void DxSummitRequestMade(std::uint64_t spot);
+  // The spot's request waits for earlier ones still out to end before it goes.
+  void DxSummitRequestWaits(std::uint64_t spot);
   // The spot was not sent to a ticked destination, on purpose: written at once as
   // "skipped: <reason>".
   void Skipped(std::uint64_t spot, Destination destination, const std::string& reason);

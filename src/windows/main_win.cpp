@@ -4,6 +4,7 @@
 
 #include <clocale>
 
+#include "windows/dll_search_win.h"
 #include "windows/main_window_win.h"
 #include "windows/reporter_library_check_win.h"
 #include "windows/single_instance_win.h"
@@ -12,6 +13,9 @@
 #include "common/wide_text_win.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show_command) {
+  // Before any DLL is loaded on demand.
+  const DWORD own_library_flags = spotwright::RestrictDllSearch();
+
   // A second start brings the running Spotwright forward and ends, before anything is read.
   const auto session = spotwright::ClaimSession();
   if (!session) return 0;
@@ -25,7 +29,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show_command) {
 
   spotwright::MainWindow window;
   try {
-    spotwright::RequireReporterLibrary();
+    spotwright::RequireReporterLibrary(own_library_flags);
     window.Create(instance);
   } catch (const spotwright::UserError& error) {
     MessageBoxW(nullptr, spotwright::Wide(spotwright::FromUtf8(error.what())).c_str(),

@@ -10,10 +10,10 @@
 
 namespace spotwright {
 
-void RequireReporterLibrary() {
+void RequireReporterLibrary(DWORD load_flags) {
   const std::u16string path = PathBesideExecutable(u"PSKReporter.dll");
   // The module stays loaded for the whole run; the delayed import then finds it.
-  HMODULE library = LoadLibraryExW(Wide(path).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  HMODULE library = LoadLibraryExW(Wide(path).c_str(), nullptr, load_flags);
   if (library == nullptr) {
     const DWORD error = GetLastError();
     throw UserError("Spotwright cannot start: the PSK Reporter library \"" + ToUtf8(path) +

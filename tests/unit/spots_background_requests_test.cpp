@@ -4,10 +4,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <future>
+#include <mutex>
 #include <memory>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 namespace spotwright {
 namespace {
@@ -22,7 +25,7 @@ struct Gate {
 };
 
 TEST(BackgroundRequestsTest, RunReturnsAtOnceWhileTheWorkIsHeldUp) {
-  BackgroundRequests requests;
+  BackgroundRequests requests(4);
   Gate gate;
   std::promise<void> done;
   const auto start = Clock::now();
@@ -40,7 +43,7 @@ TEST(BackgroundRequestsTest, RunReturnsAtOnceWhileTheWorkIsHeldUp) {
 }
 
 TEST(BackgroundRequestsTest, WaitingGivesUpWhenTheTimeIsUp) {
-  BackgroundRequests requests;
+  BackgroundRequests requests(4);
   Gate gate;
   requests.Run([opened = gate.opened] { opened.wait(); });
   requests.Run([] {});
@@ -60,7 +63,7 @@ TEST(BackgroundRequestsTest, WorkOutlivingItsOwnerFinishesSafely) {
   Gate gate;
   auto finished = std::make_shared<std::atomic<bool>>(false);
   {
-    BackgroundRequests requests;
+    BackgroundRequests requests(4);
     requests.Run([opened = gate.opened, finished] {
       opened.wait();
       *finished = true;
@@ -75,10 +78,86 @@ TEST(BackgroundRequestsTest, WorkOutlivingItsOwnerFinishesSafely) {
 }
 
 TEST(BackgroundRequestsTest, AFailingPieceOfWorkStillCountsAsFinished) {
-  BackgroundRequests requests;
+  BackgroundRequests requests(4);
   requests.Run([] { throw std::runtime_error("no route to host"); });
   EXPECT_TRUE(requests.WaitForAll(5s));
   EXPECT_EQ(requests.Running(), 0);
+}
+
+// Records which pieces have started, in order, and lets the test wait for a count.
+struct StartLog {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<int> started;
+  void Add(int piece) {
+    std::lock_guard lock(mutex);
+    started.push_back(piece);
+    changed.notify_all();
+  }
+  bool WaitFor(std::size_t count) {
+    std::unique_lock lock(mutex);
+    return changed.wait_for(lock, 5s, [&] { return started.size() >= count; });
+  }
+  std::vector<int> Seen() {
+    std::lock_guard lock(mutex);
+    return started;
+  }
+};
+
+TEST(BackgroundRequestsTest, AtMostTheLimitRunTogetherAndTheRestStartInTheOrderTheyCame) {
+  BackgroundRequests requests(2);
+  StartLog log;
+  std::vector<Gate> gates(5);
+  std::vector<bool> started_at_once;
+  for (int piece = 0; piece < 5; ++piece) {
+    started_at_once.push_back(requests.Run([piece, &log, opened = gates[piece].opened] {
+      log.Add(piece);
+      opened.wait();
+    }));
+  }
+  EXPECT_EQ(started_at_once, (std::vector<bool>{true, true, false, false, false}));
+  ASSERT_TRUE(log.WaitFor(2));
+  std::this_thread::sleep_for(50ms);  // a third would have started by now
+  EXPECT_EQ(log.Seen().size(), 2u);
+  EXPECT_EQ(requests.Running(), 2);
+  EXPECT_EQ(requests.Waiting(), 3);
+
+  // Whichever running piece ends, the next to start is the one that came first.
+  gates[1].open.set_value();
+  ASSERT_TRUE(log.WaitFor(3));
+  gates[2].open.set_value();
+  ASSERT_TRUE(log.WaitFor(4));
+  gates[0].open.set_value();
+  ASSERT_TRUE(log.WaitFor(5));
+  const std::vector<int> seen = log.Seen();
+  EXPECT_EQ(std::vector<int>(seen.begin() + 2, seen.end()), (std::vector<int>{2, 3, 4}));
+  EXPECT_FALSE(requests.WaitForAll(20ms));  // 3 and 4 still run
+
+  gates[3].open.set_value();
+  gates[4].open.set_value();
+  EXPECT_TRUE(requests.WaitForAll(5s));
+  EXPECT_EQ(requests.Running(), 0);
+  EXPECT_EQ(requests.Waiting(), 0);
+}
+
+TEST(BackgroundRequestsTest, PiecesStillWaitingWhenTheOwnerGoesNeverStart) {
+  Gate gate;
+  auto later_ran = std::make_shared<std::atomic<bool>>(false);
+  auto first_done = std::make_shared<std::atomic<bool>>(false);
+  {
+    BackgroundRequests requests(1);
+    requests.Run([opened = gate.opened, first_done] {
+      opened.wait();
+      *first_done = true;
+    });
+    EXPECT_FALSE(requests.Run([later_ran] { *later_ran = true; }));
+  }
+  gate.open.set_value();
+  const auto deadline = Clock::now() + 5s;
+  while (!*first_done && Clock::now() < deadline) std::this_thread::sleep_for(1ms);
+  std::this_thread::sleep_for(100ms);
+  EXPECT_TRUE(*first_done);
+  EXPECT_FALSE(*later_ran);
 }
 
 }  // namespace

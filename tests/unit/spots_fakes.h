@@ -63,10 +63,12 @@ class RecordingLibrary : public PskReporterLibrary {
 
 class RecordingDxSummit : public DxSummitClient {
  public:
-  void SendSpot(const HttpAddress& address, std::uint64_t spot) override {
+  bool SendSpot(const HttpAddress& address, std::uint64_t spot) override {
     sent.push_back(address);
     spots.push_back(spot);
+    return static_cast<int>(sent.size()) <= goes_at_once;
   }
+  int goes_at_once = 1000;  // the requests after this many wait for earlier ones
   std::vector<HttpAddress> sent;
   std::vector<std::uint64_t> spots;  // the spot number each request was sent for
 };

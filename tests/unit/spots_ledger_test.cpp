@@ -158,6 +158,24 @@ TEST(SpotLedgerTest, ASpotStillAwaitingAnAnswerOutlivesTheSpotsAfterIt) {
   EXPECT_FALSE(spotting.ledger.HasOpen(Destination::DxSummit));
 }
 
+TEST(SpotLedgerTest, ARequestStillWaitingToGoIsNotCalledSentAtClose) {
+  Spotting spotting;
+  spotting.form.SetChecked(CheckBox::PskReporter, false);
+  spotting.dx_summit.goes_at_once = 1;
+  spotting.Spot(u"F4XYZ");
+  spotting.Spot(u"G0ABC");  // waits behind the first
+  EXPECT_EQ(spotting.ledger.DestinationSummary(Destination::DxSummit),
+            u"Last spot: G0ABC on 14230.5 kHz at 2026-12-27 15:46:13 UTC\r\n"
+            u"Outcome: waiting: request not sent yet: earlier ones still out\r\n"
+            u"DX Summit: 0 sent, 0 failed, 2 waiting");
+  spotting.ledger.TakeDxSummitAnswer({1, {200, 0}});
+  spotting.ledger.CloseAll();
+  EXPECT_EQ(spotting.file.Lines().back(),
+            "2026-12-27T15:46:13Z,G0ABC,14230.5,DX Summit,failed: no final outcome when "
+            "Spotwright closed (last known: waiting: request not sent yet: earlier ones still "
+            "out)");
+}
+
 TEST(SpotLedgerTest, ALastWordAfterAHoldTellsTheHold) {
   Spotting spotting;
   spotting.Spot(u"F4XYZ");
