@@ -22,7 +22,9 @@ void RunPiece(const std::function<void()>& work) {
 BackgroundRequests::BackgroundRequests(int most_at_once)
     : shared_(std::make_shared<Shared>(std::max(most_at_once, 1))) {}
 
-BackgroundRequests::~BackgroundRequests() {
+BackgroundRequests::~BackgroundRequests() { DropWaiting(); }
+
+void BackgroundRequests::DropWaiting() {
   std::lock_guard lock(shared_->mutex);
   shared_->waiting.clear();
 }

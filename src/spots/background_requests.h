@@ -26,6 +26,8 @@ class BackgroundRequests {
   // Returns at once. The work starts now on a thread of its own when fewer than `most_at_once`
   // pieces run (true), else it waits behind the others (false). The work must own all it uses.
   bool Run(std::function<void()> work);
+  // The pieces still waiting never start; those running go on.
+  void DropWaiting();
   // Waits until no work is running or waiting, or the time is up; true when none is left.
   bool WaitForAll(std::chrono::milliseconds longest);
   // How many pieces are running now, and how many wait to start.

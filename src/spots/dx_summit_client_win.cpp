@@ -140,7 +140,10 @@ HttpResult GetWithin(const HttpAddress& address, std::chrono::milliseconds longe
 
 }  // namespace
 
-WinHttpDxSummitClient::~WinHttpDxSummitClient() { requests_.WaitForAll(kGraceAtClose); }
+WinHttpDxSummitClient::~WinHttpDxSummitClient() {
+  requests_.DropWaiting();
+  requests_.WaitForAll(kGraceAtClose);
+}
 
 bool WinHttpDxSummitClient::SendSpot(const HttpAddress& address, std::uint64_t spot) {
   return requests_.Run([address, spot, deliver = deliver_, longest = longest_request_] {

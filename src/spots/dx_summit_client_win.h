@@ -28,11 +28,14 @@ class WinHttpDxSummitClient : public DxSummitClient {
   explicit WinHttpDxSummitClient(DxSummitDelivery deliver,
                                  std::chrono::milliseconds longest_request = kLongestRequest)
       : deliver_(std::move(deliver)), longest_request_(longest_request) {}
-  // Waits at most kGraceAtClose for requests in flight, then abandons them; requests still
-  // waiting to go are dropped unsent.
+  // Drops the requests still waiting to go, unsent, then waits at most kGraceAtClose for those
+  // in flight and abandons them.
   ~WinHttpDxSummitClient() override;
 
   bool SendSpot(const HttpAddress& address, std::uint64_t spot) override;
+  // The requests still waiting to go are never sent: for the close, before the outcomes are
+  // written, so that none goes out after its row said it had not.
+  void DropWaiting() { requests_.DropWaiting(); }
 
  private:
   DxSummitDelivery deliver_;

@@ -335,7 +335,10 @@ MainWindow::Closing& MainWindow::BeginClosing() {
     services_->outcome_watch.AwaitAnswers(closing_->budget.StepWait(
         SpotOutcomeWatch::kAnswerWaitAtClose, SpotOutcomeWatch::kAnswerWaitAtSessionEnd));
   };
-  parts.write_outcomes = [this] { services_->outcome_watch.Close(session_ending_); };
+  parts.write_outcomes = [this] {
+    services_->dx_summit.DropWaiting();
+    services_->outcome_watch.Close(session_ending_);
+  };
   return *closing_;
 }
 

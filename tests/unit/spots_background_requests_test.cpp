@@ -140,6 +140,25 @@ TEST(BackgroundRequestsTest, AtMostTheLimitRunTogetherAndTheRestStartInTheOrderT
   EXPECT_EQ(requests.Waiting(), 0);
 }
 
+TEST(BackgroundRequestsTest, DroppedPiecesNeverStartWhileThoseRunningFinish) {
+  BackgroundRequests requests(1);
+  Gate gate;
+  std::atomic<bool> first_done{false};
+  std::atomic<bool> later_ran{false};
+  requests.Run([opened = gate.opened, &first_done] {
+    opened.wait();
+    first_done = true;
+  });
+  EXPECT_FALSE(requests.Run([&later_ran] { later_ran = true; }));
+  requests.DropWaiting();
+  EXPECT_EQ(requests.Waiting(), 0);
+
+  gate.open.set_value();
+  EXPECT_TRUE(requests.WaitForAll(5s));
+  EXPECT_TRUE(first_done);
+  EXPECT_FALSE(later_ran);
+}
+
 TEST(BackgroundRequestsTest, PiecesStillWaitingWhenTheOwnerGoesNeverStart) {
   Gate gate;
   auto later_ran = std::make_shared<std::atomic<bool>>(false);
