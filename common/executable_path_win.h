@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/wide_text_win.h"
+
 namespace spotwright {
 
 // `file_name` in the folder of this process's executable, however long its path is.
@@ -23,6 +25,10 @@ inline std::wstring PathBesideExecutable(std::wstring_view file_name) {
   path.resize(slash == std::wstring::npos ? 0 : slash + 1);
   path += file_name;
   return path;
+}
+
+inline std::u16string PathBesideExecutable(std::u16string_view file_name) {
+  return FromWide(PathBesideExecutable(Wide(file_name)));
 }
 
 }  // namespace spotwright

@@ -62,7 +62,13 @@ void CloseBudget::SleepInSwitchBack(Ms usual) {
     const std::int64_t now = clock_();
     if (now >= end) return;
     const bool ending = deadline_.has_value();
-    session_ends_.wait_for(lock, Ms(end - now), [&] { return deadline_.has_value() != ending; });
+    if (test_pause_) {
+      lock.unlock();
+      test_pause_(Ms(end - now));
+      lock.lock();
+    } else {
+      session_ends_.wait_for(lock, Ms(end - now), [&] { return deadline_.has_value() != ending; });
+    }
     if (!ending && deadline_) end = std::min(end, clock_() + (LeftLocked() / 3).count());
   }
 }

@@ -26,8 +26,13 @@ class CloseBudget {
   // A message the switch-back sends waits at least this long, however little is left.
   static constexpr Ms kShortestSend{50};
 
+  // A pause of the switch-back in a test: takes the place of the real sleep, which a session end
+  // cuts short, and lets a test's clock move on by the time given.
+  using TestPause = std::function<void(Ms)>;
+
   CloseBudget();  // on the steady clock
-  explicit CloseBudget(Clock clock) : clock_(std::move(clock)) {}
+  explicit CloseBudget(Clock clock, TestPause test_pause = {})
+      : clock_(std::move(clock)), test_pause_(std::move(test_pause)) {}
 
   // The session ends: the budget runs from now. Only the first call counts.
   void StartSessionEnd();
@@ -50,6 +55,7 @@ class CloseBudget {
   Ms LeftLocked() const;
 
   Clock clock_;
+  TestPause test_pause_;
   mutable std::mutex mutex_;
   std::condition_variable session_ends_;
   std::optional<std::int64_t> deadline_;  // on clock_, once the session ends

@@ -8,9 +8,9 @@
 
 #include "core/user_error.h"
 #include "common/handles_win.h"
-#include "desktop/system_error_win.h"
+#include "common/system_error_win.h"
 #include "common/wide_text_win.h"
-#include "desktop/window_text_win.h"
+#include "common/window_text_win.h"
 
 namespace spotwright {
 

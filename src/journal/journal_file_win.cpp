@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "common/handles_win.h"
-#include "desktop/system_error_win.h"
+#include "common/system_error_win.h"
 #include "common/wide_text_win.h"
 
 namespace spotwright {

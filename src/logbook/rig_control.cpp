@@ -27,10 +27,11 @@ void PostMenuCommand(Desktop& desktop, WindowHandle logbook, MenuEntry entry) {
 // Opens the logbook's setup dialog, clicks its Omni-Rig page and "Omni-Rig" box, then its
 // tool bar. Each missing window along the way is skipped; the waits still run. A click whose
 // button-down did not get through gets no button-up.
-void SwitchOffThroughSetupDialog(Desktop& desktop, Form& form, ProgramState& state) {
+void SwitchOffThroughSetupDialog(Desktop& desktop, const SwitchBackWindow& window,
+                                 ProgramState& state) {
   state.h = desktop.FindTopLevel(kLogbookWindowClass);
   PostMenuCommand(desktop, state.h, SetupCommandEntry(desktop, state.h));
-  form.WaitWithMessages(kSetupDialogOpenWaitMs);
+  window.pause(kSetupDialogOpenWaitMs);
 
   state.h = desktop.FindTopLevel(kSetupDialogClass);
   state.h1 = desktop.FindChild(state.h, 0, kSetupPageControlClass);
@@ -40,7 +41,7 @@ void SwitchOffThroughSetupDialog(Desktop& desktop, Form& form, ProgramState& sta
   state.h1 = desktop.FindChild(state.h2, 0, kCheckBoxClass, kOmniRigBoxText);
   // This button-up reports the left button still down; the logbook has always been sent so.
   SendClickIfPresent(desktop, state.h1, kLeftButtonDown, kLeftButtonDown, kOmniRigBoxPoint);
-  form.WaitWithMessages(kSetupClickWaitMs);
+  window.pause(kSetupClickWaitMs);
 
   state.h1 = desktop.FindChild(state.h2, 0, kSetupToolBarClass);
   PostIfPresent(desktop, state.h1, msg::kLButtonDown, kLeftButtonDown, kSetupSaveButtonPoint);
@@ -69,19 +70,26 @@ void cbOmnirigClick(Desktop& desktop, Form& form) {
   }
 }
 
-void DisableLogbookRigControl(Desktop& desktop, Form& form, ProgramState& state) {
-  if (!form.IsChecked(CheckBox::Omnirig)) return;
+void DisableLogbookRigControl(Desktop& desktop, const SwitchBackWindow& window,
+                              ProgramState& state) {
+  if (!window.box_ticked) return;
   const WindowHandle rig_window = desktop.FindTopLevel(kRigWindowClass);
   const bool rig_window_was_visible = desktop.IsVisible(rig_window);
 
   if (state.ShowOmniRigInLogbook) {
-    SwitchOffThroughSetupDialog(desktop, form, state);
+    SwitchOffThroughSetupDialog(desktop, window, state);
   } else {
     SwitchOffThroughMenu(desktop);
   }
-  form.WaitWithMessages(kSwitchOffWaitMs);
+  window.pause(kSwitchOffWaitMs);
 
   if (!rig_window_was_visible) SendIfPresent(desktop, rig_window, msg::kClose, 0, 0);
+}
+
+void SwitchLogbookBack(Desktop& desktop, const SwitchBackWindow& window, ProgramState& state) {
+  if (desktop.FindTopLevel(kLogbookWindowClass) != 0 && window.box_ticked) {
+    DisableLogbookRigControl(desktop, window, state);
+  }
 }
 
 }  // namespace spotwright

@@ -2,6 +2,9 @@
 // main window's cbOmnirig box, by driving the logbook's own menus and setup dialog.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+
 #include "core/form.h"
 #include "core/program_state.h"
 #include "desktop/desktop.h"
@@ -16,10 +19,22 @@ void EnableLogbookRigControl(Desktop& desktop, Form& form);
 // ticked. Unticking sends nothing.
 void cbOmnirigClick(Desktop& desktop, Form& form);
 
+// What the switch-back at close takes of the window: the cbOmnirig box as it was when the close
+// began, and a way to pause (the close's own, which a session end cuts short).
+struct SwitchBackWindow {
+  bool box_ticked = false;
+  std::function<void(std::uint32_t ms)> pause;
+};
+
 // At close, with cbOmnirig ticked: switches the logbook's rig control off, through its setup
 // dialog when state.ShowOmniRigInLogbook is set, else through its "close rig control" entry.
-// Waits 1 s (2 s on the setup path) with messages, then closes the rig window if it was
-// hidden when this started. Writes state.h, h1 and h2 on the setup path.
-void DisableLogbookRigControl(Desktop& desktop, Form& form, ProgramState& state);
+// Pauses 1 s (2 s on the setup path), then closes the rig window if it was hidden when this
+// started. Writes state.h, h1 and h2 on the setup path.
+void DisableLogbookRigControl(Desktop& desktop, const SwitchBackWindow& window,
+                              ProgramState& state);
+
+// The close's switch-back: DisableLogbookRigControl when a logbook window exists and the box
+// was ticked. With no logbook, nothing is sent and nothing waits.
+void SwitchLogbookBack(Desktop& desktop, const SwitchBackWindow& window, ProgramState& state);
 
 }  // namespace spotwright

@@ -1,9 +1,9 @@
 #include "spots/background_requests.h"
 
 #include <algorithm>
-#include <system_error>
-#include <thread>
 #include <utility>
+
+#include "common/run_async.h"
 
 namespace spotwright {
 
@@ -38,25 +38,24 @@ bool BackgroundRequests::Run(std::function<void()> work) {
     }
     ++shared_->running;
   }
-  try {
-    // Each thread takes the waiting pieces in turn once its own is done, so the pieces start
-    // in the order they came.
-    std::thread([shared = shared_, first = std::move(work)]() mutable {
-      std::function<void()> work = std::move(first);
-      for (;;) {
-        RunPiece(work);
-        work = nullptr;  // what the piece owns goes before the next one starts
-        std::lock_guard lock(shared->mutex);
-        if (shared->waiting.empty()) {
-          --shared->running;
-          shared->finished.notify_all();
-          return;
-        }
-        work = std::move(shared->waiting.front());
-        shared->waiting.pop_front();
+  // Each thread takes the waiting pieces in turn once its own is done, so the pieces start in
+  // the order they came.
+  const bool started = RunAsync([shared = shared_, first = std::move(work)]() mutable {
+    std::function<void()> work = std::move(first);
+    for (;;) {
+      RunPiece(work);
+      work = nullptr;  // what the piece owns goes before the next one starts
+      std::lock_guard lock(shared->mutex);
+      if (shared->waiting.empty()) {
+        --shared->running;
+        shared->finished.notify_all();
+        return;
       }
-    }).detach();
-  } catch (const std::system_error&) {
+      work = std::move(shared->waiting.front());
+      shared->waiting.pop_front();
+    }
+  });
+  if (!started) {
     // No thread to be had: the work is dropped, as a failed request would be.
     std::lock_guard lock(shared_->mutex);
     --shared_->running;

@@ -9,10 +9,9 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <system_error>
-#include <thread>
 
 #include "common/handles_win.h"
+#include "common/run_async.h"
 #include "common/wide_text_win.h"
 
 namespace spotwright {
@@ -119,16 +118,13 @@ HttpResult Get(const HttpAddress& address, std::chrono::milliseconds phase_limit
 // WinHTTP request has its own limit, so an answer trickling in would otherwise take longer.
 HttpResult GetWithin(const HttpAddress& address, std::chrono::milliseconds longest) {
   auto state = std::make_shared<RequestState>();
-  try {
-    std::thread([state, address, longest] {
-      const HttpResult result = Get(address, longest, *state);
-      std::lock_guard lock(state->mutex);
-      state->result = result;
-      state->ended.notify_all();
-    }).detach();
-  } catch (const std::system_error&) {
-    return {0, ERROR_NOT_ENOUGH_MEMORY};
-  }
+  const bool started = RunAsync([state, address, longest] {
+    const HttpResult result = Get(address, longest, *state);
+    std::lock_guard lock(state->mutex);
+    state->result = result;
+    state->ended.notify_all();
+  });
+  if (!started) return {0, ERROR_NOT_ENOUGH_MEMORY};
   std::unique_lock lock(state->mutex);
   if (state->ended.wait_for(lock, longest, [&] { return state->result.has_value(); })) {
     return *state->result;

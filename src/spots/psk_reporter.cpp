@@ -46,10 +46,26 @@ void PskReporter::SetLocalInformation(std::u16string_view call, std::u16string_v
 SeenCallsignResult PskReporter::SendSeenCallsign(std::u16string_view call, std::u16string_view mode,
                                                  std::u16string_view frequency_hertz,
                                                  std::uint32_t flags) {
+  if (stopping_) return {0, kStatusLibraryStopping};  // the library numbers no report now
   const std::u16string remote = BuildRemoteRecord(call, mode, frequency_hertz);
   const std::uint32_t status = library_.SeenCallsign(remote, local_information_, flags);
   last_reporter_result_ = static_cast<std::int32_t>(status);
   return {++reports_made_, status};
+}
+
+void PskReporter::Tickle() {
+  if (!stopping_) library_.Tickle();
+}
+
+std::optional<ReportOutcome> PskReporter::ReadOutcome() {
+  if (stopping_ && !stopped_) return std::nullopt;
+  return library_.ReadOutcome();
+}
+
+void PskReporter::Stop() {
+  stopping_ = true;
+  library_.Uninitialize();
+  stopped_ = true;
 }
 
 }  // namespace spotwright

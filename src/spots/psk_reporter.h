@@ -2,6 +2,7 @@
 // station (the local record) and turns one spot into one seen-callsign report.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -43,6 +44,10 @@ struct SeenCallsignResult {
 // What we tell the network about a report: heard automatically (the low bits' source 1).
 inline constexpr std::uint32_t kSeenAutomatically = 1;
 
+// The status a report gets, without a call into the library, once the close has begun to stop
+// it (the library's own statuses are small numbers).
+inline constexpr std::uint32_t kStatusLibraryStopping = 1000;
+
 // Name and value fields, each followed by one NUL, the whole by one more NUL. Values go in
 // unchanged (a NUL inside a value would split it; the callers pass trimmed edit texts).
 std::u16string BuildLocalRecord(std::u16string_view call, std::u16string_view grid,
@@ -64,10 +69,18 @@ class PskReporter {
   // Reports one heard station with the local record last set (none yet: a null pointer).
   SeenCallsignResult SendSeenCallsign(std::u16string_view call, std::u16string_view mode,
                                       std::u16string_view frequency_hertz, std::uint32_t flags);
-  void Tickle() { library_.Tickle(); }
-  void Uninitialize() { library_.Uninitialize(); }
+  void Tickle();
   bool CanReadOutcomes() const { return library_.CanReadOutcomes(); }
-  std::optional<ReportOutcome> ReadOutcome() { return library_.ReadOutcome(); }
+  // The oldest outcome the library has not told yet; nothing while the library stops.
+  std::optional<ReportOutcome> ReadOutcome();
+
+  // The close stops the library in two halves. BeginStop, on the window's thread: from now on
+  // no report or tickle reaches the library (a report is answered at once with
+  // kStatusLibraryStopping), and no outcome is read until Stop has returned, so that nothing
+  // on the window's thread waits on the library while it sends what it holds. Stop, on a
+  // thread of its own: the library's stop, which may take a few seconds.
+  void BeginStop() { stopping_ = true; }
+  void Stop();
 
   // Kept as the program's state; nothing in the program reads the last two.
   const std::u16string& LocalInformation() const { return local_information_; }
@@ -81,6 +94,8 @@ class PskReporter {
   std::int32_t last_reporter_result_ = 0;
   // Seen-callsign calls made, whatever they returned: the library numbers reports the same way.
   std::uint32_t reports_made_ = 0;
+  std::atomic<bool> stopping_{false};
+  std::atomic<bool> stopped_{false};
 };
 
 }  // namespace spotwright

@@ -1,10 +1,10 @@
 #include "spots/repeat_guard.h"
 
-#include "common/band.h"
 #include "common/callsign.h"
 #include "core/text.h"
 #include "core/user_error.h"
 #include "spots/number_format.h"
+#include "spots/spot.h"
 
 namespace spotwright {
 namespace {
@@ -13,15 +13,12 @@ std::string Key(std::string_view call, std::string_view band) {
   return std::string(call) + " " + std::string(band);
 }
 
-std::optional<std::string_view> BandOfKilohertz(const std::string& kilohertz) {
-  long double hertz = 0;
+std::optional<std::string> BandOfKilohertz(const std::string& kilohertz) {
   try {
-    hertz = ParseFloat(Ascii(kilohertz)) * 1000;
+    return BandOfHertz(ParseFloat(Ascii(kilohertz)) * 1000);
   } catch (const UserError&) {
     return std::nullopt;
   }
-  if (!(hertz >= 1 && hertz < 1e13L)) return std::nullopt;
-  return AmateurBand(static_cast<std::uint64_t>(hertz + 0.5L));
 }
 
 }  // namespace

@@ -1,9 +1,26 @@
 #include "spots/spot.h"
 
+#include <cstdint>
+
+#include "common/band.h"
+#include "common/callsign.h"
 #include "core/text.h"
 #include "spots/number_format.h"
 
 namespace spotwright {
+
+namespace {
+
+constexpr long double kHighestHertz = 1e13L;  // above every band, within 64 bits
+
+}  // namespace
+
+std::optional<std::string> BandOfHertz(long double hertz) {
+  if (!(hertz >= 1 && hertz < kHighestHertz)) return std::nullopt;  // NaN too
+  const auto band = AmateurBand(static_cast<std::uint64_t>(hertz + 0.5L));
+  if (!band) return std::nullopt;
+  return std::string(*band);
+}
 
 Spot ReadSpot(const Form& form) {
   const std::u16string callsign = form.EditText(Edit::Callsign);
@@ -17,6 +34,14 @@ Spot ReadSpot(const Form& form) {
   spot.describes_our_station = !my_call.empty() && !my_grid.empty() && !callsign.empty();
   spot.frequency_hertz = FormatGeneral(spot.hertz);
   spot.frequency_kilohertz = FormatGeneral(spot.hertz / 1000);
+
+  const std::string heard = ToUtf8(spot.callsign);
+  spot.heard_call = NormalizeCallsign(heard);
+  if (spot.heard_call) spot.heard_base = BaseCallsign(heard);
+  const std::string mine = ToUtf8(spot.my_call);
+  spot.my_call_normalized = NormalizeCallsign(mine);
+  if (spot.my_call_normalized) spot.my_base = BaseCallsign(mine);
+  spot.band = BandOfHertz(spot.hertz);
   return spot;
 }
 

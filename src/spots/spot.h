@@ -1,7 +1,10 @@
 // One spot as it goes out: the form read once, at the send, into what each destination, the
-// ledger and the journal take. Nothing of it changes between the destinations.
+// gates, the ledger and the journal take. Nothing of it changes between the destinations, and
+// its facts (the calls in their plain forms, the band) are worked out here once, so that the
+// gates only compare them.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "core/form.h"
@@ -19,11 +22,23 @@ struct Spot {
   std::u16string frequency_kilohertz;  // what DX Summit and the journal get, e.g. "14230.5"
   long double hertz = 0;
 
+  // The facts the gates compare; empty where the text is no callsign or the frequency is on
+  // no amateur band.
+  std::optional<std::string> heard_call;  // "VK2XYZ/P", as NormalizeCallsign gives it
+  std::optional<std::string> heard_base;  // "VK2XYZ", the callsign proper
+  std::optional<std::string> my_call_normalized;
+  std::optional<std::string> my_base;
+  std::optional<std::string> band;  // "20m"
+
   bool operator==(const Spot&) const = default;
 };
 
 // Reads the spot from the form. edFreq is read as megahertz; a text that is not a number
 // throws UserError ("'14,230' is not a valid floating point value").
 Spot ReadSpot(const Form& form);
+
+// The amateur band of a frequency in hertz, rounded to the nearest hertz; nothing off every
+// band, for NaN and for what no band comes near.
+std::optional<std::string> BandOfHertz(long double hertz);
 
 }  // namespace spotwright

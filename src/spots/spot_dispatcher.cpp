@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/program_identity.h"
 #include "core/text.h"
 #include "core/user_error.h"
 #include "spots/spot.h"
@@ -37,7 +38,11 @@ bool ReportToDxSummit(const Spot& spot, DxSummitClient& dx_summit, const ServerH
 void ArmSpotTimer(Form& form) { form.EnableTimer(Timer::SendSpot, true); }
 
 void SendSpot(Form& form, ProgramState& state, PskReporter& reporter, DxSummitClient& dx_summit,
-              const ServerHosts& hosts, SpotChecks& checks, SpotLedger* ledger) {
+              const ServerHosts& hosts, SpotChecks& checks, SpotLedger& ledger) {
+  if (ledger.closed()) {
+    form.EnableTimer(Timer::SendSpot, false);
+    return;
+  }
   if (form.EditText(Edit::Callsign).size() >= kShortestCallsign) {
     Spot spot;
     try {
@@ -51,22 +56,23 @@ void SendSpot(Form& form, ProgramState& state, PskReporter& reporter, DxSummitCl
     }
     checks.FrequencyRead();
     state.FrequencyValue = spot.hertz;
-    const std::uint64_t number = ledger ? ledger->BeginSpot(spot) : 0;
+    const std::uint64_t number = ledger.BeginSpot(spot);
     if (form.IsChecked(CheckBox::PskReporter)) {
       if (const SkipReason skip = checks.ForPskReporter(spot)) {
-        if (ledger) ledger->Skipped(number, Destination::PskReporter, *skip);
+        ledger.Skipped(number, Destination::PskReporter, *skip);
       } else {
         const SeenCallsignResult result = ReportToPskReporter(spot, reporter);
-        if (ledger) ledger->PskReportMade(number, result, reporter.CanReadOutcomes());
+        ledger.PskReportMade(number, result, reporter.CanReadOutcomes());
       }
     }
     if (form.IsChecked(CheckBox::DxSummit)) {
       if (const SkipReason skip = checks.ForDxSummit(spot)) {
-        if (ledger) ledger->Skipped(number, Destination::DxSummit, *skip);
+        ledger.Skipped(number, Destination::DxSummit, *skip);
       } else {
-        if (ledger) ledger->DxSummitRequestMade(number);
-        const bool goes_now = ReportToDxSummit(spot, dx_summit, hosts, number);
-        if (ledger && !goes_now) ledger->DxSummitRequestWaits(number);
+        ledger.DxSummitRequestMade(number);
+        if (!ReportToDxSummit(spot, dx_summit, hosts, number)) {
+          ledger.DxSummitRequestWaits(number);
+        }
         checks.SentToDxSummit(spot);
       }
       state.FrequencyValue = spot.hertz / 1000;  // the working value ends in kilohertz
@@ -75,10 +81,6 @@ void SendSpot(Form& form, ProgramState& state, PskReporter& reporter, DxSummitCl
     form.SetSpotCountText(Ascii(std::to_string(state.SpotCount)));
   }
   form.EnableTimer(Timer::SendSpot, false);
-}
-
-void OpenMapPage(const Form& form, Desktop& desktop, const ServerHosts& hosts) {
-  desktop.ShellOpen(MapPageAddress(hosts.web, Trim(form.EditText(Edit::MyCall))));
 }
 
 }  // namespace spotwright

@@ -4,7 +4,6 @@
 
 #include "core/form.h"
 #include "core/program_state.h"
-#include "desktop/desktop.h"
 #include "spots/dx_summit_client.h"
 #include "spots/psk_reporter.h"
 #include "spots/server_hosts.h"
@@ -14,8 +13,6 @@
 
 namespace spotwright {
 
-inline constexpr char16_t kProgramId[] = u"Spotwright";
-inline constexpr char16_t kProgramVersion[] = u"1.0.0.6";
 inline constexpr char16_t kSpotMode[] = u"SSTV";
 
 // edCallsignChange: arms the send timer. An armed timer keeps its time, so the 15 s run from
@@ -26,11 +23,12 @@ void ArmSpotTimer(Form& form);
 // `checks` lets it go to, counts it and disarms the timer. A callsign shorter than 3 characters
 // only disarms. A frequency that is not a number sends nothing and leaves the timer armed, so
 // the attempt repeats; it throws UserError the first time for that callsign and frequency text
-// only, so the operator sees one box, not one every 15 s. With a ledger, the spot and each
-// ticked destination are entered there: the outcome of what went out is followed, a skip is
-// written at once with its reason.
+// only, so the operator sees one box, not one every 15 s. The spot and each ticked destination
+// are entered in the ledger: the outcome of what went out is followed, a skip is written at once
+// with its reason. Once the ledger has closed (the close wrote its last rows), nothing is sent:
+// a request that leaves always has its row.
 void SendSpot(Form& form, ProgramState& state, PskReporter& reporter, DxSummitClient& dx_summit,
-              const ServerHosts& hosts, SpotChecks& checks, SpotLedger* ledger = nullptr);
+              const ServerHosts& hosts, SpotChecks& checks, SpotLedger& ledger);
 
 // The two destinations of one spot. Each takes the spot as it is and changes nothing in it, so
 // what one gets does not depend on whether the other went first.
@@ -38,8 +36,5 @@ SeenCallsignResult ReportToPskReporter(const Spot& spot, PskReporter& reporter);
 // False when the request waits behind earlier ones still out.
 bool ReportToDxSummit(const Spot& spot, DxSummitClient& dx_summit, const ServerHosts& hosts,
                       std::uint64_t number);
-
-// Button1Click: opens the PSK Reporter map page of the present edMyCall.
-void OpenMapPage(const Form& form, Desktop& desktop, const ServerHosts& hosts);
 
 }  // namespace spotwright

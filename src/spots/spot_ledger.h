@@ -45,6 +45,8 @@ class SpotLedger {
   void CloseAll();
 
   bool HasOpen(Destination destination) const;
+  // CloseAll ran: the last rows are written, and no spot may go out any more.
+  bool closed() const { return closed_; }
   // The journal the settled outcomes go to, for what the view tells about it.
   const SpotJournal& journal() const { return journal_; }
   Glance LastSpotGlance() const;

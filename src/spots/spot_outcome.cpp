@@ -70,6 +70,9 @@ Outcome DxSummitOutcome(const HttpResult& result) {
 }
 
 Outcome PskCallOutcome(std::uint32_t status, bool library_tells_outcomes) {
+  if (status == kStatusLibraryStopping) {
+    return {OutcomeWord::Failed, "not sent: the library was stopping as Spotwright closed", true};
+  }
   if (status != PSK_STATUS_OK) return {OutcomeWord::Refused, RefusalReason(status), true};
   if (library_tells_outcomes) return {OutcomeWord::Waiting, "taken by the library", false};
   return {OutcomeWord::Sent, "taken by the library, which tells nothing further", true};

@@ -5,11 +5,10 @@
 #include <vector>
 
 #include "windows/caption_fit.h"
-#include "windows/caught_error_box_win.h"
-#include "windows/guarded.h"
+#include "windows/window_procedure_win.h"
 #include "windows/dpi_win.h"
 #include "common/wide_text_win.h"
-#include "desktop/window_text_win.h"
+#include "common/window_text_win.h"
 
 namespace spotwright {
 
@@ -62,31 +61,18 @@ std::wstring CaptionOf(HWND window) { return Wide(StoredWindowText(window)); }
 
 }  // namespace
 
-void FormLayout::RegisterPanelClass(HINSTANCE instance) {
-  WNDCLASSEXW panel_class = {};
-  panel_class.cbSize = sizeof(panel_class);
-  panel_class.lpfnWndProc = PanelProc;
-  panel_class.hInstance = instance;
-  panel_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  panel_class.lpszClassName = reinterpret_cast<const wchar_t*>(kPanelClass.data());
-  RegisterClassExW(&panel_class);
-}
-
-// The gradient panel: paints itself and passes its children's notifications to the window.
-LRESULT CALLBACK FormLayout::PanelProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-  LRESULT result = 0;
-  RunGuarded([&] { result = HandlePanelMessage(hwnd, message, wparam, lparam); },
-             [hwnd](const std::string& text) { ShowCaughtError(hwnd, text); });
-  return result;
-}
-
-LRESULT FormLayout::HandlePanelMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+// The gradient panel: paints itself (and what paints over it) and passes its children's
+// notifications to the window.
+LRESULT FormLayout::HandleMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_ERASEBKGND: PaintGradient(hwnd, reinterpret_cast<HDC>(wparam)); return 1;
     case WM_PRINTCLIENT: PaintGradient(hwnd, reinterpret_cast<HDC>(wparam)); return 0;
     case WM_PAINT: {
       PAINTSTRUCT paint;
-      BeginPaint(hwnd, &paint);
+      HDC dc = BeginPaint(hwnd, &paint);
+      if (panel_painter_) RunGuarded([&] { panel_painter_(dc); }, [this](const std::string& text) {
+        ReportError(text);
+      });
       EndPaint(hwnd, &paint);
       return 0;
     }
@@ -97,10 +83,15 @@ LRESULT FormLayout::HandlePanelMessage(HWND hwnd, UINT message, WPARAM wparam, L
   }
 }
 
-void FormLayout::CreateControls(HWND window, HINSTANCE instance) {
+void FormLayout::CreateControls(HWND window, HINSTANCE instance, MessageBoxes& boxes) {
   window_ = window;
+  boxes_ = &boxes;
+  WNDCLASSEXW panel_class = {};
+  panel_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  RegisterGuardedClass<FormLayout>(instance, reinterpret_cast<const wchar_t*>(kPanelClass.data()),
+                                   panel_class);
   panel_ = CreateWindowExW(0, reinterpret_cast<const wchar_t*>(kPanelClass.data()), L"RzPanel1",
-                           WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, window_, nullptr, instance, nullptr);
+                           WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, window_, nullptr, instance, this);
   for (const ControlSpec& spec : kFormControls) {
     const wchar_t* system_class = L"STATIC";
     DWORD style = WS_CHILD | WS_VISIBLE;  // no control is a tab stop

@@ -4,21 +4,21 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <map>
 #include <string>
 
-#include "windows/form_layout.h"
 #include "common/handles_win.h"
+#include "windows/form_layout.h"
+#include "windows/message_boxes_win.h"
 
 namespace spotwright {
 
 class FormLayout {
  public:
-  // Registers the panel's window class; call once before the first CreateControls.
-  static void RegisterPanelClass(HINSTANCE instance);
-
-  // Makes the panel and every control of the layout table on it, then lays them out.
-  void CreateControls(HWND window, HINSTANCE instance);
+  // Makes the panel and every control of the layout table on it, then lays them out. What the
+  // panel's procedure catches goes to `boxes`.
+  void CreateControls(HWND window, HINSTANCE instance, MessageBoxes& boxes);
   // Sets the fonts (8 points), places the controls, widens check boxes whose captions need it
   // into free space and sizes the window for its client area at `dpi`.
   void LayoutForDpi(UINT dpi);
@@ -28,16 +28,23 @@ class FormLayout {
   // repaints the panel beneath it.
   void RepaintLabel(ControlId id);
 
+  // What paints on the panel over its gradient, in the panel's own WM_PAINT (none: nothing).
+  void SetPanelPainter(std::function<void(HDC)> painter) { panel_painter_ = std::move(painter); }
+
   HWND Control(ControlId id) const { return controls_.at(id); }
+
+  // The gradient panel's messages (window_procedure_win.h).
+  LRESULT HandleMessage(HWND panel, UINT message, WPARAM wparam, LPARAM lparam);
+  void ReportError(const std::string& text) { boxes_->Error(text); }
   HWND panel() const { return panel_; }
   UINT dpi() const { return dpi_; }
 
  private:
-  static LRESULT CALLBACK PanelProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
-  static LRESULT HandlePanelMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
   int CheckBoxWidth(HDC dc, HGDIOBJ font, const std::wstring& caption) const;
   GdiObject FitCheckBox(HWND box, HDC dc, HGDIOBJ font, LOGFONTW face) const;
 
+  MessageBoxes* boxes_ = nullptr;
+  std::function<void(HDC)> panel_painter_;
   HWND window_ = nullptr;
   HWND panel_ = nullptr;
   std::map<ControlId, HWND> controls_;

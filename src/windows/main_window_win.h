@@ -1,36 +1,31 @@
 // TfrmMain: the program's one window, its controls, timers and handlers.
 //
-// The window procedure only dispatches: each handler runs inside Dispatch, which catches what
-// it throws once and shows its text in the error box (windows/guarded.h). The handlers' decisions live in the
+// The window procedure only dispatches (window_procedure_win.h): each message goes to a one-line
+// handler, and what a handler throws goes to the error box. The handlers' decisions live in the
 // portable parts (sstv/, spots/, logbook/, app/), reached through the Form and Desktop
-// interfaces.
+// interfaces; the parts they use are made in program_parts_win.h, and the close runs in
+// window_close_win.h.
 #pragma once
 
 #include <windows.h>
 
-#include <array>
-#include <functional>
-#include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 
-#include "core/form.h"
-#include "windows/form_layout.h"
-#include "windows/form_layout_win.h"
 #include "app/form_timers.h"
-#include "app/close_budget.h"
-#include "app/close_sequence.h"
-#include "app/close_step_form.h"
+#include "core/form.h"
 #include "core/program_state.h"
 #include "desktop/desktop_win.h"
-#include "common/handles_win.h"
-#include "windows/close_worker_win.h"
+#include "windows/form_layout.h"
+#include "windows/form_layout_win.h"
+#include "windows/message_boxes_win.h"
+#include "windows/ui_tasks_win.h"
+#include "windows/window_close_win.h"
 
 namespace spotwright {
 
-class MainWindowServices;
+class ProgramParts;
 
 class MainWindow : public Form {
  public:
@@ -60,41 +55,16 @@ class MainWindow : public Form {
   void ShowWarning(std::u16string_view text) override;
   std::optional<std::u16string> RunOpenDialog() override;
 
+  // The window's messages (window_procedure_win.h).
+  LRESULT HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  void ReportError(const std::string& text) { boxes_.Error(text); }
+
  private:
-  enum class Handler {
-    FormCreate,
-    FormShow,
-    FormClose,
-    SettingsRestore,
-    SettingsSave,
-    TimerTimer,
-    SendSpotTimerTimer,
-    edCallsignChange,
-    Button1Click,
-    cbOmnirigClick,
-    btMMSSTVPathClick
-  };
-
-  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
-  LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam);
-
-  // Runs one handler; an error it raises goes to the error box and the rest is skipped.
-  void Dispatch(Handler handler, const std::function<void()>& body);
-  void ShowError(const std::string& message_utf8);
-
   void OnCommand(int control_id, int notification);
   void OnTimer(UINT_PTR timer_id);
   void OnClose();
   void OnSessionEnd();
-  // The close steps, once; false when they ran or are running already.
-  bool RunCloseSteps();
-  // What the close steps use, made when the first of them begins.
-  struct Closing;
-  Closing& BeginClosing();
-  void RunCloseStep(CloseStep step, const std::function<void()>& work);
-  void FinishCloseStep(CloseStep step);
-  // While the close steps run, Windows shows the operator why Spotwright holds up a log-off.
-  void BlockShutdown(bool blocking);
+  void OnDestroy();
 
   // The handlers.
   void FormCreate();
@@ -106,27 +76,21 @@ class MainWindow : public Form {
   void cbOmnirigClick();
   void btMMSSTVPathClick();
 
-  HWND Control(ControlId id) const;
-  static ControlId EditControl(Edit edit);
-  static ControlId CheckBoxControl(CheckBox box);
-  static UINT_PTR TimerId(Timer timer);
+  HWND Control(ControlId id) const { return layout_.Control(id); }
 
   HINSTANCE instance_ = nullptr;
   HWND hwnd_ = nullptr;
   FormLayout layout_;
-
   FormTimers timers_;
-  CloseSequence close_;
-  std::shared_ptr<Closing> closing_;  // shared with the close steps' own threads
-  bool blocking_shutdown_ = false;
-  bool session_ending_ = false;
   bool destroyed_ = false;
   bool settings_restored_ = false;
-  std::set<Handler> error_boxes_open_;
 
+  MessageBoxes boxes_;
+  std::unique_ptr<UiTasks> tasks_;  // made with the window
+  std::unique_ptr<WindowClose> close_;
   Win32Desktop desktop_;
   ProgramState state_;
-  std::unique_ptr<MainWindowServices> services_;
+  std::unique_ptr<ProgramParts> parts_;
 };
 
 }  // namespace spotwright

@@ -2,10 +2,11 @@
 
 #include <windows.h>
 
-#include "windows/profile_file_win.h"
+#include "common/executable_path_win.h"
+#include "settings/profile_file_win.h"
 #include "core/text.h"
 #include "core/user_error.h"
-#include "desktop/system_error_win.h"
+#include "common/system_error_win.h"
 #include "common/wide_text_win.h"
 
 namespace spotwright {

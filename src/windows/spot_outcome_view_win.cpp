@@ -5,16 +5,13 @@
 #include <string>
 
 #include "common/handles_win.h"
-#include "windows/caught_error_box_win.h"
 #include "windows/form_layout.h"
-#include "windows/guarded.h"
 #include "common/wide_text_win.h"
 
 namespace spotwright {
 
 namespace {
 
-constexpr UINT_PTR kSubclassId = 1;
 constexpr int kTipShownMs = 30000;
 constexpr int kTipWidthInLabelHeights = 30;
 
@@ -66,7 +63,9 @@ constexpr std::u16string_view kCountTip =
 
 }  // namespace
 
-SpotOutcomeView::SpotOutcomeView(HINSTANCE instance, HWND window, HWND panel) : panel_(panel) {
+SpotOutcomeView::SpotOutcomeView(HINSTANCE instance, HWND window, FormLayout& layout)
+    : layout_(layout), panel_(layout.panel()) {
+  layout_.SetPanelPainter([this](HDC dc) { PaintMark(dc); });
   tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
                              WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
                              CW_USEDEFAULT, CW_USEDEFAULT, window, nullptr, instance, nullptr);
@@ -85,11 +84,10 @@ SpotOutcomeView::SpotOutcomeView(HINSTANCE instance, HWND window, HWND panel) : 
        {ControlId::cbPSKReporter, ControlId::cbDXSummit, ControlId::Label6, ControlId::lbSpots}) {
     AddTool(ControlOf(IdOf(id)), CaptionOf(id));
   }
-  SetWindowSubclass(panel_, PanelSubclass, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
 }
 
 SpotOutcomeView::~SpotOutcomeView() {
-  if (IsWindow(panel_)) RemoveWindowSubclass(panel_, PanelSubclass, kSubclassId);
+  layout_.SetPanelPainter({});
   if (IsWindow(tooltip_)) DestroyWindow(tooltip_);
 }
 
@@ -173,35 +171,16 @@ RECT SpotOutcomeView::MarkArea() const {
   return area;
 }
 
-void SpotOutcomeView::PaintMark() {
+void SpotOutcomeView::PaintMark(HDC dc) const {
   const std::wstring text = Wide(mark_);
   if (text.empty()) return;
   RECT area = MarkArea();
-  const ScopedDc dc(panel_);
   const HWND label = ControlOf(IdOf(ControlId::Label6));
-  const ScopedSelection font(dc.get(),
-                             reinterpret_cast<HGDIOBJ>(SendMessageW(label, WM_GETFONT, 0, 0)));
-  SetBkMode(dc.get(), TRANSPARENT);
-  SetTextColor(dc.get(), GetSysColor(COLOR_WINDOWTEXT));
-  DrawTextW(dc.get(), text.c_str(), static_cast<int>(text.size()), &area,
+  const ScopedSelection font(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(label, WM_GETFONT, 0, 0)));
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &area,
             DT_RIGHT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
-}
-
-LRESULT CALLBACK SpotOutcomeView::PanelSubclass(HWND panel, UINT message, WPARAM wparam,
-                                                LPARAM lparam, UINT_PTR, DWORD_PTR self) {
-  if (message == WM_NCDESTROY) {
-    RemoveWindowSubclass(panel, PanelSubclass, kSubclassId);
-    return DefSubclassProc(panel, message, wparam, lparam);
-  }
-  LRESULT result = 0;
-  RunGuarded(
-      [&] {
-        result = DefSubclassProc(panel, message, wparam, lparam);
-        // The panel paints its gradient; the mark goes on top of it.
-        if (message == WM_PAINT) reinterpret_cast<SpotOutcomeView*>(self)->PaintMark();
-      },
-      [panel](const std::string& text) { ShowCaughtError(panel, text); });
-  return result;
 }
 
 }  // namespace spotwright

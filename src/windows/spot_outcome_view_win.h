@@ -11,13 +11,15 @@
 #include <string>
 
 #include "spots/spot_ledger.h"
+#include "windows/form_layout_win.h"
 
 namespace spotwright {
 
 class SpotOutcomeView {
  public:
-  // `window` owns the tooltip; `panel` holds the controls (by their ids) and gets the mark.
-  SpotOutcomeView(HINSTANCE instance, HWND window, HWND panel);
+  // `window` owns the tooltip; the layout's panel holds the controls (by their ids) and paints
+  // the mark.
+  SpotOutcomeView(HINSTANCE instance, HWND window, FormLayout& layout);
   ~SpotOutcomeView();
   SpotOutcomeView(const SpotOutcomeView&) = delete;
   SpotOutcomeView& operator=(const SpotOutcomeView&) = delete;
@@ -34,16 +36,16 @@ class SpotOutcomeView {
       u"MMSSTV was not running at start: start it with the \u2026 button";
 
  private:
-  static LRESULT CALLBACK PanelSubclass(HWND panel, UINT message, WPARAM wparam, LPARAM lparam,
-                                        UINT_PTR id, DWORD_PTR self);
   HWND ControlOf(int id) const { return GetDlgItem(panel_, id); }
   void ToolMessage(UINT message, HWND control, UINT flags, std::optional<std::u16string_view> text);
   void AddTool(HWND control, std::u16string_view text);
   void RemoveTool(HWND control);
   void SetTip(HWND control, std::u16string_view text);
   RECT MarkArea() const;
-  void PaintMark();
+  // On the panel's own WM_PAINT.
+  void PaintMark(HDC dc) const;
 
+  FormLayout& layout_;
   HWND panel_ = nullptr;
   HWND tooltip_ = nullptr;
   std::u16string mark_;  // the mark painted now

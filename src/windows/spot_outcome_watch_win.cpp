@@ -2,35 +2,31 @@
 
 #include <ctime>
 
-#include "app/close_outcomes.h"
 #include "core/text.h"
-#include "windows/caught_error_box_win.h"
-#include "windows/guarded.h"
-#include "common/wide_text_win.h"
 #include "windows/wait_with_messages_win.h"
+#include "windows/window_procedure_win.h"
 
 namespace spotwright {
 
 namespace {
 
 constexpr wchar_t kWatchClass[] = L"SpotwrightOutcomeWatch";
-constexpr UINT kAnswerArrived = WM_APP + 1;
 constexpr UINT_PTR kLibraryTimerId = 1;
 constexpr UINT_PTR kJournalRetryTimerId = 2;
-constexpr UINT kLibraryReadMs = 1000;
+constexpr unsigned kLibraryReadMs = 1000;
 
 }  // namespace
 
-SpotOutcomeWatch::SpotOutcomeWatch(HINSTANCE instance, HWND owner, SpotLedger& ledger,
-                                   PskReporter& reporter, SpotJournal& journal,
-                                   SpotOutcomeView& view)
-    : owner_(owner), ledger_(ledger), reporter_(reporter), journal_(journal), view_(view) {
-  WNDCLASSEXW window_class = {};
-  window_class.cbSize = sizeof(window_class);
-  window_class.lpfnWndProc = WindowProc;
-  window_class.hInstance = instance;
-  window_class.lpszClassName = kWatchClass;
-  RegisterClassExW(&window_class);  // fails harmlessly when registered already
+SpotOutcomeWatch::SpotOutcomeWatch(HINSTANCE instance, UiTasks& tasks, MessageBoxes& boxes,
+                                   SpotLedger& ledger, PskReporter& reporter,
+                                   SpotJournal& journal, SpotOutcomeView& view)
+    : tasks_(tasks),
+      boxes_(boxes),
+      ledger_(ledger),
+      reporter_(reporter),
+      journal_(journal),
+      view_(view) {
+  RegisterGuardedClass<SpotOutcomeWatch>(instance, kWatchClass);
   window_ = CreateWindowExW(0, kWatchClass, nullptr, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance,
                             this);
   view_.Show(ledger_);
@@ -40,12 +36,9 @@ SpotOutcomeWatch::~SpotOutcomeWatch() {
   if (window_ != nullptr) DestroyWindow(window_);
 }
 
-DxSummitDelivery SpotOutcomeWatch::Delivery() const {
-  // Owns what it uses: the mailbox outlives the watch as long as a request holds it, and a
-  // message to a window that has gone is simply not delivered.
-  return [mailbox = mailbox_, window = window_](const DxSummitAnswer& answer) {
-    mailbox->Put(answer);
-    PostMessageW(window, kAnswerArrived, 0, 0);
+DxSummitDelivery SpotOutcomeWatch::Delivery() {
+  return [poster = tasks_.poster(), this](const DxSummitAnswer& answer) {
+    poster.Post([this, answer] { TakeAnswer(answer); });
   };
 }
 
@@ -53,90 +46,62 @@ void SpotOutcomeWatch::SpotMade() { Update(); }
 
 void SpotOutcomeWatch::AwaitAnswers(std::chrono::milliseconds longest) {
   if (closed_) return;
-  // The answers come as messages to this watch's window, which the wait dispatches.
+  // The answers come back as tasks, which the wait runs.
   WaitWithMessagesUntil([this] { return closed_ || !ledger_.HasOpen(Destination::DxSummit); },
                         static_cast<std::uint32_t>(longest.count()));
 }
 
-void SpotOutcomeWatch::Close(bool session_ending) {
+void SpotOutcomeWatch::Close() {
   if (closed_) return;
+  // The answers that came back and wait to be taken, then the library's last words.
+  tasks_.RunPending();
   closed_ = true;
-  session_ending_ = session_ending;
-  const auto lost = WriteOutcomesAtClose(reporter_, ledger_, journal_, mailbox_->TakeAll(),
-                                         static_cast<std::int64_t>(std::time(nullptr)));
+  ReadLibraryOutcomes();
+  ledger_.CloseAll();
+  const auto lost = journal_.Close(static_cast<std::int64_t>(std::time(nullptr)));
   Update();
-  if (lost && !session_ending) {
-    MessageBoxW(owner_, Wide(FromUtf8(*lost)).c_str(), L"Spotwright", MB_OK | MB_ICONWARNING);
-  }
+  if (lost) boxes_.Warning(FromUtf8(*lost));
 }
 
-LRESULT CALLBACK SpotOutcomeWatch::WindowProc(HWND window, UINT message, WPARAM wparam,
-                                              LPARAM lparam) {
-  if (message == WM_NCCREATE) {
-    SetWindowLongPtrW(
-        window, GWLP_USERDATA,
-        reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams));
+LRESULT SpotOutcomeWatch::HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message != WM_TIMER || closed_) return DefWindowProcW(window, message, wparam, lparam);
+  if (wparam == kLibraryTimerId) {
+    ReadLibraryOutcomes();
+  } else if (wparam == kJournalRetryTimerId) {
+    journal_.Retry();
   }
-  auto* self = reinterpret_cast<SpotOutcomeWatch*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (self != nullptr && !self->closed_) {
-    bool handled = false;
-    RunGuarded(
-        [&] {
-          if (message == kAnswerArrived) {
-            handled = true;
-            self->TakeAnswers();
-            self->Update();
-          } else if (message == WM_TIMER && wparam == kLibraryTimerId) {
-            handled = true;
-            self->ReadLibraryOutcomes();
-            self->Update();
-          } else if (message == WM_TIMER && wparam == kJournalRetryTimerId) {
-            handled = true;
-            self->journal_.Retry();
-            self->Update();
-          }
-        },
-        [self](const std::string& text) { self->ShowError(text); });
-    if (handled) return 0;
-  }
-  return DefWindowProcW(window, message, wparam, lparam);
+  Update();
+  return 0;
 }
 
-void SpotOutcomeWatch::ShowError(const std::string& message_utf8) {
-  if (session_ending_) return;  // nothing may hold up the end of the session
-  ShowCaughtError(owner_, message_utf8);
+void SpotOutcomeWatch::TakeAnswer(const DxSummitAnswer& answer) {
+  if (closed_) return;
+  ledger_.TakeDxSummitAnswer(answer);
+  Update();
 }
 
 void SpotOutcomeWatch::ReadLibraryOutcomes() {
   while (const auto outcome = reporter_.ReadOutcome()) ledger_.TakePskOutcome(*outcome);
 }
 
-void SpotOutcomeWatch::TakeAnswers() {
-  for (const DxSummitAnswer& answer : mailbox_->TakeAll()) ledger_.TakeDxSummitAnswer(answer);
+void SpotOutcomeWatch::KeepTimer(UINT_PTR id, unsigned interval_ms, bool wanted, bool& running) {
+  if (wanted == running || window_ == nullptr) return;
+  if (wanted) {
+    SetTimer(window_, id, interval_ms, nullptr);
+  } else {
+    KillTimer(window_, id);
+  }
+  running = wanted;
 }
 
 void SpotOutcomeWatch::Update() {
   // The library is read while it owes us outcomes.
-  const bool read_library =
-      !closed_ && reporter_.CanReadOutcomes() && ledger_.HasOpen(Destination::PskReporter);
-  if (read_library != reading_library_ && window_ != nullptr) {
-    if (read_library) {
-      SetTimer(window_, kLibraryTimerId, kLibraryReadMs, nullptr);
-    } else {
-      KillTimer(window_, kLibraryTimerId);
-    }
-    reading_library_ = read_library;
-  }
+  KeepTimer(kLibraryTimerId, kLibraryReadMs,
+            !closed_ && reporter_.CanReadOutcomes() && ledger_.HasOpen(Destination::PskReporter),
+            reading_library_);
   // Rows that wait for their file are tried again now and then, not only with the next row.
-  const bool retry_journal = !closed_ && journal_.RowsWaiting() != 0;
-  if (retry_journal != retrying_journal_ && window_ != nullptr) {
-    if (retry_journal) {
-      SetTimer(window_, kJournalRetryTimerId, kJournalRetryMs, nullptr);
-    } else {
-      KillTimer(window_, kJournalRetryTimerId);
-    }
-    retrying_journal_ = retry_journal;
-  }
+  KeepTimer(kJournalRetryTimerId, kJournalRetryMs, !closed_ && journal_.RowsWaiting() != 0,
+            retrying_journal_);
   view_.Show(ledger_);
 }
 

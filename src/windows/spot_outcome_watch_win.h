@@ -1,71 +1,68 @@
-// Follows the spots' outcomes on the window's thread. DX Summit answers arrive from the
-// requests' worker threads in a mailbox, with a message posted to a message-only window of
-// this watch; PSK Reporter outcomes are read from the library by a timer that runs while any
-// are open. Each change goes to the ledger (and so to the journal) and to the view. While
-// journal rows wait for their file, a second timer tries them again every 30 s. At close the
-// last words are gathered and whatever is still open is written as it stands.
+// Follows the spots' outcomes on the window's thread. DX Summit answers come back as tasks
+// posted to the window's thread; PSK Reporter outcomes are read from the library by a timer that
+// runs while any are open (the library tells nothing by itself). Each change goes to the ledger
+// (and so to the journal) and to the view. While journal rows wait for their file, a second
+// timer tries them again every 30 s. At close the last words are gathered and whatever is still
+// open is written as it stands.
 #pragma once
 
 #include <windows.h>
 
 #include <chrono>
-#include <memory>
 #include <string>
 
-#include "windows/spot_outcome_view_win.h"
 #include "journal/spot_journal.h"
-#include "spots/answer_mailbox.h"
+#include "spots/dx_summit_client.h"
 #include "spots/psk_reporter.h"
 #include "spots/spot_ledger.h"
+#include "windows/message_boxes_win.h"
+#include "windows/spot_outcome_view_win.h"
+#include "windows/ui_tasks_win.h"
 
 namespace spotwright {
 
 class SpotOutcomeWatch {
  public:
-  // How long the close waits for DX Summit requests still running before writing them open.
-  static constexpr std::chrono::milliseconds kAnswerWaitAtClose{2000};
-  // The same at the end of the Windows session, which allows only a few seconds in all.
-  static constexpr std::chrono::milliseconds kAnswerWaitAtSessionEnd{500};
   // How often journal rows that wait for their file are tried again (and with each new row).
   static constexpr unsigned kJournalRetryMs = 30000;
 
-  // `owner` is the window the journal's message box belongs to.
-  SpotOutcomeWatch(HINSTANCE instance, HWND owner, SpotLedger& ledger, PskReporter& reporter,
-                   SpotJournal& journal, SpotOutcomeView& view);
+  SpotOutcomeWatch(HINSTANCE instance, UiTasks& tasks, MessageBoxes& boxes, SpotLedger& ledger,
+                   PskReporter& reporter, SpotJournal& journal, SpotOutcomeView& view);
   ~SpotOutcomeWatch();
   SpotOutcomeWatch(const SpotOutcomeWatch&) = delete;
   SpotOutcomeWatch& operator=(const SpotOutcomeWatch&) = delete;
 
-  // For the DX Summit client: safe on any thread, also after the watch has gone.
-  DxSummitDelivery Delivery() const;
+  // For the DX Summit client: safe on any thread, also after the watch has gone (the window's
+  // tasks are closed before it goes).
+  DxSummitDelivery Delivery();
   // After a spot went out.
   void SpotMade();
   // At close, before the outcomes are written: waits at most `longest`, taking the window's
   // messages, for the answers of DX Summit requests still running.
   void AwaitAnswers(std::chrono::milliseconds longest);
-  // After the PSK Reporter library was stopped: gathers the last outcomes, writes the open ones
-  // and closes the journal. A box tells of journal rows lost, unless the session is ending.
-  void Close(bool session_ending);
+  // After the PSK Reporter library was stopped: gathers the last outcomes and answers, writes
+  // the open ones and closes the journal. A box tells of journal rows lost.
+  void Close();
+
+  LRESULT HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  void ReportError(const std::string& text) { boxes_.Error(text); }
 
  private:
-  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
-  // What the window procedure caught, in the error box (none at the end of the session).
-  void ShowError(const std::string& message_utf8);
+  void TakeAnswer(const DxSummitAnswer& answer);
   void ReadLibraryOutcomes();
-  void TakeAnswers();
   void Update();
+  void KeepTimer(UINT_PTR id, unsigned interval_ms, bool wanted, bool& running);
 
-  HWND owner_;
+  UiTasks& tasks_;
+  MessageBoxes& boxes_;
   SpotLedger& ledger_;
   PskReporter& reporter_;
   SpotJournal& journal_;
   SpotOutcomeView& view_;
-  std::shared_ptr<AnswerMailbox> mailbox_ = std::make_shared<AnswerMailbox>();
   HWND window_ = nullptr;
   bool reading_library_ = false;
   bool retrying_journal_ = false;
   bool closed_ = false;
-  bool session_ending_ = false;
 };
 
 }  // namespace spotwright

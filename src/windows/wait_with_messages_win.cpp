@@ -8,7 +8,7 @@ void WaitWithMessages(std::uint32_t ms) {
   WaitWithMessagesUntil([] { return false; }, ms);
 }
 
-bool WaitWithMessagesUntil(const std::function<bool()>& done, std::uint32_t ms, HANDLE wake) {
+bool WaitWithMessagesUntil(const std::function<bool()>& done, std::uint32_t ms) {
   const std::uint32_t start = GetTickCount();
   for (;;) {
     MSG message;
@@ -20,11 +20,11 @@ bool WaitWithMessagesUntil(const std::function<bool()>& done, std::uint32_t ms, 
       TranslateMessage(&message);
       DispatchMessageW(&message);
     }
-    if (done() || (wake != nullptr && WaitForSingleObject(wake, 0) == WAIT_OBJECT_0)) return true;
+    if (done()) return true;
     const std::uint32_t now = GetTickCount();
     if (WaitIsOver(start, now, ms)) return false;
-    MsgWaitForMultipleObjectsEx(wake != nullptr ? 1 : 0, wake != nullptr ? &wake : nullptr,
-                                WaitRemaining(start, now, ms), QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    MsgWaitForMultipleObjectsEx(0, nullptr, WaitRemaining(start, now, ms), QS_ALLINPUT,
+                                MWMO_INPUTAVAILABLE);
   }
 }
 

@@ -13,10 +13,9 @@ namespace spotwright {
 // instead of spinning. A quit message ends the wait and is put back for the main loop.
 void WaitWithMessages(std::uint32_t ms);
 
-// The same wait, ended early as soon as `done()` holds (asked after each round of messages) or
-// `wake` (when given) is signalled. True when it ended so; false when the time was up or a quit
-// message came.
-bool WaitWithMessagesUntil(const std::function<bool()>& done, std::uint32_t ms,
-                           HANDLE wake = nullptr);
+// The same wait, ended early as soon as `done()` holds, asked after each round of messages: what
+// it waits for comes back as a message (a task posted to the window's thread). True when it
+// ended so; false when the time was up or a quit message came.
+bool WaitWithMessagesUntil(const std::function<bool()>& done, std::uint32_t ms);
 
 }  // namespace spotwright

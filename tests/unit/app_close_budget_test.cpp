@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "app/close_sequence.h"
+#include "logbook/rig_control.h"
 #include "fake_desktop.h"
 #include "fake_events.h"
 #include "fake_form.h"
@@ -94,7 +95,8 @@ TEST(CloseBudgetTest, TheWholeCloseWithAHungLogbookEndsWithinTheBudget) {
   ProgramState state;
   state.ShowOmniRigInLogbook = true;
 
-  SwitchLogbookBack(desktop, form, state);
+  SwitchLogbookBack(desktop, {true, [&form](std::uint32_t ms) { form.WaitWithMessages(ms); }},
+                    state);
 
   EXPECT_LE(now, CloseBudget::kSessionEnd.count());
   int sends = 0;

@@ -11,6 +11,11 @@
 namespace spotwright {
 namespace {
 
+// The switch-back as the close gives it the window: the box as it is now, the form's waits.
+SwitchBackWindow AtClose(testing::FakeForm& form) {
+  return {form.IsChecked(CheckBox::Omnirig), [&form](std::uint32_t ms) { form.WaitWithMessages(ms); }};
+}
+
 using testing::FakeDesktop;
 using testing::FakeEvent;
 using testing::FakeForm;
@@ -149,7 +154,7 @@ TEST_F(RigControlTest, DisablePostsTheCloseEntryThenWaitsAndClosesAHiddenRigWind
   const WindowHandle rig = desktop.AddTopLevel(u"TfmOmniRig");
   desktop.Window(rig).visible = false;
 
-  DisableLogbookRigControl(desktop, form, state);
+  DisableLogbookRigControl(desktop, AtClose(form), state);
 
   EXPECT_EQ(desktop.events, (std::vector<FakeEvent>{Post(logbook.window, msg::kCommand, kCloseId),
                                                     Wait(1000), Send(rig, msg::kClose, 0)}));
@@ -159,7 +164,7 @@ TEST_F(RigControlTest, DisableLeavesAVisibleRigWindowOpen) {
   LogbookOnDesktop logbook(desktop);
   desktop.AddTopLevel(u"TfmOmniRig");
 
-  DisableLogbookRigControl(desktop, form, state);
+  DisableLogbookRigControl(desktop, AtClose(form), state);
 
   EXPECT_EQ(desktop.events,
             (std::vector<FakeEvent>{Post(logbook.window, msg::kCommand, kCloseId), Wait(1000)}));
@@ -172,7 +177,7 @@ TEST_F(RigControlTest, DisableJudgesVisibilityBeforeSwitchingOff) {
   // Switching off shows the rig window for a moment; it was hidden before, so it is closed.
   form.during_wait = [&](std::uint32_t) { desktop.Window(rig).visible = true; };
 
-  DisableLogbookRigControl(desktop, form, state);
+  DisableLogbookRigControl(desktop, AtClose(form), state);
 
   EXPECT_EQ(desktop.events.back(), Send(rig, msg::kClose, 0));
 }
@@ -182,7 +187,7 @@ TEST_F(RigControlTest, DisableWithTheCloseEntryCheckedOnlyWaits) {
   desktop.MenuItem(logbook.rig_control, 1).state = kMenuChecked;
   desktop.AddTopLevel(u"TfmOmniRig");
 
-  DisableLogbookRigControl(desktop, form, state);
+  DisableLogbookRigControl(desktop, AtClose(form), state);
 
   EXPECT_EQ(desktop.events, std::vector<FakeEvent>{Wait(1000)});
 }
@@ -195,7 +200,7 @@ TEST_F(RigControlTest, DisableWithTheBoxUntickedDoesNothing) {
 
   for (bool setup_path : {false, true}) {
     state.ShowOmniRigInLogbook = setup_path;
-    DisableLogbookRigControl(desktop, form, state);
+    DisableLogbookRigControl(desktop, AtClose(form), state);
   }
 
   EXPECT_TRUE(desktop.events.empty());
@@ -203,7 +208,7 @@ TEST_F(RigControlTest, DisableWithTheBoxUntickedDoesNothing) {
 }
 
 TEST_F(RigControlTest, DisableWithoutLogbookOrRigWindowSendsNothingButWaits) {
-  DisableLogbookRigControl(desktop, form, state);
+  DisableLogbookRigControl(desktop, AtClose(form), state);
 
   EXPECT_EQ(desktop.events, std::vector<FakeEvent>{Wait(1000)});
 }
@@ -221,7 +226,7 @@ TEST_F(RigControlTest, DisableThroughTheSetupDialogClicksItsPageBoxAndToolBar) {
     if (!setup) setup.emplace(desktop);
   };
 
-  DisableLogbookRigControl(desktop, form, state);
+  DisableLogbookRigControl(desktop, AtClose(form), state);
 
   ASSERT_TRUE(setup);
   const std::intptr_t tab = MakePointParam(60, 239);
@@ -267,7 +272,7 @@ TEST_F(RigControlTest, OnTheSetupPathAButtonUpFollowsOnlyADeliveredButtonDown) {
       return e.window == setup.page_control ? c.tab_down_lost : c.box_down_lost;
     };
 
-    DisableLogbookRigControl(desktop, form, state);
+    DisableLogbookRigControl(desktop, AtClose(form), state);
 
     const std::intptr_t tab = MakePointParam(60, 239);
     std::vector<FakeEvent> expected = {Post(logbook.window, msg::kCommand, kSetupId), Wait(500),
@@ -300,7 +305,7 @@ TEST_F(RigControlTest, AButtonUpHasThePatienceOfItsButtonDown) {
     if (e.message == msg::kLButtonDown) desktop.send_patience_ms = 1000;
   };
 
-  DisableLogbookRigControl(desktop, form, state);
+  DisableLogbookRigControl(desktop, AtClose(form), state);
 
   std::vector<FakeEvent> ups;
   for (const FakeEvent& event : desktop.events) {
@@ -319,7 +324,7 @@ TEST_F(RigControlTest, DisableThroughTheSetupDialogDoesNotLookAtTheCloseEntry) {
   SetupDialogOnDesktop setup(desktop);
   desktop.AddTopLevel(u"TfmOmniRig");
 
-  DisableLogbookRigControl(desktop, form, state);
+  DisableLogbookRigControl(desktop, AtClose(form), state);
 
   for (const FakeEvent& event : desktop.events) {
     EXPECT_FALSE(event.message == msg::kCommand && event.wparam == kCloseId);
@@ -356,7 +361,7 @@ TEST_F(RigControlTest, MissingPartsOfTheSetupPathReceiveNothingAndTheWaitsStillR
       if (!c.tab_sheet) desktop.Remove(setup->tab_sheet);
     }
 
-    DisableLogbookRigControl(desktop, form, state);
+    DisableLogbookRigControl(desktop, AtClose(form), state);
 
     std::vector<std::uint32_t> waits;
     for (const FakeEvent& event : desktop.events) {

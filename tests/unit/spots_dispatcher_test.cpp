@@ -9,6 +9,8 @@
 #include "core/user_error.h"
 #include "fake_desktop.h"
 #include "fake_form.h"
+#include "memory_journal_file.h"
+#include "spots/map_page.h"
 #include "spots_fakes.h"
 
 namespace spotwright {
@@ -52,7 +54,7 @@ class SpotWindow {
       now_ms_ = static_cast<int>(*armed_at_ + kSendSpotIntervalMs * (fired_ + 1));
       ++fired_;
       try {
-        SendSpot(form, state, reporter, dx_summit, hosts, checks);
+        SendSpot(form, state, reporter, dx_summit, hosts, checks, ledger);
       } catch (const UserError& error) {
         errors.emplace_back(error.what());
       }
@@ -69,6 +71,9 @@ class SpotWindow {
   ServerHosts hosts;
   std::int64_t unix_now = 1798386372;  // 2026-12-27T15:46:12Z; the tests move it themselves
   SpotChecks checks{SpottingSettings{}, [this] { return unix_now; }};
+  testing::MemoryJournalFile journal_file;
+  SpotJournal journal{&journal_file, u"C:\\Ham\\Spotwright-spots.csv"};
+  SpotLedger ledger{journal, [this] { return unix_now; }};
   std::vector<std::string> errors;
 
  private:
@@ -330,8 +335,10 @@ TEST(SpotDispatcherTest, AnEmptyFrequencyIsABadFrequency) {
   PskReporter reporter(library);
   RecordingDxSummit dx_summit;
   SpotChecks checks{SpottingSettings{}, [] { return std::int64_t{0}; }};
+  SpotJournal journal{nullptr, u"C:\\Ham\\Spotwright-spots.csv"};
+  SpotLedger ledger{journal, [] { return std::int64_t{0}; }};
   try {
-    SendSpot(form, state, reporter, dx_summit, ServerHosts{}, checks);
+    SendSpot(form, state, reporter, dx_summit, ServerHosts{}, checks, ledger);
     FAIL() << "an empty frequency was accepted";
   } catch (const UserError& error) {
     EXPECT_STREQ(error.what(), "'' is not a valid floating point value");

@@ -38,7 +38,7 @@ class Spotting {
 
   void Spot(std::u16string_view callsign) {
     form.SetEditText(Edit::Callsign, callsign);
-    SendSpot(form, state, reporter, dx_summit, hosts, checks, &ledger);
+    SendSpot(form, state, reporter, dx_summit, hosts, checks, ledger);
     ++clock;
   }
 
@@ -135,6 +135,32 @@ TEST(SpotLedgerTest, OpenOutcomesAreWrittenAtCloseAndLaterOnesDropped) {
   spotting.ledger.TakePskOutcome({1, 3, 0, kNow + 30});
   spotting.ledger.CloseAll();
   EXPECT_EQ(spotting.file.Lines(), at_close);
+}
+
+// The close writes the journal's last rows once. A spot whose timer fires before that write
+// goes out (DX Summit) and has its row; one that fires after it sends nothing at all, since
+// its row could no longer be written.
+TEST(SpotLedgerTest, ASpotAfterTheJournalsLastWriteSendsNothing) {
+  Spotting spotting;
+  spotting.reporter.BeginStop();  // the close has begun to stop the library
+  spotting.Spot(u"F4XYZ");
+  EXPECT_EQ(spotting.dx_summit.sent.size(), 1u);
+  EXPECT_TRUE(spotting.library.SeenCallsigns().empty());
+
+  spotting.ledger.CloseAll();
+  spotting.Spot(u"G0ABC");
+
+  EXPECT_EQ(spotting.dx_summit.sent.size(), 1u);
+  EXPECT_EQ(spotting.state.SpotCount, 1);
+  EXPECT_FALSE(spotting.form.IsTimerEnabled(Timer::SendSpot));
+  EXPECT_EQ(
+      spotting.file.Lines(),
+      (std::vector<std::string>{
+          "utc,callsign,frequency_khz,destination,outcome",
+          "2026-12-27T15:46:12Z,F4XYZ,14230.5,PSK Reporter,failed: not sent: the library was "
+          "stopping as Spotwright closed",
+          "2026-12-27T15:46:12Z,F4XYZ,14230.5,DX Summit,\"failed: no final outcome when Spotwright "
+          "closed (last known: waiting: request sent, no answer yet)\""}));
 }
 
 TEST(SpotLedgerTest, ASpotStillAwaitingAnAnswerOutlivesTheSpotsAfterIt) {

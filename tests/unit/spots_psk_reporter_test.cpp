@@ -89,12 +89,33 @@ TEST(PskReporterTest, KeepsWhatTheLastReportReturned) {
   EXPECT_EQ(reporter.LastReporterResult(), -1);
 }
 
-TEST(PskReporterTest, TickleAndUninitializeGoStraightToTheLibrary) {
+TEST(PskReporterTest, TickleAndStopGoStraightToTheLibrary) {
   RecordingLibrary library;
   PskReporter reporter(library);
   reporter.Tickle();
-  reporter.Uninitialize();
+  reporter.BeginStop();
+  reporter.Stop();
   EXPECT_EQ(library.calls, (std::vector<LibraryCall>{{"Tickle"}, {"Uninitialize"}}));
+}
+
+// From the stop's beginning on nothing reaches the library but the stop itself: a report is
+// answered at once, and outcomes are read again only once the stop has ended.
+TEST(PskReporterTest, OnceTheStopBeginsOnlyTheStopReachesTheLibrary) {
+  RecordingLibrary library;
+  library.reads_outcomes = true;
+  library.outcomes.push_back({1, 3, 0, 0});
+  PskReporter reporter(library);
+  reporter.BeginStop();
+  EXPECT_EQ(reporter.SendSeenCallsign(u"F4XYZ", u"SSTV", u"14230000", 1).status,
+            kStatusLibraryStopping);
+  reporter.Tickle();
+  EXPECT_FALSE(reporter.ReadOutcome());
+  EXPECT_TRUE(library.calls.empty());
+  reporter.Stop();
+  EXPECT_TRUE(reporter.ReadOutcome());  // what the stop told
+  EXPECT_EQ(reporter.SendSeenCallsign(u"F4XYZ", u"SSTV", u"14230000", 1).status,
+            kStatusLibraryStopping);
+  EXPECT_EQ(library.calls, std::vector<LibraryCall>{{"Uninitialize"}});
 }
 
 }  // namespace

@@ -52,14 +52,13 @@ class LaidOutForm {
   explicit LaidOutForm(UINT dpi) {
     static bool registered = false;
     if (!registered) {
-      FormLayout::RegisterPanelClass(GetModuleHandleW(nullptr));
       RegisterRecordingClass(L"LayoutTestWindow");
       registered = true;
     }
     window_ = CreateWindowExW(0, L"LayoutTestWindow", L"Spotwright",
                               WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, 0, 0, 300,
                               250, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-    layout.CreateControls(window_, GetModuleHandleW(nullptr));
+    layout.CreateControls(window_, GetModuleHandleW(nullptr), boxes_);
     layout.LayoutForDpi(dpi);
   }
   ~LaidOutForm() { DestroyWindow(window_); }
@@ -67,6 +66,7 @@ class LaidOutForm {
   LaidOutForm& operator=(const LaidOutForm&) = delete;
 
   HWND window() const { return window_; }
+  MessageBoxes boxes_;
   FormLayout layout;
 
  private:

@@ -110,7 +110,7 @@ TEST_F(LogbookRigControlWin, DisableThroughTheMenuClosesAHiddenRigWindow) {
   OpenLogbook(true, false);
   OpenRigWindow(false);
 
-  DisableLogbookRigControl(desktop, form, state);
+  DisableLogbookRigControl(desktop, form.AtClose(), state);
 
   // The close command was dispatched during the wait, before the rig window was closed.
   EXPECT_EQ(log.received, (std::vector<ReceivedMessage>{{logbook->get(), WM_COMMAND, kCloseId, 0},
@@ -121,7 +121,7 @@ TEST_F(LogbookRigControlWin, DisableLeavesAVisibleRigWindowAndACheckedCloseEntry
   OpenLogbook(true, true);
   OpenRigWindow(true);
 
-  DisableLogbookRigControl(desktop, form, state);
+  DisableLogbookRigControl(desktop, form.AtClose(), state);
   PumpMessages();
 
   EXPECT_TRUE(log.received.empty());
@@ -145,7 +145,7 @@ TEST_F(LogbookRigControlWin, DisableThroughTheSetupDialogClicksItsPageBoxAndTool
   };
 
   const DWORD start = GetTickCount();
-  DisableLogbookRigControl(desktop, form, state);
+  DisableLogbookRigControl(desktop, form.AtClose(), state);
   PumpMessages();
   const DWORD took = GetTickCount() - start;
 
@@ -174,7 +174,7 @@ TEST_F(LogbookRigControlWin, DisableThroughAMissingSetupDialogStillWaitsAndClose
   OpenRigWindow(false);
 
   const DWORD start = GetTickCount();
-  DisableLogbookRigControl(desktop, form, state);
+  DisableLogbookRigControl(desktop, form.AtClose(), state);
   const DWORD took = GetTickCount() - start;
 
   EXPECT_EQ(log.received, (std::vector<ReceivedMessage>{{logbook->get(), WM_COMMAND, kSetupId, 0},

@@ -1,7 +1,7 @@
 // The settings file's save on the real file system: the writes go into a copy named after the
 // process, the file changes only when the save is committed, and a save dropped half-way
 // leaves the file as it was and no copy behind.
-#include "windows/profile_file_win.h"
+#include "settings/profile_file_win.h"
 
 #include <windows.h>
 

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "core/form.h"
+#include "logbook/rig_control.h"
 
 namespace spotwright::wintest {
 
@@ -49,6 +50,11 @@ class PumpingForm : public Form {
 
   void ShowWarning(std::u16string_view) override {}
   std::optional<std::u16string> RunOpenDialog() override { return std::nullopt; }
+
+  // The switch-back as the close gives it the window: the box now, and this form's wait.
+  SwitchBackWindow AtClose() {
+    return {omnirig_checked, [this](std::uint32_t ms) { WaitWithMessages(ms); }};
+  }
 };
 
 }  // namespace spotwright::wintest

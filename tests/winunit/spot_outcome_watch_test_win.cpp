@@ -85,20 +85,22 @@ class BoxDismisser {
 };
 
 TEST(SpotOutcomeWatchWindow, WhatItsHandlingThrowsEndsInTheErrorBoxAndTheProgramGoesOn) {
-  FormLayout::RegisterPanelClass(GetModuleHandleW(nullptr));  // once; again fails harmlessly
   RegisterRecordingClass(L"WatchTestWindow");
   HWND window = CreateWindowExW(0, L"WatchTestWindow", L"Spotwright test", WS_OVERLAPPED, 0, 0, 300,
                                 250, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
   ASSERT_NE(window, nullptr);
+  MessageBoxes boxes;
+  boxes.SetOwner(window);
+  UiTasks tasks(GetModuleHandleW(nullptr), boxes);
   FormLayout layout;
-  layout.CreateControls(window, GetModuleHandleW(nullptr));
+  layout.CreateControls(window, GetModuleHandleW(nullptr), boxes);
 
   FailingOutcomeLibrary library;
   PskReporter reporter(library);
   SpotJournal journal(nullptr, u"Spotwright-spots.csv");
   SpotLedger ledger(journal, [] { return std::int64_t{1798386372}; });
-  SpotOutcomeView view(GetModuleHandleW(nullptr), window, layout.panel());
-  SpotOutcomeWatch watch(GetModuleHandleW(nullptr), window, ledger, reporter, journal, view);
+  SpotOutcomeView view(GetModuleHandleW(nullptr), window, layout);
+  SpotOutcomeWatch watch(GetModuleHandleW(nullptr), tasks, boxes, ledger, reporter, journal, view);
 
   // A report the library owes an outcome for: the watch asks for it once a second.
   Spot spot;

@@ -1,8 +1,8 @@
-#include "windows/window_placement_win.h"
+#include "settings/window_placement_win.h"
 
 #include "common/handles_win.h"
 #include "core/user_error.h"
-#include "desktop/system_error_win.h"
+#include "common/system_error_win.h"
 
 namespace spotwright {
 

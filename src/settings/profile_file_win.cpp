@@ -1,4 +1,4 @@
-#include "windows/profile_file_win.h"
+#include "settings/profile_file_win.h"
 
 #include <windows.h>
 
@@ -104,10 +104,6 @@ void ReleaseCached(const std::wstring& path) {
 }
 
 }  // namespace
-
-std::u16string PathBesideExecutable(std::u16string_view file_name) {
-  return FromWide(PathBesideExecutable(Wide(file_name)));
-}
 
 ProfileFileWin::ProfileFileWin(std::u16string path)
     : save_(*this, std::move(path), GetCurrentProcessId()) {}

@@ -9,9 +9,6 @@
 
 namespace spotwright {
 
-// The folder of the running executable followed by `file_name`.
-std::u16string PathBesideExecutable(std::u16string_view file_name);
-
 // Reads go to the file itself. Writes go into a copy beside it ("<file>.<process id>.saving"),
 // made at the first write; Commit flushes the copy and puts it in the file's place, so a save
 // that fails half-way, or a power cut at any moment, leaves the old file or the new one whole

@@ -1,0 +1,60 @@
+#include "windows/program_parts_win.h"
+
+#include <ctime>
+
+#include "common/executable_path_win.h"
+#include "journal/journal_tail.h"
+#include "journal/journal_tail_win.h"
+#include "spots/spotting_settings.h"
+
+namespace spotwright {
+
+namespace {
+
+std::int64_t UnixNow() { return static_cast<std::int64_t>(std::time(nullptr)); }
+
+}  // namespace
+
+ProgramParts::ProgramParts(Form& form, HINSTANCE instance, HWND window, FormLayout& layout,
+                           UiTasks& tasks, MessageBoxes& boxes)
+    : profile(PathBesideExecutable(u"Spotwright.ini")),
+      placement(window),
+      storage(profile, form, placement),
+      reporter(reporter_library),
+      journal_file(PathBesideExecutable(kJournalFileName)),
+      journal(ReadJournalEnabled(profile) ? &journal_file : nullptr, journal_file.path()),
+      ledger(journal, UnixNow),
+      checks(ReadSpottingSettings(profile), UnixNow),
+      outcome_view(instance, window, layout),
+      outcome_watch(instance, tasks, boxes, ledger, reporter, journal, outcome_view),
+      dx_summit(outcome_watch.Delivery()) {}
+
+void ProgramParts::Start(ProgramState& state) {
+  hosts = ReadServerHosts(profile);
+  // The repeat guard starts from the journal's last rows; with the journal off or unreadable
+  // it starts empty.
+  if (ReadJournalEnabled(profile)) {
+    if (const auto tail = ReadFileTail(journal_file.path(), kJournalTailBytes)) {
+      checks.RememberJournal(ParseJournalTail(tail->bytes, tail->from_start));
+    }
+  }
+  UseReportServer(hosts, state);
+  reporter.ReporterStart(state.ServerHost, state.ServerPort);
+}
+
+CloseParts ProgramParts::ForClose(CloseBudget& budget, Desktop& desktop, ProgramState& state,
+                                  bool omnirig_ticked, bool settings_restored) {
+  CloseParts parts{budget, desktop, state, reporter, omnirig_ticked};
+  if (settings_restored) parts.save_settings = [this] { storage.Save(); };
+  parts.await_answers = [this](std::chrono::milliseconds longest) {
+    outcome_watch.AwaitAnswers(longest);
+  };
+  parts.write_outcomes = [this] {
+    // None of the requests still waiting to go may leave once its row says it did not.
+    dx_summit.DropWaiting();
+    outcome_watch.Close();
+  };
+  return parts;
+}
+
+}  // namespace spotwright

@@ -1,0 +1,59 @@
+// The parts of the program that the main window's handlers call into, made when the window is
+// (FormCreate) and owned by it for the whole run: the settings file, the two destinations, the
+// journal and the outcome ledger, the gates, and what shows and follows the outcomes. Here they
+// are made, started and handed to the close; the window only dispatches to them.
+#pragma once
+
+#include <windows.h>
+
+#include "app/close_budget.h"
+#include "app/close_sequence.h"
+#include "core/form.h"
+#include "settings/profile_file_win.h"
+#include "core/program_state.h"
+#include "journal/journal_file_win.h"
+#include "journal/spot_journal.h"
+#include "settings/form_storage.h"
+#include "settings/window_placement_win.h"
+#include "spots/dx_summit_client_win.h"
+#include "spots/psk_reporter.h"
+#include "spots/psk_reporter_library_win.h"
+#include "spots/server_hosts.h"
+#include "spots/spot_checks.h"
+#include "spots/spot_ledger.h"
+#include "windows/form_layout_win.h"
+#include "windows/message_boxes_win.h"
+#include "windows/spot_outcome_view_win.h"
+#include "windows/spot_outcome_watch_win.h"
+#include "windows/ui_tasks_win.h"
+
+namespace spotwright {
+
+class ProgramParts {
+ public:
+  ProgramParts(Form& form, HINSTANCE instance, HWND window, FormLayout& layout, UiTasks& tasks,
+               MessageBoxes& boxes);
+
+  // FormCreate's work: the servers read, the repeat guard taught the journal's last rows, the
+  // PSK Reporter library started.
+  void Start(ProgramState& state);
+  // What the close acts on. The settings are saved only when they were put back at start.
+  CloseParts ForClose(CloseBudget& budget, Desktop& desktop, ProgramState& state,
+                      bool omnirig_ticked, bool settings_restored);
+
+  ProfileFileWin profile;
+  WindowPlacementWin placement;
+  FormStorage storage;
+  ServerHosts hosts;
+  PskReporterDll reporter_library;
+  PskReporter reporter;
+  JournalFileWin journal_file;
+  SpotJournal journal;
+  SpotLedger ledger;
+  SpotChecks checks;
+  SpotOutcomeView outcome_view;
+  SpotOutcomeWatch outcome_watch;
+  WinHttpDxSummitClient dx_summit;  // last: its requests deliver to the watch
+};
+
+}  // namespace spotwright
