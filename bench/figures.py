@@ -22,9 +22,13 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import process_usage  # noqa: E402
-from spotwright_run import REPO, SHOW_SEQUENCE_S, SpotwrightRun, harness  # noqa: E402
+from spotwright_run import REPO, SHOW_SEQUENCE_S, SpotwrightRun  # noqa: E402
 from wine_session import ipfix  # noqa: E402
 from wine_session.local_servers import RecordingHttpServer, SilentServer, unused_port  # noqa: E402
+from wine_session.prefix import (bin_dir, bin_file, prepare_prefix, require_display,  # noqa: E402
+                                 wine_env)
+from wine_session.programs import DEFAULT_LEFTOVER_IMAGES, kill_images, stop_all  # noqa: E402
+from wine_session.wintool import WinTool  # noqa: E402
 
 HEARD_CALL = "K1ABC"
 SPOT_DUE_S = 45            # show sequence, first poll tick and the 15 s send timer, with room
@@ -177,8 +181,8 @@ def measure_close_waits(figures, wintool):
 def measure_poll_tick(figures, wintool, ticks):
     with SpotwrightRun(wintool, "127.0.0.1:9", "127.0.0.1:9") as run:
         run.start_mmsstv(HEARD_CALL)
-        bench = harness.bin_file("poll_tick_bench.exe")
-        completed = subprocess.run(["wine", str(bench), str(ticks)], env=harness.wine_env(),
+        bench = bin_file("poll_tick_bench.exe")
+        completed = subprocess.run(["wine", str(bench), str(ticks)], env=wine_env(),
                                    stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=300)
     output = completed.stdout.decode("utf-8", "replace").replace("\r", "")
     print(output, end="", flush=True)
@@ -295,9 +299,9 @@ def unresolvable_collector():
 
 def measure_files(figures):
     for name in ("Spotwright.exe", "PSKReporter.dll"):
-        size = harness.bin_file(name).stat().st_size
+        size = bin_file(name).stat().st_size
         figures.add("Footprint", f"{name} size", f"{size / 1024:.0f} KiB ({size} bytes)", "",
-                    f"file size in {harness.bin_dir()} (Release, stripped, statically linked)")
+                    f"file size in {bin_dir()} (Release, stripped, statically linked)")
 
 
 def measure_psk_reporter(figures, native_build, captured):
@@ -350,14 +354,14 @@ def main():
     parser.add_argument("--out", type=Path, default=REPO / "build" / "bench" / "figures.md")
     options = parser.parse_args()
 
-    harness.require_display()
-    harness.prepare_prefix()
+    require_display()
+    prepare_prefix()
     parts = set(options.parts.split(","))
     figures = Figures()
     captured = []
-    wintool = harness.WinTool()
+    wintool = WinTool()
     try:
-        harness.kill_images(harness.DEFAULT_LEFTOVER_IMAGES, wintool)
+        kill_images(DEFAULT_LEFTOVER_IMAGES, wintool)
         if "files" in parts:
             say("footprint on disk")
             measure_files(figures)
@@ -377,7 +381,7 @@ def main():
             say("PSK Reporter traffic")
             measure_psk_reporter(figures, options.native_build, captured)
     finally:
-        harness.stop_all()
+        stop_all()
         wintool.shutdown()
 
     table = figures.markdown()

@@ -24,9 +24,12 @@ import urllib.parse
 from pathlib import Path
 
 import process_usage
-from spotwright_run import REPO, SHOW_SEQUENCE_S, SpotwrightRun, harness
+from spotwright_run import REPO, SHOW_SEQUENCE_S, SpotwrightRun
 from wine_session import ipfix
 from wine_session.local_servers import RecordingHttpServer
+from wine_session.prefix import prepare_prefix, require_display, wait_until
+from wine_session.programs import DEFAULT_LEFTOVER_IMAGES, kill_images
+from wine_session.wintool import WinTool
 
 STATION_INTERVAL_S = 20
 SAMPLE_INTERVAL_S = 60
@@ -87,7 +90,7 @@ def run_soak(minutes, wintool):
         stations = [callsign(0)]
         run.start_mmsstv(stations[0])
         spotwright = run.start_spotwright()
-        if not harness.wait_until(lambda: run.shown_callsign() == stations[0], SHOW_SEQUENCE_S + 6):
+        if not wait_until(lambda: run.shown_callsign() == stations[0], SHOW_SEQUENCE_S + 6):
             raise RuntimeError("Spotwright did not show the first station")
         sampler = Sampler(wintool, spotwright)
         sampler.take("start")
@@ -102,10 +105,10 @@ def run_soak(minutes, wintool):
                 sampler.take(f"{(time.monotonic() - began) / 60:.1f} min")
             stations.append(callsign(len(stations)))
             run.show_station(stations[-1])
-            if not harness.wait_until(lambda: run.shown_callsign() == stations[-1], 5):
+            if not wait_until(lambda: run.shown_callsign() == stations[-1], 5):
                 failures.append(f"Spotwright did not show {stations[-1]} within 5 s")
 
-        counted = harness.wait_until(lambda: run.spot_count() == len(stations), SPOT_DELAY_S + 10)
+        counted = wait_until(lambda: run.spot_count() == len(stations), SPOT_DELAY_S + 10)
         if not counted:
             failures.append(f"the counter shows {run.spot_count()}, not {len(stations)}")
         time.sleep(max(0.0, began + minutes * 60 - time.monotonic()))
@@ -213,11 +216,11 @@ def main():
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--minutes", type=float, default=20.0, help="the length of the run")
     minutes = parser.parse_args().minutes
-    harness.require_display()
-    harness.prepare_prefix()
-    wintool = harness.WinTool()
+    require_display()
+    prepare_prefix()
+    wintool = WinTool()
     try:
-        harness.kill_images(harness.DEFAULT_LEFTOVER_IMAGES, wintool)
+        kill_images(DEFAULT_LEFTOVER_IMAGES, wintool)
         failures = run_soak(minutes, wintool)
     finally:
         wintool.shutdown()

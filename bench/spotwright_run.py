@@ -11,7 +11,9 @@ from pathlib import Path
 
 REPO = Path(__file__).resolve().parents[1]
 sys.path.insert(0, str(REPO / "scripts"))
-from wine_session import harness  # noqa: E402
+from wine_session.program_folders import SPOTWRIGHT_FILES, TempProgramDir  # noqa: E402
+from wine_session.programs import (DEFAULT_LEFTOVER_IMAGES, kill_images, start,  # noqa: E402
+                                   start_standin, stop_all)
 from wine_session.spotwright_form import CALLSIGN, LOG_CALL, PANEL, spotting_settings  # noqa: E402
 
 SPOTS_LABEL = PANEL + "/Static#7"   # the number after "Spots:"
@@ -30,8 +32,8 @@ class SpotwrightRun:
     def __init__(self, wintool, report_host, dx_summit_host, web_host="127.0.0.1:9",
                  omnirig=False, with_logbook=False):
         self.wintool = wintool
-        files = [*harness.SPOTWRIGHT_FILES, "MMSSTV.EXE"] + (["Logbook.exe"] if with_logbook else [])
-        self.folder = harness.TempProgramDir(*files, prefix="spotwright-bench-")
+        files = [*SPOTWRIGHT_FILES, "MMSSTV.EXE"] + (["Logbook.exe"] if with_logbook else [])
+        self.folder = TempProgramDir(*files, prefix="spotwright-bench-")
         more_keys = ["cbOmnirig_Checked=True"] if omnirig else []
         self.folder.file("Spotwright.ini").write_text(spotting_settings(
             MY_CALL, MY_GRID, report_host, dx_summit_host, web_host, *more_keys), encoding="ascii")
@@ -41,17 +43,17 @@ class SpotwrightRun:
         self.logbook = None
 
     def start_mmsstv(self, callsign):
-        self.mmsstv, _record = harness.start_standin(
+        self.mmsstv, _record = start_standin(
             self.folder.file("MMSSTV.EXE"), ["--call", callsign, "--freq", FREQUENCY_MHZ])
         return self.mmsstv
 
     def start_logbook(self):
-        self.logbook, _record = harness.start_standin(self.folder.file("Logbook.exe"))
+        self.logbook, _record = start_standin(self.folder.file("Logbook.exe"))
         return self.logbook
 
     def start_spotwright(self):
         """Starts Spotwright and waits for its window; returns the process."""
-        self.process = harness.start(self.folder.file("Spotwright.exe"))
+        self.process = start(self.folder.file("Spotwright.exe"))
         self.window = self.wintool.wait_spotwright(15000)
         if not self.window:
             raise RuntimeError("Spotwright's window did not appear")
@@ -73,8 +75,8 @@ class SpotwrightRun:
         self.wintool.send(self.window, WM_NULL, timeout_ms=timeout_ms)
 
     def cleanup(self):
-        harness.stop_all()
-        harness.kill_images(harness.DEFAULT_LEFTOVER_IMAGES, self.wintool)
+        stop_all()
+        kill_images(DEFAULT_LEFTOVER_IMAGES, self.wintool)
         self.folder.cleanup()
 
     def __enter__(self):

@@ -16,9 +16,13 @@ import sys
 import time
 from pathlib import Path
 
-from wine_session import harness, ipfix
+from wine_session import ipfix
 from wine_session.local_servers import RecordingHttpServer
+from wine_session.prefix import prepare_prefix, screenshot, wait_until
+from wine_session.program_folders import SPOTWRIGHT_FILES, TempProgramDir
+from wine_session.programs import start, start_standin, stop_all
 from wine_session.spotwright_form import CALLSIGN, LOG_CALL, PANEL, spotting_settings
+from wine_session.wintool import WinTool
 
 REPO = Path(__file__).resolve().parents[1]
 
@@ -50,9 +54,9 @@ def main():
     parser.add_argument("--callsign", default="F4XYZ/P")
     options = parser.parse_args()
 
-    harness.prepare_prefix()
-    folder = harness.TempProgramDir(*harness.SPOTWRIGHT_FILES, "MMSSTV.EXE", source=options.bin,
-                                    prefix="spotwright-demo-")
+    prepare_prefix()
+    folder = TempProgramDir(*SPOTWRIGHT_FILES, "MMSSTV.EXE", source=options.bin,
+                            prefix="spotwright-demo-")
     collector = ipfix.listen_udp(0)
     web = RecordingHttpServer(label="DX Summit host")
     udp_port, http_port = collector.port, web.port
@@ -63,26 +67,26 @@ def main():
         "DL0SWT", "JO62QM", f"127.0.0.1:{udp_port}", f"127.0.0.1:{http_port}",
         f"127.0.0.1:{http_port}", "PixelsPerInch=96", "NormPos=600,40,897,279"), encoding="ascii")
 
-    wintool = harness.WinTool(options.bin / "wintool.exe")
+    wintool = WinTool(options.bin / "wintool.exe")
     try:
-        harness.start_standin(folder.file("MMSSTV.EXE"),
-                              ["--freq", "14.230", "--rst", "595", "--call", ""])
-        spotwright = harness.start(folder.file("Spotwright.exe"))
+        start_standin(folder.file("MMSSTV.EXE"),
+                      ["--freq", "14.230", "--rst", "595", "--call", ""])
+        spotwright = start(folder.file("Spotwright.exe"))
         say("Spotwright started beside the stand-in SSTV program; show sequence (4 s)...")
         wintool.wait_spotwright()
         time.sleep(4.5)
         say(f"the stand-in SSTV program now shows {options.callsign} on 14.230 MHz, report 595")
         wintool.settext_path("TMmsstv", LOG_CALL, options.callsign)
-        harness.wait_until(lambda: wintool.gettext(CALLSIGN_FIELD) == options.callsign, 5)
+        wait_until(lambda: wintool.gettext(CALLSIGN_FIELD) == options.callsign, 5)
         say(f"Spotwright mirrors callsign {wintool.gettext(CALLSIGN_FIELD)!r}; the spot goes out "
             "in 15 s")
-        harness.wait_until(lambda: web.request_lines, 20)
+        wait_until(lambda: web.request_lines, 20)
         time.sleep(0.5)
-        screenshot = Path(options.screenshot)
-        screenshot.parent.mkdir(parents=True, exist_ok=True)
-        harness.screenshot(screenshot)
-        crop_to_windows(screenshot, wintool, ["TfrmMain", "TMmsstv"])
-        say(f"screenshot saved to {screenshot}")
+        picture = Path(options.screenshot)
+        picture.parent.mkdir(parents=True, exist_ok=True)
+        screenshot(picture)
+        crop_to_windows(picture, wintool, ["TfrmMain", "TMmsstv"])
+        say(f"screenshot saved to {picture}")
         spots = wintool.gettext(PANEL + "/Static#7")
         say(f'"Spots:" shows {spots}')
 
@@ -97,7 +101,7 @@ def main():
         say("done" if ok else "a receiver got nothing")
         return 0 if ok else 1
     finally:
-        harness.stop_all()
+        stop_all()
         wintool.shutdown()
         web.close()
         collector.close()

@@ -24,8 +24,9 @@ import sys
 import time
 from pathlib import Path
 
-from wine_session import harness, ipfix
+from wine_session import ipfix
 from wine_session.local_servers import RecordingHttpServer
+from wine_session.programs import start_standin, stop_all
 
 REPO = Path(__file__).resolve().parents[1]
 
@@ -143,7 +144,7 @@ def main():
     shown = 0
     try:
         if not options.no_standin:
-            harness.start_standin(folder / "MMSSTV.EXE", ["--freq", "14.230", "--rst", "595"])
+            start_standin(folder / "MMSSTV.EXE", ["--freq", "14.230", "--rst", "595"])
             say("the stand-in SSTV program is running: type a callsign into its Log group")
         spotwright = subprocess.Popen(["wine", str(folder / "Spotwright.exe")], cwd=str(folder),
                                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
@@ -155,7 +156,7 @@ def main():
         shown = print_new_reports(collector, shown)
         return 0
     finally:
-        harness.stop_all()
+        stop_all()
         web.close()
         collector.close()
 

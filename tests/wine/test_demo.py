@@ -7,18 +7,18 @@ import tempfile
 from pathlib import Path
 
 from support.wine_test_case import WineTestCase
-from wine_session import harness
+from wine_session.prefix import REPO_ROOT, bin_dir, wine_env
 
-DEMO = harness.REPO_ROOT / "scripts" / "demo.py"
+DEMO = REPO_ROOT / "scripts" / "demo.py"
 
 
 class DemoTest(WineTestCase):
     def test_demo_spots_reach_the_local_receivers(self):
         with tempfile.TemporaryDirectory(prefix="spotwright-demo-test-") as folder:
             screenshot = Path(folder) / "demo.png"
-            run = subprocess.run([sys.executable, str(DEMO), "--bin", str(harness.bin_dir()),
+            run = subprocess.run([sys.executable, str(DEMO), "--bin", str(bin_dir()),
                                   "--callsign", "OH2DEMO", "--screenshot", str(screenshot)],
-                                 env=harness.wine_env(), capture_output=True, text=True,
+                                 env=wine_env(), capture_output=True, text=True,
                                  timeout=180)
             output = run.stdout + run.stderr
             self.assertEqual(run.returncode, 0, output)

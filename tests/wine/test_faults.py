@@ -20,10 +20,13 @@ import time
 import unittest
 
 from support.wine_test_case import WineTestCase
-from wine_session import harness, ipfix
+from wine_session import ipfix
 from wine_session.local_servers import AcceptingServer, unused_port
+from wine_session.prefix import bin_file
+from wine_session.program_folders import SPOTWRIGHT_FILES
 from wine_session.spotwright_form import (CALLSIGN, LB_SPOTS, LOG_CALL, LOG_FREQ, MAIN, PANEL,
                                           spotting_settings)
+from wine_session.wintool import WinToolError, walk
 
 MY_CALL = "DL1ABC"
 MY_GRID = "JO31"
@@ -121,7 +124,7 @@ class FaultsTest(WineTestCase):
     # Starting and watching the programs.
 
     def make_folder(self, report_host=None, dx_summit_host="127.0.0.1:1", with_ini=True):
-        names = [*harness.SPOTWRIGHT_FILES, "MMSSTV.EXE"]
+        names = [*SPOTWRIGHT_FILES, "MMSSTV.EXE"]
         self.folder = self.program_dir(*names)
         if with_ini:
             self.folder.file("Spotwright.ini").write_text(spotting_settings(
@@ -136,7 +139,7 @@ class FaultsTest(WineTestCase):
         process = self.start(folder.file("Spotwright.exe"))
         self.window = self.wintool.wait_spotwright()
         self.assertTrue(self.window, "Spotwright has no window")
-        self.spots_label = next(node["hwnd"] for node, _ in harness.walk(self.wintool.tree(self.window))
+        self.spots_label = next(node["hwnd"] for node, _ in walk(self.wintool.tree(self.window))
                                 if node["id"] == LB_SPOTS and node["hwnd"] != self.window)
         return process
 
@@ -152,7 +155,7 @@ class FaultsTest(WineTestCase):
         started = time.monotonic()
         try:
             self.wintool.send(self.window, WM_NULL, timeout_ms=int(ANSWER_WITHIN_S * 1000))
-        except harness.WinToolError as error:
+        except WinToolError as error:
             self.fail(f"Spotwright's window did not answer within {ANSWER_WITHIN_S} s: {error}")
         took = time.monotonic() - started
         self.assertLess(took, ANSWER_WITHIN_S + 0.3, "the round trip took too long")
@@ -207,7 +210,7 @@ class FaultsTest(WineTestCase):
         self.wintool.post("TMmsstv", HANG, hang_ms, 0)
         hung_at = time.monotonic()
         time.sleep(0.3)
-        with self.assertRaises(harness.WinToolError, msg="the stand-in did not hang"):
+        with self.assertRaises(WinToolError, msg="the stand-in did not hang"):
             self.wintool.send("TMmsstv", WM_NULL, timeout_ms=300)
         shown = []
         longest = self.keep_pinging(seconds=hang_ms / 1000 + 1,
@@ -330,7 +333,7 @@ class FaultsTest(WineTestCase):
                 if isinstance(content, bytes):
                     dll.write_bytes(content)
                 elif content:
-                    dll.write_bytes(harness.bin_file(content).read_bytes())
+                    dll.write_bytes(bin_file(content).read_bytes())
                 process = self.start(folder.file("Spotwright.exe"))
 
                 box = self.wintool.wait_messagebox("Spotwright", 15000)
@@ -388,7 +391,7 @@ class FaultsTest(WineTestCase):
         for what, prepare in cases:
             with self.subTest(case=what):
                 self.stop_leftovers()
-                folder = self.program_dir(*harness.SPOTWRIGHT_FILES)
+                folder = self.program_dir(*SPOTWRIGHT_FILES)
                 self.after_start = None
                 unchanged = prepare(folder)
                 process = self.start(folder.file("Spotwright.exe"))

@@ -17,9 +17,12 @@ import unittest
 from typing import NamedTuple, Optional
 
 from support.wine_test_case import WineTestCase
-from wine_session import harness, ipfix
+from wine_session import ipfix
 from wine_session.local_servers import RecordingHttpServer, unused_port
+from wine_session.prefix import wait_until
+from wine_session.program_folders import SPOTWRIGHT_FILES
 from wine_session.spotwright_form import CALLSIGN, LB_SPOTS, LOG_CALL, LOG_FREQ, spotting_settings
+from wine_session.wintool import walk
 
 MY_CALL = "DL1ABC"
 MY_GRID = "JO31"
@@ -93,7 +96,7 @@ class HostileValuesTest(WineTestCase):
         self.addCleanup(self.web.close)
 
     def start_programs(self):
-        folder = self.program_dir(*harness.SPOTWRIGHT_FILES, "MMSSTV.EXE")
+        folder = self.program_dir(*SPOTWRIGHT_FILES, "MMSSTV.EXE")
         folder.file("Spotwright.ini").write_text(spotting_settings(
             MY_CALL, MY_GRID, f"127.0.0.1:{self.udp.port}", f"127.0.0.1:{self.web.port}",
             f"127.0.0.1:{unused_port()}"), encoding="ascii")
@@ -101,7 +104,7 @@ class HostileValuesTest(WineTestCase):
         process = self.start(folder.file("Spotwright.exe"))
         self.window = self.wintool.wait_spotwright()
         self.assertTrue(self.window, "Spotwright has no window")
-        self.spots_label = next(node["hwnd"] for node, _ in harness.walk(self.wintool.tree(self.window))
+        self.spots_label = next(node["hwnd"] for node, _ in walk(self.wintool.tree(self.window))
                                 if node["id"] == LB_SPOTS and node["hwnd"] != self.window)
         return process
 
@@ -112,7 +115,7 @@ class HostileValuesTest(WineTestCase):
         self.assertTrue(self.wintool.settext_path("TMmsstv", child, text))
 
     def wait_shown(self, text, timeout):
-        shown = harness.wait_until(lambda: self.wintool.gettext(CALLSIGN) == text, timeout)
+        shown = wait_until(lambda: self.wintool.gettext(CALLSIGN) == text, timeout)
         self.assertTrue(shown, f"the callsign field shows {self.wintool.gettext(CALLSIGN)!r}, "
                                f"not {text!r}")
 
@@ -139,14 +142,14 @@ class HostileValuesTest(WineTestCase):
                         f"&frequency={outcome.kilohertz}&info=SSTV HTTP/1.0")
                     if outcome.psk:
                         expected_senders.append(outcome.psk)
-                    counted = harness.wait_until(lambda: self.spot_count() == count + 1, SPOT_DUE_S)
+                    counted = wait_until(lambda: self.spot_count() == count + 1, SPOT_DUE_S)
                     self.assertTrue(counted, "the spot was not counted")
-                    self.assertTrue(harness.wait_until(
+                    self.assertTrue(wait_until(
                         lambda: len(self.web.request_lines) == len(expected_lines), 5),
                         "no request reached DX Summit")
                     self.assertEqual(self.web.request_lines[-1], expected_lines[-1])
                 elif isinstance(outcome, Skipped):
-                    counted = harness.wait_until(lambda: self.spot_count() == count + 1, SPOT_DUE_S)
+                    counted = wait_until(lambda: self.spot_count() == count + 1, SPOT_DUE_S)
                     self.assertTrue(counted, "the skipped spot was not counted")
                 elif isinstance(outcome, NoSpot):
                     time.sleep(max(0.0, NO_SPOT_WATCH_S - (time.monotonic() - changed_at)))
@@ -164,8 +167,8 @@ class HostileValuesTest(WineTestCase):
         # The library sends its first report at once and the rest when it is stopped.
         self.wintool.close_window(self.window)
         self.assertEqual(process.wait(timeout=20), 0)
-        harness.wait_until(lambda: sum(len(d["senders"]) for d in self.udp.decoded())
-                           >= len(expected_senders), 10)
+        wait_until(lambda: sum(len(d["senders"]) for d in self.udp.decoded())
+                   >= len(expected_senders), 10)
         decoded = self.udp.decoded()
         senders = [(s["senderCallsign"], s.get("frequency")) for d in decoded for s in d["senders"]]
         # A datagram groups its reports by layout (with and without a frequency), not by time.

@@ -24,7 +24,9 @@ import zipfile
 from pathlib import Path
 
 from support.wine_test_case import WineTestCase
-from wine_session import harness
+from wine_session.prefix import REPO_ROOT, prepare_prefix, wine_env
+from wine_session.programs import DEFAULT_LEFTOVER_IMAGES
+from wine_session.wintool import walk
 
 UNINSTALL_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Spotwright"
 NOTHING_CHANGED = 2  # the setup's exit code when it left everything as it was
@@ -41,16 +43,16 @@ OPERATOR_FILES = {
 UNINSTALLER_COPY = "Un.exe"
 
 
-def wine_env():
+def installer_env():
     """Wine's environment for this test's prefix. Wine turns every new shortcut into a Linux
     desktop entry in the real home (and its first program of a prefix makes menu folders
     there): not from tests."""
-    return harness.wine_env(WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d")
+    return wine_env(WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d")
 
 
 def release_folder():
     configured = os.environ.get("SPOTWRIGHT_RELEASE")
-    return Path(configured) if configured else harness.REPO_ROOT / "build" / "release"
+    return Path(configured) if configured else REPO_ROOT / "build" / "release"
 
 
 def digest(data):
@@ -114,7 +116,7 @@ class InstallerTest(WineTestCase):
         source = os.environ.get("WINEPREFIX")
         if not source:
             raise AssertionError("WINEPREFIX is not set (scripts/test.sh sets it)")
-        harness.prepare_prefix()
+        prepare_prefix()
         cls.work = Path(tempfile.mkdtemp(prefix="spotwright-installer-"))
         cls.prefix = cls.work / "wine"
         cls.addClassCleanup(cls.remove_work, source)
@@ -124,13 +126,13 @@ class InstallerTest(WineTestCase):
         cls.newer_version = raised(cls.version)
         cls.newer_setup = cls.work / f"Spotwright-{cls.newer_version}-setup.exe"
         making = subprocess.Popen([sys.executable,
-                                   str(harness.REPO_ROOT / "scripts" / "make_setup.py"),
+                                   str(REPO_ROOT / "scripts" / "make_setup.py"),
                                    "--out", str(cls.work), "--version", cls.newer_version,
                                    str(cls.package)], stdout=subprocess.DEVNULL)
         try:
             subprocess.run(["cp", "-a", source, str(cls.prefix)], check=True)
             os.environ["WINEPREFIX"] = str(cls.prefix)
-            cls.leftover_images = harness.DEFAULT_LEFTOVER_IMAGES + (
+            cls.leftover_images = DEFAULT_LEFTOVER_IMAGES + (
                 cls.setup.name, cls.newer_setup.name, UNINSTALLER_COPY)
             super().setUpClass()
             folders = cls.wine_output("cmd", "/c", "echo", "%LOCALAPPDATA%;%APPDATA%").split(";")
@@ -146,7 +148,7 @@ class InstallerTest(WineTestCase):
     def remove_work(cls, saved_prefix):
         # Ends the test's own prefix's programs and server, never those of the prefix copied.
         if (cls.prefix / "system.reg").exists():
-            own = harness.wine_env(WINEPREFIX=cls.prefix)
+            own = wine_env(WINEPREFIX=cls.prefix)
             subprocess.run(["wineserver", "-k"], env=own, check=False,
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
             subprocess.run(["wineserver", "-w"], env=own, check=False, timeout=60)
@@ -167,13 +169,13 @@ class InstallerTest(WineTestCase):
     def wine(*arguments, timeout=120):
         """Runs a Windows program to its end; its exit code."""
         return subprocess.run(["wine", *map(str, arguments)],
-                              env=wine_env(),
+                              env=installer_env(),
                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                               stderr=subprocess.DEVNULL, timeout=timeout).returncode
 
     @staticmethod
     def wine_output(*arguments):
-        completed = subprocess.run(["wine", *arguments], env=wine_env(),
+        completed = subprocess.run(["wine", *arguments], env=installer_env(),
                                    stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                    stderr=subprocess.DEVNULL, timeout=120, check=True)
         return completed.stdout.decode("utf-8", errors="replace").strip()
@@ -185,7 +187,7 @@ class InstallerTest(WineTestCase):
 
     def entry(self):
         """The uninstall entry's values ({name: text or int}), or None when there is none."""
-        completed = subprocess.run(["wine", "reg", "query", UNINSTALL_KEY], env=wine_env(),
+        completed = subprocess.run(["wine", "reg", "query", UNINSTALL_KEY], env=installer_env(),
                                    stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                    stderr=subprocess.DEVNULL, timeout=120)
         if completed.returncode != 0:
@@ -387,7 +389,7 @@ class InstallerTest(WineTestCase):
         for window in self.wintool.windows("#32770"):
             if not window["visible"] or not window["text"].startswith("Spotwright"):
                 continue
-            nodes = [node for node, _depth in harness.walk(self.wintool.tree(window["hwnd"]))][1:]
+            nodes = [node for node, _depth in walk(self.wintool.tree(window["hwnd"]))][1:]
             if any(node["class"] == "#32770" for node in nodes):
                 continue  # the wizard itself
             text = "\n".join(node["text"].replace("\r\n", "\n") for node in nodes

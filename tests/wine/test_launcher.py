@@ -8,7 +8,10 @@ default "14.230" and "595") into edFreq and edRST.
 import unittest
 
 from support.wine_test_case import WineTestCase
-from wine_session import harness
+from wine_session.prefix import to_windows_path, wait_until
+from wine_session.program_folders import SPOTWRIGHT_FILES
+from wine_session.programs import START_TIMEOUT_MS
+from wine_session.records import LineLog
 
 ED_RST, ED_FREQ, ED_MMSSTV_PATH = 204, 205, 206
 BT_MMSSTV_PATH = 302
@@ -19,7 +22,7 @@ class LauncherTest(WineTestCase):
 
     def setUp(self):
         super().setUp()
-        self.folder = self.program_dir(*harness.SPOTWRIGHT_FILES)
+        self.folder = self.program_dir(*SPOTWRIGHT_FILES)
 
     def start_spotwright(self, path=None):
         """Spotwright whose settings hold `path` as the SSTV program's path (as stored: the
@@ -46,15 +49,15 @@ class LauncherTest(WineTestCase):
 
     def assert_launched_from(self, exe):
         """The stand-in at `exe` runs, started in its own folder."""
-        self.assertTrue(self.wintool.wait_window("TMmsstv", harness.START_TIMEOUT_MS), "MMSSTV was not launched")
-        start = harness.LineLog(exe.parent / "MMSSTV.log").wait_for("start pid=", 10)
+        self.assertTrue(self.wintool.wait_window("TMmsstv", START_TIMEOUT_MS), "MMSSTV was not launched")
+        start = LineLog(exe.parent / "MMSSTV.log").wait_for("start pid=", 10)
         self.assertIsNotNone(start)
-        folder = harness.to_windows_path(exe.parent)
+        folder = to_windows_path(exe.parent)
         self.assertIn(f'cwd="{folder}"'.replace("\\", "\\\\"), start)
         self.assertIn('args=""', start)
 
     def assert_nothing_launched(self, seconds=5.0):
-        self.assertFalse(harness.wait_until(lambda: self.wintool.pids("MMSSTV.EXE"), seconds),
+        self.assertFalse(wait_until(lambda: self.wintool.pids("MMSSTV.EXE"), seconds),
                          "MMSSTV was launched")
 
     def close_spotwright(self, process, timeout=30.0):
@@ -65,7 +68,7 @@ class LauncherTest(WineTestCase):
 
     def test_start_up_launches_the_stored_path_and_polling_starts(self):
         exe = self.standin_in_subfolder("SSTV Программа")
-        process = self.start_spotwright(f'"  {harness.to_windows_path(exe)}  "')
+        process = self.start_spotwright(f'"  {to_windows_path(exe)}  "')
         self.assert_launched_from(exe)
         self.assertEventually(self.polled, 15, "polling did not start")
         self.assertEqual(self.wintool.messagebox("Spotwright")["hwnd"], 0)
@@ -119,7 +122,7 @@ class LauncherTest(WineTestCase):
         running, _ = self.start_standin(self.folder.file("MMSSTV.EXE"), ["--freq", STANDIN_FREQ])
         [running_pid] = self.wintool.pids("MMSSTV.EXE")
         exe = self.standin_in_subfolder()
-        process = self.start_spotwright(harness.to_windows_path(exe))
+        process = self.start_spotwright(to_windows_path(exe))
         # The show sequence polls the running one (its window exists) and launches nothing.
         self.assertEventually(self.polled, 15, "polling did not start")
         self.assertEqual(self.wintool.pids("MMSSTV.EXE"), [running_pid])
@@ -131,7 +134,7 @@ class LauncherTest(WineTestCase):
         self.close_spotwright(process)
 
     def assert_nothing_launched_beside(self, running_pid, seconds):
-        self.assertFalse(harness.wait_until(
+        self.assertFalse(wait_until(
             lambda: self.wintool.pids("MMSSTV.EXE") != [running_pid], seconds),
             "a second MMSSTV was launched")
 
@@ -147,7 +150,7 @@ class LauncherTest(WineTestCase):
     def test_button_cancelled_launches_the_fields_path_and_starts_polling(self):
         process = self.start_spotwright()
         exe = self.standin_in_subfolder()
-        path = harness.to_windows_path(exe)
+        path = to_windows_path(exe)
         self.assertTrue(self.wintool.settext(self.control(ED_MMSSTV_PATH), path))
         self.press_path_button_and_cancel()
         self.assert_launched_from(exe)

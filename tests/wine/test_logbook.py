@@ -20,8 +20,11 @@ import time
 import unittest
 
 from support.wine_test_case import WineTestCase
-from wine_session import harness
+from wine_session.prefix import wine_env
+from wine_session.program_folders import SPOTWRIGHT_FILES
+from wine_session.records import LineLog
 from wine_session.spotwright_form import CALLSIGN, LOG_CALL, MAIN, PANEL
+from wine_session.wintool import WinToolError
 OMNIRIG_BOX = PANEL + "/BUTTON:Control OmniRig"
 MMSSTV_CALLSIGN = "TMmsstv/" + LOG_CALL
 RIG_WINDOW = "TfmOmniRig"
@@ -60,7 +63,7 @@ HIDDEN_RIG_CLOSED = "TfmOmniRig WM_CLOSE visible=0"
 def read_flag():
     """IfShowOmniRig as `wine reg query` shows it; None when the value is absent."""
     query = subprocess.run(["wine", "reg", "query", FLAG_KEY, "/v", FLAG_VALUE],
-                           env=harness.wine_env(), stdout=subprocess.PIPE,
+                           env=wine_env(), stdout=subprocess.PIPE,
                            stderr=subprocess.DEVNULL, timeout=60)
     # "    IfShowOmniRig    REG_SZ    <text>": four blanks before the text, kept as it is.
     match = re.search(rf"{FLAG_VALUE} +REG_SZ {{4}}([^\r\n]*)",
@@ -82,7 +85,7 @@ class LogbookTest(WineTestCase):
 
     def setUp(self):
         super().setUp()
-        self.folder = self.program_dir(*harness.SPOTWRIGHT_FILES, "MMSSTV.EXE", "Logbook.exe")
+        self.folder = self.program_dir(*SPOTWRIGHT_FILES, "MMSSTV.EXE", "Logbook.exe")
         self.flag_changed = False
         self.logbook_starts = 0
 
@@ -103,7 +106,7 @@ class LogbookTest(WineTestCase):
         self.assertEqual(process.wait(timeout=60), 0)
         expected = ("registry IfShowOmniRig removed ok=1" if text is None else
                     f'registry IfShowOmniRig="{text}" ok=1')
-        self.assertEqual(harness.LineLog(self.folder.file("flag.log")).lines()[-1], expected)
+        self.assertEqual(LineLog(self.folder.file("flag.log")).lines()[-1], expected)
         self.flag_changed = True
 
     def start_mmsstv(self, call="DL1ABC"):
@@ -378,7 +381,7 @@ class LogbookTest(WineTestCase):
             try:
                 if self.wintool.gettext(field) == "F4XYZ":
                     seen_at = time.monotonic() - requested
-            except harness.WinToolError:  # the window went first
+            except WinToolError:  # the window went first
                 break
         self.assertIsNotNone(seen_at, "the callsign field did not follow during the close")
         self.assertTrue(self.wintool.wait_gone(self.window, 10000))

@@ -11,14 +11,15 @@ import zipfile
 from pathlib import Path
 
 from support.wine_test_case import WineTestCase
-from wine_session import harness, spotwright_form
+from wine_session import spotwright_form
+from wine_session.prefix import REPO_ROOT
 
 SHOW_SEQUENCE_S = 4  # Spotwright's waits after the first show, before it looks for MMSSTV
 
 
 def release_zip():
     configured = os.environ.get("SPOTWRIGHT_RELEASE")
-    folder = Path(configured) if configured else harness.REPO_ROOT / "build" / "release"
+    folder = Path(configured) if configured else REPO_ROOT / "build" / "release"
     found = sorted(folder.glob("Spotwright-*-win64.zip"))
     return found[-1] if found else None
 

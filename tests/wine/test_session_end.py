@@ -17,9 +17,11 @@ import unittest
 import test_logbook
 from test_spot_outcomes import JOURNAL, read_journal
 from support.wine_test_case import WineTestCase
-from wine_session import harness, ipfix
+from wine_session import ipfix
 from wine_session.local_servers import LateServer, RecordingHttpServer, unused_port
+from wine_session.program_folders import SPOTWRIGHT_FILES
 from wine_session.spotwright_form import LB_SPOTS, LOG_CALL, PANEL, spotting_settings
+from wine_session.wintool import WinTool, WinToolError, walk
 
 WM_QUERYENDSESSION = 0x0011
 WM_ENDSESSION = 0x0016
@@ -40,7 +42,7 @@ class SessionEndTest(WineTestCase):
 
     def setUp(self):
         super().setUp()
-        self.folder = self.program_dir(*harness.SPOTWRIGHT_FILES, "MMSSTV.EXE", "Logbook.exe")
+        self.folder = self.program_dir(*SPOTWRIGHT_FILES, "MMSSTV.EXE", "Logbook.exe")
         self.udp = ipfix.listen_udp()
         self.addCleanup(self.udp.close)
         self.http = RecordingHttpServer()
@@ -81,7 +83,7 @@ class SessionEndTest(WineTestCase):
         return process, record
 
     def spots_counted(self):
-        for node, _depth in harness.walk(self.wintool.tree(self.window)):
+        for node, _depth in walk(self.wintool.tree(self.window)):
             if node["id"] == LB_SPOTS and node["hwnd"] != self.window:
                 return self.wintool.gettext(node["hwnd"])
         return None
@@ -97,12 +99,12 @@ class SessionEndTest(WineTestCase):
         done = {}
 
         def send_end_session():
-            with harness.WinTool() as own_tool:
+            with WinTool() as own_tool:
                 own_tool.exists(self.window)  # started before the clock runs
                 started = time.monotonic()
                 try:
                     own_tool.send(self.window, WM_ENDSESSION, 1, 0, timeout_ms=20000)
-                except harness.WinToolError:
+                except WinToolError:
                     pass  # the window may be destroyed before the answer is read
                 took.append(time.monotonic() - started)
             done["settings"] = self.read_settings()

@@ -8,7 +8,9 @@ that the close wrote. The display is 1280 x 800 at 96 pixels per inch (scripts/w
 import unittest
 
 from support.wine_test_case import WineTestCase
-from wine_session import harness
+from wine_session.prefix import to_windows_path
+from wine_session.program_folders import SPOTWRIGHT_FILES
+from wine_session.wintool import walk
 
 # Control ids of the main window.
 ED_MY_CALL, ED_MY_GRID, ED_MMSSTV_PATH = 201, 202, 206
@@ -62,7 +64,7 @@ class SettingsTest(WineTestCase):
     def start_spotwright(self, ini=None, encoding="cp1252", folder=None):
         """Spotwright from a folder of its own, beside `ini` (text, or bytes as they are) when
         given. Returns the process; self.window is its main window."""
-        self.folder = folder or self.program_dir(*harness.SPOTWRIGHT_FILES)
+        self.folder = folder or self.program_dir(*SPOTWRIGHT_FILES)
         if ini is not None:
             data = ini if isinstance(ini, bytes) else ini.replace("\n", "\r\n").encode(encoding)
             self.folder.file("Spotwright.ini").write_bytes(data)
@@ -85,7 +87,7 @@ class SettingsTest(WineTestCase):
         return self.folder.file("Spotwright.ini").read_bytes()
 
     def controls(self):
-        return {node["id"]: node["hwnd"] for node, _ in harness.walk(self.wintool.tree(self.window))
+        return {node["id"]: node["hwnd"] for node, _ in walk(self.wintool.tree(self.window))
                 if node["hwnd"] != self.window}
 
     def texts(self):
@@ -139,7 +141,7 @@ class SettingsTest(WineTestCase):
         programs.mkdir()
         self.folder.add("MMSSTV.EXE")
         self.folder.file("MMSSTV.EXE").rename(programs / "MMSSTV.EXE")
-        typed = ["ПРИВЕТ/P", '"JO31"', harness.to_windows_path(programs / "MMSSTV.EXE")]
+        typed = ["ПРИВЕТ/P", '"JO31"', to_windows_path(programs / "MMSSTV.EXE")]
         rect = self.window_rect()
         self.assertEqual(rect[:2], [300, 200])
         ids = self.controls()

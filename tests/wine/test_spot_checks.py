@@ -22,8 +22,10 @@ import time
 import unittest
 
 from support.wine_test_case import WineTestCase
-from wine_session import harness, ipfix
+from wine_session import ipfix
 from wine_session.local_servers import RecordingHttpServer, unused_port
+from wine_session.prefix import wait_until
+from wine_session.program_folders import SPOTWRIGHT_FILES
 from wine_session.spotwright_form import LB_SPOTS, LOG_CALL, LOG_FREQ, MAIN, spotting_settings
 
 MY_CALL = "DL1ABC"
@@ -73,7 +75,7 @@ class SpotChecksTest(WineTestCase):
         self.addCleanup(self.web.close)
 
     def start_programs(self, call, freq, journal=None):
-        self.folder = self.program_dir(*harness.SPOTWRIGHT_FILES, "MMSSTV.EXE")
+        self.folder = self.program_dir(*SPOTWRIGHT_FILES, "MMSSTV.EXE")
         self.folder.file("Spotwright.ini").write_text(spotting_settings(
             MY_CALL, MY_GRID, f"127.0.0.1:{self.udp.port}", f"127.0.0.1:{self.web.port}",
             f"127.0.0.1:{unused_port()}"), encoding="ascii")
@@ -115,7 +117,7 @@ class SpotChecksTest(WineTestCase):
                                                   spot_request("W1AW", "14230"),
                                                   spot_request("W1AW", "7171")])
         # The first datagram leaves at once, the rest at the close.
-        harness.wait_until(lambda: sum(len(d["senders"]) for d in self.udp.decoded()) >= 3, 10)
+        wait_until(lambda: sum(len(d["senders"]) for d in self.udp.decoded()) >= 3, 10)
         senders = [(s["senderCallsign"], s["frequency"]) for d in self.udp.decoded() for s in d["senders"]]
         self.assertEqual(sorted(senders), [("K1ABC", 14230000), ("W1AW", 7171000), ("W1AW", 14230000)])
 

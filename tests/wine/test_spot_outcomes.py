@@ -20,8 +20,10 @@ import time
 import unittest
 
 from support.wine_test_case import WineTestCase
-from wine_session import harness, ipfix
+from wine_session import ipfix
 from wine_session.local_servers import LateServer, RecordingHttpServer, unused_port
+from wine_session.prefix import wait_until
+from wine_session.program_folders import SPOTWRIGHT_FILES
 from wine_session.spotwright_form import CALLSIGN, LB_SPOTS, LOG_CALL, spotting_settings
 
 MY_CALL = "DL1ABC"
@@ -60,7 +62,7 @@ class SpotOutcomesTest(WineTestCase):
         self.addCleanup(self.udp.close)
 
     def start_programs(self, dx_summit_port, heard_call=HEARD_CALL, more_ini=(), with_sstv=True):
-        self.folder = self.program_dir(*harness.SPOTWRIGHT_FILES, "MMSSTV.EXE")
+        self.folder = self.program_dir(*SPOTWRIGHT_FILES, "MMSSTV.EXE")
         self.ini_text = spotting_settings(
             MY_CALL, MY_GRID, f"127.0.0.1:{self.udp.port}", f"127.0.0.1:{dx_summit_port}",
             f"127.0.0.1:{unused_port()}") + "".join(line + "\r\n" for line in more_ini)
@@ -88,7 +90,7 @@ class SpotOutcomesTest(WineTestCase):
         def matching():
             seen[:] = [self.tip(control_id)]
             return seen[0] if seen[0] and re.search(pattern, seen[0]) else None
-        if not harness.wait_until(matching, timeout):
+        if not wait_until(matching, timeout):
             self.fail(f"tooltip of {control_id} never matched {pattern!r} (it reads {seen!r})")
         return seen[0]
 
@@ -103,7 +105,7 @@ class SpotOutcomesTest(WineTestCase):
             shown[:] = [w["text"] for w in self.wintool.windows("tooltips_class32")
                         if w["visible"] and w["pid"] == pid]
             return expected in shown
-        if not harness.wait_until(showing, timeout):
+        if not wait_until(showing, timeout):
             self.fail(f"over control {control_id} no tooltip showed {expected!r} (shown: {shown!r})")
 
     def heard_in_datagrams(self):
@@ -207,12 +209,12 @@ class SpotOutcomesTest(WineTestCase):
         # answers while Spotwright is still ending.
         self.wintool.close_window(self.window)
         journal = self.folder.file(JOURNAL)
-        self.assertTrue(harness.wait_until(lambda: len(read_journal(journal)) == 3
-                                           if journal.exists() else False, 10),
+        self.assertTrue(wait_until(lambda: len(read_journal(journal)) == 3
+                                   if journal.exists() else False, 10),
                         "the close wrote no line for each destination")
         late.release()
         spotwright.wait(timeout=20)
-        self.assertTrue(harness.wait_until(lambda: late.answered, 5), "the host never answered")
+        self.assertTrue(wait_until(lambda: late.answered, 5), "the host never answered")
 
         rows = read_journal(journal)
         self.assertEqual(len(rows), 3, rows)
@@ -245,7 +247,7 @@ class SpotOutcomesTest(WineTestCase):
 
         # Let go: the next try (every 30 s) appends them, each once, in the order they came.
         self.wintool.run("release-file", held)
-        self.assertTrue(harness.wait_until(
+        self.assertTrue(wait_until(
                             lambda: journal.read_bytes() and len(read_journal(journal)) == 4, 40),
                         f"the waiting rows never reached the journal: {journal.read_bytes()!r}")
         rows = read_journal(journal)

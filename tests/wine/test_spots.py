@@ -16,9 +16,12 @@ import time
 import unittest
 
 from support.wine_test_case import WineTestCase
-from wine_session import harness, ipfix
+from wine_session import ipfix
 from wine_session.local_servers import RecordingHttpServer, SilentServer, unused_port
+from wine_session.prefix import to_windows_path, wait_until, wine_env
+from wine_session.program_folders import SPOTWRIGHT_FILES
 from wine_session.spotwright_form import LB_SPOTS, spotting_settings
+from wine_session.wintool import WinToolError
 
 MY_CALL = "DL1ABC"
 MY_GRID = "JO31"
@@ -38,7 +41,7 @@ WM_NULL = 0
 
 def reg(*arguments):
     """Runs Wine's reg.exe in the test's prefix."""
-    subprocess.run(["wine", "reg", *arguments], env=harness.wine_env(), check=True,
+    subprocess.run(["wine", "reg", *arguments], env=wine_env(), check=True,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
 
 
@@ -54,7 +57,7 @@ class SpotsTest(WineTestCase):
     def tearDown(self):
         # Before the base class removes the program folder, which holds the saved key.
         if self.saved_registry:
-            reg("import", harness.to_windows_path(self.saved_registry))
+            reg("import", to_windows_path(self.saved_registry))
         super().tearDown()
 
     # -- Starting the programs ------------------------------------------------------------------
@@ -63,7 +66,7 @@ class SpotsTest(WineTestCase):
                        megahertz=MEGAHERTZ):
         """The SSTV stand-in showing the station, then Spotwright beside its settings file.
         Returns Spotwright's process."""
-        self.folder = self.program_dir(*harness.SPOTWRIGHT_FILES, "MMSSTV.EXE")
+        self.folder = self.program_dir(*SPOTWRIGHT_FILES, "MMSSTV.EXE")
         self.folder.file("Spotwright.ini").write_text(spotting_settings(
             my_call, my_grid, f"127.0.0.1:{self.udp.port}", f"127.0.0.1:{dx_summit_port}",
             f"127.0.0.1:{self.web_port}"), encoding="ascii")
@@ -92,7 +95,7 @@ class SpotsTest(WineTestCase):
                 self.wintool.send(self.window, WM_NULL, timeout_ms=1000)
                 ended = time.monotonic()
                 shown = self.spot_count()
-            except harness.WinToolError as error:
+            except WinToolError as error:
                 self.fail(f"the window stopped answering {time.monotonic() - started:.1f} s "
                           f"into a round trip: {error}")
             round_trips.append((ended, ended - started))
@@ -184,7 +187,7 @@ class SpotsTest(WineTestCase):
         print(f"\nsilent host: longest WM_NULL round trip {longest * 1000:.0f} ms, "
               f"{at_spot * 1000:.0f} ms as the spot went out")
         self.assertLess(longest, 1.0)
-        self.assertTrue(harness.wait_until(lambda: silent.connections, 5), "no request was made")
+        self.assertTrue(wait_until(lambda: silent.connections, 5), "no request was made")
 
         # The request hangs for up to 90 s; closing gives it a few seconds, not all of them.
         took = self.close_spotwright(spotwright)
@@ -218,9 +221,9 @@ class SpotsTest(WineTestCase):
 
         key = r"HKCR\http\shell\open\command"
         saved = self.folder.file("http_command.reg")
-        reg("export", key, harness.to_windows_path(saved), "/y")
+        reg("export", key, to_windows_path(saved), "/y")
         self.saved_registry = saved
-        reg("add", key, "/ve", "/d", f'"{harness.to_windows_path(script)}" "%1"', "/f")
+        reg("add", key, "/ve", "/d", f'"{to_windows_path(script)}" "%1"', "/f")
         return recorded
 
 

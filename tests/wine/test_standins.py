@@ -1,12 +1,15 @@
 """Smoke test of the test equipment itself: the MMSSTV and logbook stand-ins, wintool, and the
-harness. If these fail, the end-to-end tests of Spotwright cannot be trusted either."""
+Wine session package (scripts/wine_session). If these fail, the end-to-end tests of Spotwright
+cannot be trusted either."""
 
 import re
 import subprocess
 import unittest
 
 from support.wine_test_case import WineTestCase
-from wine_session import harness
+from wine_session.prefix import wine_env
+from wine_session.records import LineLog
+from wine_session.wintool import WindowNotFound, WinToolError, point
 
 LOG_GROUP = "TMmsstv/TGroupBox:Log"
 LOGBOOK = "TfmEditNewQso"
@@ -67,7 +70,7 @@ class MmsstvStandinTest(WineTestCase):
 
     def test_records_its_start_and_is_found_by_exe_name(self):
         folder = self.start_mmsstv("--call", "K1ABC")
-        record = harness.LineLog(folder.file("MMSSTV.log"))
+        record = LineLog(folder.file("MMSSTV.log"))
         start = record.wait_for("start pid=")
         self.assertIn(f'cwd="{folder.win()}"'.replace("\\", "\\\\"), start)
         self.assertIn('args="--call K1ABC"', start)
@@ -96,12 +99,12 @@ class MmsstvStandinTest(WineTestCase):
         # By handle: finding it by title would have to wait for the window's answers.
         callsign_box = self.wintool.info(f"{LOG_GROUP}/TEdit#5")["hwnd"]
         # The hang request itself is the first message left unanswered.
-        with self.assertRaises(harness.WinToolError):
+        with self.assertRaises(WinToolError):
             self.wintool.send("TMmsstv", "HANG", 3000, timeout_ms=200)
-        with self.assertRaises(harness.WinToolError):
+        with self.assertRaises(WinToolError):
             self.wintool.send(callsign_box, "WM_GETTEXTLENGTH", timeout_ms=500)
         self.assertEqual(self.wintool.gettext(callsign_box), "")  # answered once awake
-        with self.assertRaises(harness.WindowNotFound):
+        with self.assertRaises(WindowNotFound):
             self.wintool.gettext("TMmsstv/TGroupBox:Nothing/TEdit#5")
 
 
@@ -117,7 +120,7 @@ class LogbookStandinTest(WineTestCase):
     def test_tool_bar_button_click_is_recorded(self):
         record = self.start_logbook()
         left, top = map(int, RECT_LINE.match(record.wait_for(RECT_LINE)).groups())
-        here = harness.point(left + 1, top + 1)
+        here = point(left + 1, top + 1)
         self.wintool.send(TOOL_BAR, "WM_LBUTTONDOWN", 1, here)
         self.wintool.send(TOOL_BAR, "WM_LBUTTONUP", 0, here)
         self.assertEqual(record.matching(re.compile(r"^TToolBar WM_")), [
@@ -145,11 +148,11 @@ class LogbookStandinTest(WineTestCase):
         self.assertIsNotNone(record.wait_for("rig-control start=1 close=0"))
         self.wintool.post(LOGBOOK, "WM_COMMAND", 1107)  # Setup...
         self.assertTrue(self.wintool.wait_window(SETUP_TAB + "/TCheckBox:Omni-Rig", 5000))
-        self.wintool.send("TfmGlobalSetup/TRzPageControl", "WM_LBUTTONDOWN", 1, harness.point(60, 239))
+        self.wintool.send("TfmGlobalSetup/TRzPageControl", "WM_LBUTTONDOWN", 1, point(60, 239))
         self.wintool.send(SETUP_TAB + "/TCheckBox:Omni-Rig", "WM_LBUTTONDOWN", 1, 0)
         self.wintool.send(SETUP_TAB + "/TCheckBox:Omni-Rig", "WM_LBUTTONUP", 1, 0)
         self.assertEqual(self.wintool.check_state(SETUP_TAB + "/TCheckBox:Omni-Rig"), 0)
-        self.wintool.post(SETUP_TAB + "/TsToolBar", "WM_LBUTTONDOWN", 1, harness.point(1, 3))
+        self.wintool.post(SETUP_TAB + "/TsToolBar", "WM_LBUTTONDOWN", 1, point(1, 3))
         self.wintool.close_window("TfmOmniRig")
         self.assertTrue(self.wintool.wait_gone("TfmOmniRig", 5000))
         self.assertIsNotNone(record.wait_for("TfmOmniRig WM_CLOSE"))
@@ -196,7 +199,7 @@ class LogbookStandinTest(WineTestCase):
 def read_flag():
     """IfShowOmniRig as `wine reg query` shows it; None when the value is absent."""
     query = subprocess.run(["wine", "reg", "query", r"HKCU\Software\Ledgerwood\TfmEditNewQso",
-                            "/v", "IfShowOmniRig"], env=harness.wine_env(),
+                            "/v", "IfShowOmniRig"], env=wine_env(),
                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=60)
     match = re.search(r"IfShowOmniRig\s+REG_SZ\s+(.*)", query.stdout.decode(errors="replace"))
     return match.group(1).strip() if match else None

@@ -4,7 +4,7 @@ the show sequence, mirroring of the SSTV program's Log group, and closing with i
 import time
 
 from support.wine_test_case import WineTestCase
-from wine_session import harness
+from wine_session.program_folders import SPOTWRIGHT_FILES
 from wine_session.spotwright_form import MAIN, PANEL
 
 LOG = "TGroupBox:Log/"
@@ -60,7 +60,7 @@ class WindowTest(WineTestCase):
         self.assertTrue(self.wintool.settext_path("TMmsstv", LOG + child, text))
 
     def test_controls_places_captions_and_styles_follow_the_layout(self):
-        folder = self.program_dir(*harness.SPOTWRIGHT_FILES)
+        folder = self.program_dir(*SPOTWRIGHT_FILES)
         self.start_spotwright(folder)
         tree = self.wintool.tree(MAIN)
 
@@ -98,7 +98,7 @@ class WindowTest(WineTestCase):
                     self.assertEqual(control["style"] & BS_TYPEMASK, BS_AUTOCHECKBOX)
 
     def test_mirrors_the_log_group_and_follows_its_changes(self):
-        folder = self.program_dir(*harness.SPOTWRIGHT_FILES, "MMSSTV.EXE")
+        folder = self.program_dir(*SPOTWRIGHT_FILES, "MMSSTV.EXE")
         self.start_mmsstv(folder, "--freq", " 14.230 ", "--rst", " 595 ", "--call", " dl1abc ")
         self.start_spotwright(folder)
 
@@ -129,7 +129,7 @@ class WindowTest(WineTestCase):
             self.assertNotIn("DECOY", self.wintool.gettext(field))
 
     def test_closes_itself_when_the_sstv_window_goes(self):
-        folder = self.program_dir(*harness.SPOTWRIGHT_FILES, "MMSSTV.EXE")
+        folder = self.program_dir(*SPOTWRIGHT_FILES, "MMSSTV.EXE")
         self.start_mmsstv(folder, "--call", "DL1ABC", "--freq", "14.230")
         spotwright = self.start_spotwright(folder)
         self.assertEventually(lambda: self.wintool.gettext(CALLSIGN) == "DL1ABC",
@@ -143,7 +143,7 @@ class WindowTest(WineTestCase):
         self.assertEqual(self.wintool.messagebox("")["hwnd"], 0, "closing showed a message box")
 
     def test_without_sstv_program_it_sits_idle_and_does_not_poll(self):
-        folder = self.program_dir(*harness.SPOTWRIGHT_FILES, "MMSSTV.EXE")
+        folder = self.program_dir(*SPOTWRIGHT_FILES, "MMSSTV.EXE")
         spotwright = self.start_spotwright(folder)
         time.sleep(SHOW_SEQUENCE_S + 1.5)
         self.assertIsNone(spotwright.poll(), "Spotwright ended on its own")
@@ -159,7 +159,7 @@ class WindowTest(WineTestCase):
         self.assertEqual(spotwright.wait(timeout=10), 0)
 
     def test_a_second_close_request_during_the_close_is_ignored(self):
-        folder = self.program_dir(*harness.SPOTWRIGHT_FILES)
+        folder = self.program_dir(*SPOTWRIGHT_FILES)
         spotwright = self.start_spotwright(folder)
         time.sleep(SHOW_SEQUENCE_S + 0.5)
         for _ in range(3):

@@ -10,15 +10,17 @@ Typical use, from tests/wine (`python3 -m unittest -v test_something`):
             self.start_standin(folder.file("MMSSTV.EXE"), ["--call", "DL1ABC"])
             self.assertEqual(self.wintool.gettext("TMmsstv/TGroupBox:Log/TEdit#5"), "DL1ABC")
 
-The session itself (programs, wintool, folders, records) is scripts/wine_session/harness.py,
-which the demo and scripts/run.sh use as well.
+The session itself (the prefix, programs, wintool, program folders, records) is the package
+scripts/wine_session, which the demo and scripts/run.sh use as well.
 """
 
 import unittest
 
-from wine_session.harness import (DEFAULT_LEFTOVER_IMAGES, START_TIMEOUT_MS, TempProgramDir,
-                                  WindowNotFound, WinTool, kill_images, prepare_prefix,
-                                  require_display, start, start_standin, stop_all, wait_until, walk)
+from wine_session.prefix import prepare_prefix, require_display, wait_until
+from wine_session.program_folders import TempProgramDir
+from wine_session.programs import (DEFAULT_LEFTOVER_IMAGES, START_TIMEOUT_MS, kill_images, start,
+                                   start_standin, stop_all)
+from wine_session.wintool import WindowNotFound, WinTool, walk
 
 
 class WineTestCase(unittest.TestCase):
