@@ -25,8 +25,8 @@ std::function<void()> WorkOf(CloseStep step, const CloseParts& parts) {
     case CloseStep::AwaitAnswers:
       if (!parts.await_answers) return {};
       return [&parts] {
-        parts.await_answers(
-            parts.budget.StepWait(CloseSequence::kAnswerWait, CloseSequence::kAnswerWaitAtSessionEnd));
+        parts.await_answers(parts.budget.StepWait(CloseSequence::kAnswerWait,
+                                                  CloseSequence::kAnswerWaitAtSessionEnd));
       };
     case CloseStep::WriteOutcomes: return parts.write_outcomes;
   }

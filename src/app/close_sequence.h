@@ -25,8 +25,8 @@ enum class CloseStep { SaveSettings, StopLibrary, SwitchBack, AwaitAnswers, Writ
 
 // The steps in their order.
 inline constexpr std::array<CloseStep, 5> kCloseSteps = {
-    CloseStep::SaveSettings, CloseStep::StopLibrary, CloseStep::SwitchBack,
-    CloseStep::AwaitAnswers, CloseStep::WriteOutcomes};
+    CloseStep::SaveSettings, CloseStep::StopLibrary, CloseStep::SwitchBack, CloseStep::AwaitAnswers,
+    CloseStep::WriteOutcomes};
 
 // What the close steps act on, made when the close begins. An empty function is a step with
 // nothing to do: `save_settings` is empty when the settings were never restored.

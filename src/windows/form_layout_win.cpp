@@ -70,9 +70,9 @@ LRESULT FormLayout::HandleMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM
     case WM_PAINT: {
       PAINTSTRUCT paint;
       HDC dc = BeginPaint(hwnd, &paint);
-      if (panel_painter_) RunGuarded([&] { panel_painter_(dc); }, [this](const std::string& text) {
-        ReportError(text);
-      });
+      if (panel_painter_)
+        RunGuarded([&] { panel_painter_(dc); },
+                   [this](const std::string& text) { ReportError(text); });
       EndPaint(hwnd, &paint);
       return 0;
     }

@@ -5,9 +5,7 @@
 
 namespace spotwright {
 
-void MessageBoxes::Error(std::string_view text_utf8) {
-  Show(FromUtf8(text_utf8), MB_ICONERROR);
-}
+void MessageBoxes::Error(std::string_view text_utf8) { Show(FromUtf8(text_utf8), MB_ICONERROR); }
 
 void MessageBoxes::Warning(std::u16string_view text) { Show(text, MB_ICONWARNING); }
 

@@ -18,8 +18,8 @@ constexpr unsigned kLibraryReadMs = 1000;
 }  // namespace
 
 SpotOutcomeWatch::SpotOutcomeWatch(HINSTANCE instance, UiTasks& tasks, MessageBoxes& boxes,
-                                   SpotLedger& ledger, PskReporter& reporter,
-                                   SpotJournal& journal, SpotOutcomeView& view)
+                                   SpotLedger& ledger, PskReporter& reporter, SpotJournal& journal,
+                                   SpotOutcomeView& view)
     : tasks_(tasks),
       boxes_(boxes),
       ledger_(ledger),

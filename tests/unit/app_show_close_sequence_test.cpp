@@ -321,11 +321,11 @@ TEST_F(SequenceTest, ASecondCloseDuringTheSwitchBackWaitsRunsNothingTwice) {
 // window's thread or wait there (in a step's wait, or on the box a failing step shows): the
 // steps not begun run before it returns, the interrupted one is let finish, and none runs twice.
 TEST_F(SequenceTest, ASessionEndDuringACloseRunsTheRemainingStepsOnceBeforeItReturns) {
-  const std::map<CloseStep, std::u16string> notes = {{CloseStep::SaveSettings, u"settings saved"},
-                                                     {CloseStep::StopLibrary, u"reporter stopped"},
-                                                     {CloseStep::AwaitAnswers, u"answers awaited"},
-                                                     {CloseStep::WriteOutcomes,
-                                                      u"outcomes written"}};
+  const std::map<CloseStep, std::u16string> notes = {
+      {CloseStep::SaveSettings, u"settings saved"},
+      {CloseStep::StopLibrary, u"reporter stopped"},
+      {CloseStep::AwaitAnswers, u"answers awaited"},
+      {CloseStep::WriteOutcomes, u"outcomes written"}};
   for (const auto& [interrupted, interrupted_note] : notes) {
     SCOPED_TRACE(ToUtf8(interrupted_note));
     FakeDesktop here;

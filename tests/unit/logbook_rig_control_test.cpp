@@ -13,7 +13,8 @@ namespace {
 
 // The switch-back as the close gives it the window: the box as it is now, the form's waits.
 SwitchBackWindow AtClose(testing::FakeForm& form) {
-  return {form.IsChecked(CheckBox::Omnirig), [&form](std::uint32_t ms) { form.WaitWithMessages(ms); }};
+  return {form.IsChecked(CheckBox::Omnirig),
+          [&form](std::uint32_t ms) { form.WaitWithMessages(ms); }};
 }
 
 using testing::FakeDesktop;

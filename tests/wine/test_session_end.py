@@ -7,6 +7,9 @@ received its switch-back, once, although a second close arrives in the middle. N
 appear, even when a step fails. A close already under way when the session ends (here one
 waiting for a silent DX Summit host, with a logbook that is busy a moment) has its remaining
 steps finished by then, within Windows' patience, and the program ends soon after.
+
+An ordinary close keeps the same order: the logbook's rig control is switched back right after
+the library has stopped, before Spotwright waits for a silent DX Summit host's answers.
 """
 
 import stat
@@ -18,7 +21,8 @@ import test_logbook
 from test_spot_outcomes import JOURNAL, read_journal
 from support.wine_test_case import WineTestCase
 from wine_session import ipfix
-from wine_session.local_servers import LateServer, RecordingHttpServer, unused_port
+from wine_session.local_servers import (LateServer, RecordingHttpServer, SilentServer,
+                                        unused_port)
 from wine_session.program_folders import SPOTWRIGHT_FILES
 from wine_session.spotwright_form import LB_SPOTS, LOG_CALL, PANEL, spotting_settings
 from wine_session.wintool import WinTool, WinToolError, walk
@@ -198,6 +202,32 @@ class SessionEndTest(WineTestCase):
         self.assertEqual(done["reported"], [HEARD_CALL])
         self.assertIn(test_logbook.HIDDEN_RIG_CLOSED, done["logbook"])
 
+
+    def test_a_close_switches_the_logbook_back_before_it_waits_for_dx_summit(self):
+        silent = SilentServer()  # takes the requests and never answers them
+        self.addCleanup(silent.close)
+        process, record = self.start_programs(dx_summit_port=silent.port)
+        self.assertEventually(lambda: self.spots_counted() == "1", SPOT_DUE_S,
+                              "the spot was not counted")
+        self.assertEventually(lambda: self.reported_calls() == [HEARD_CALL], 10)
+        self.assertEventually(lambda: silent.connections, 10, "DX Summit got no request")
+        mark = record.mark()
+
+        self.wintool.close_window(self.window)
+        closed = time.monotonic()
+        first = record.wait_for(test_logbook.UNREADABLE_SETUP_COMMAND, 10, mark)
+        took = time.monotonic() - closed
+
+        print(f"\n    [close] rig control switched back after {took:.2f} s", end=" ")
+        self.assertIsNotNone(first, "the logbook's rig control was not switched back")
+        self.assertLess(took, 1.5, "the switch-back waited for DX Summit's answer")
+        self.assertEqual(process.wait(timeout=20), 0)
+        self.assertEqual(record.since(mark), [test_logbook.UNREADABLE_SETUP_COMMAND,
+                                              *test_logbook.SETUP_DIALOG_CLICKS,
+                                              test_logbook.HIDDEN_RIG_CLOSED])
+        rows = {(row[1], row[3]): row[4] for row in read_journal(self.folder.file(JOURNAL))[1:]}
+        self.assertEqual(rows[HEARD_CALL, "DX Summit"], "failed: no final outcome when Spotwright "
+                         "closed (last known: waiting: request sent, no answer yet)")
 
     def test_a_close_under_way_is_finished_in_time_with_dx_summit_silent_and_the_logbook_busy(self):
         silent = LateServer()  # takes the requests and never answers them
