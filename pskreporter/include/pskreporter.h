@@ -93,6 +93,15 @@ typedef struct PskReportOutcome {
 /* Takes the oldest outcome not read yet into *outcome and returns 1; returns 0 when none waits. */
 PSKREPORTER_API uint32_t PSKREPORTER_CALL ReporterReadOutcome(PskReportOutcome* outcome);
 
+/* Optional as well: `notify` is called with `context` each time an outcome is added, on whichever
+ * thread adds it (the library's own, or the caller's inside ReporterSeenCallsign and
+ * ReporterUninitialize), so that the caller reads outcomes when there are some instead of asking
+ * now and then. It must return quickly and must not call into the library. A null `notify` stops
+ * the calls; once this function has returned, the notify given before is not called any more. */
+typedef void(PSKREPORTER_CALL* PskOutcomeNotify)(void* context);
+PSKREPORTER_API void PSKREPORTER_CALL ReporterNotifyOutcomes(PskOutcomeNotify notify,
+                                                             void* context);
+
 #ifdef __cplusplus
 }
 #endif

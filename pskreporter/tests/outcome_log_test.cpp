@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include <optional>
+
 namespace spotwright::psk {
 namespace {
 
@@ -51,6 +53,30 @@ TEST(OutcomeLog, UnreadOutcomesAreBoundedOldestDroppedFirst) {
   ASSERT_EQ(all.size(), kMaxUnreadOutcomes);
   EXPECT_EQ(all.front().report, 4u);
   EXPECT_EQ(all.back().report, total);
+}
+
+// The notify tells of every outcome added, once it can be read (the notify reads it here, as a
+// caller might), and of nothing that was not added; once taken away it is not called again.
+TEST(OutcomeLog, TheNotifyTellsOfEachOutcomeAddedOnceItCanBeRead) {
+  OutcomeLog log;
+  std::vector<std::optional<ReportOutcome>> told;
+  log.SetNotify([&] { told.push_back(log.Read()); });
+  log.Taken(1, kQueued, 10);
+  log.Failed(1, FailedDetail::kUnresolved, 11);
+  log.Failed(1, FailedDetail::kUnresolved, 12);  // not noted again: nothing to tell
+  log.Sent(2, 13);                               // not waiting: nothing to tell
+  log.Sent(1, 14);
+  log.SetNotify({});
+  log.Refused(3, 9, 15);
+
+  EXPECT_EQ(
+      told,
+      (std::vector<std::optional<ReportOutcome>>{
+          ReportOutcome{1, kQueued, 0, 10},
+          ReportOutcome{1, kFailed, static_cast<std::uint32_t>(FailedDetail::kUnresolved), 11},
+          ReportOutcome{1, kSent, 0, 14},
+      }));
+  EXPECT_EQ(ReadAll(log), (std::vector<ReportOutcome>{{3, kRefused, 9, 15}}));
 }
 
 }  // namespace

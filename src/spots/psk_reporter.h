@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,6 +33,9 @@ class PskReporterLibrary {
   virtual bool CanReadOutcomes() const { return false; }
   // The oldest outcome not read yet; nullopt when none waits (or there is no reader).
   virtual std::optional<ReportOutcome> ReadOutcome() { return std::nullopt; }
+  // Has `notify` called (on any thread) each time an outcome can be read; an empty one stops the
+  // calls. False when the library cannot tell (an older one): then the caller asks now and then.
+  virtual bool NotifyOutcomes(std::function<void()> /*notify*/) { return false; }
 };
 
 // What one seen-callsign report got: its number, as the library counts them, and the status
@@ -71,6 +75,9 @@ class PskReporter {
                                       std::u16string_view frequency_hertz, std::uint32_t flags);
   void Tickle();
   bool CanReadOutcomes() const { return library_.CanReadOutcomes(); }
+  bool NotifyOutcomes(std::function<void()> notify) {
+    return library_.NotifyOutcomes(std::move(notify));
+  }
   // The oldest outcome the library has not told yet; nothing while the library stops.
   std::optional<ReportOutcome> ReadOutcome();
 

@@ -22,6 +22,12 @@ class LibraryText {
 };
 
 using ReadOutcomeCall = uint32_t(PSKREPORTER_CALL*)(PskReportOutcome*);
+using NotifyOutcomesCall = void(PSKREPORTER_CALL*)(PskOutcomeNotify, void*);
+
+// The library's notify: calls the function the program gave.
+void PSKREPORTER_CALL CallNotify(void* notify) {
+  (*static_cast<const std::function<void()>*>(notify))();
+}
 
 }  // namespace
 
@@ -29,7 +35,19 @@ PskReporterDll::PskReporterDll() {
   // The library is loaded by the time the window is made (see RequireReporterLibrary).
   if (HMODULE library = GetModuleHandleW(L"PSKReporter.dll")) {
     read_outcome_ = reinterpret_cast<void*>(GetProcAddress(library, "ReporterReadOutcome"));
+    notify_outcomes_ = reinterpret_cast<void*>(GetProcAddress(library, "ReporterNotifyOutcomes"));
   }
+}
+
+PskReporterDll::~PskReporterDll() { NotifyOutcomes({}); }
+
+bool PskReporterDll::NotifyOutcomes(std::function<void()> notify) {
+  if (notify_outcomes_ == nullptr || read_outcome_ == nullptr) return false;
+  const auto set = reinterpret_cast<NotifyOutcomesCall>(notify_outcomes_);
+  set(nullptr, nullptr);  // from here on the notify held so far is not called
+  notify_ = std::move(notify);
+  if (notify_) set(CallNotify, &notify_);
+  return true;
 }
 
 std::optional<ReportOutcome> PskReporterDll::ReadOutcome() {

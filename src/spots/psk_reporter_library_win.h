@@ -17,9 +17,13 @@ class PskReporterDll : public PskReporterLibrary {
   void Uninitialize() override;
   bool CanReadOutcomes() const override { return read_outcome_ != nullptr; }
   std::optional<ReportOutcome> ReadOutcome() override;
+  bool NotifyOutcomes(std::function<void()> notify) override;
+  ~PskReporterDll() override;
 
  private:
-  void* read_outcome_ = nullptr;  // ReporterReadOutcome, or null when the library lacks it
+  void* read_outcome_ = nullptr;     // ReporterReadOutcome, or null when the library lacks it
+  void* notify_outcomes_ = nullptr;  // ReporterNotifyOutcomes, or null
+  std::function<void()> notify_;     // what the library's notify calls
 };
 
 }  // namespace spotwright

@@ -29,10 +29,21 @@ SpotOutcomeWatch::SpotOutcomeWatch(HINSTANCE instance, UiTasks& tasks, MessageBo
   RegisterGuardedClass<SpotOutcomeWatch>(instance, kWatchClass);
   window_ = CreateWindowExW(0, kWatchClass, nullptr, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance,
                             this);
+  library_tells_ =
+      reporter_.NotifyOutcomes([poster = tasks_.poster(), posted = read_posted_, this] {
+        if (posted->exchange(true)) return;
+        poster.Post([posted, this] {
+          *posted = false;
+          if (closed_) return;
+          ReadLibraryOutcomes();
+          Update();
+        });
+      });
   view_.Show(ledger_);
 }
 
 SpotOutcomeWatch::~SpotOutcomeWatch() {
+  reporter_.NotifyOutcomes({});
   if (window_ != nullptr) DestroyWindow(window_);
 }
 
@@ -95,9 +106,10 @@ void SpotOutcomeWatch::KeepTimer(UINT_PTR id, unsigned interval_ms, bool wanted,
 }
 
 void SpotOutcomeWatch::Update() {
-  // The library is read while it owes us outcomes.
+  // A library that does not tell is read while it owes us outcomes.
   KeepTimer(kLibraryTimerId, kLibraryReadMs,
-            !closed_ && reporter_.CanReadOutcomes() && ledger_.HasOpen(Destination::PskReporter),
+            !closed_ && !library_tells_ && reporter_.CanReadOutcomes() &&
+                ledger_.HasOpen(Destination::PskReporter),
             reading_library_);
   // Rows that wait for their file are tried again now and then, not only with the next row.
   KeepTimer(kJournalRetryTimerId, kJournalRetryMs, !closed_ && journal_.RowsWaiting() != 0,

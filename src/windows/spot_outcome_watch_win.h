@@ -1,6 +1,7 @@
-// Follows the spots' outcomes on the window's thread. DX Summit answers come back as tasks
-// posted to the window's thread; PSK Reporter outcomes are read from the library by a timer that
-// runs while any are open (the library tells nothing by itself). Each change goes to the ledger
+// Follows the spots' outcomes on the window's thread. DX Summit answers, and the library's word
+// that it has PSK Reporter outcomes to read, come back as tasks posted to the window's thread (a
+// library too old to tell is read by a timer instead, while it owes outcomes). Each change goes
+// to the ledger
 // (and so to the journal) and to the view. While journal rows wait for their file, a second
 // timer tries them again every 30 s. At close the last words are gathered and whatever is still
 // open is written as it stands.
@@ -8,7 +9,9 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <string>
 
 #include "journal/spot_journal.h"
@@ -60,6 +63,9 @@ class SpotOutcomeWatch {
   SpotJournal& journal_;
   SpotOutcomeView& view_;
   HWND window_ = nullptr;
+  bool library_tells_ = false;  // the library notifies: no timer reads it
+  // A read of the library is posted and has not run yet: one task stands for every notify.
+  std::shared_ptr<std::atomic<bool>> read_posted_ = std::make_shared<std::atomic<bool>>(false);
   bool reading_library_ = false;
   bool retrying_journal_ = false;
   bool closed_ = false;

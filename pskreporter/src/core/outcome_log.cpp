@@ -1,5 +1,7 @@
 #include "core/outcome_log.h"
 
+#include <utility>
+
 namespace spotwright::psk {
 namespace {
 
@@ -9,25 +11,41 @@ bool EndsTheReport(FailedDetail detail) {
 
 }  // namespace
 
+class OutcomeLog::Adding {
+ public:
+  explicit Adding(OutcomeLog& log) : log_(log), lock_(log.mutex_) {}
+  ~Adding() {
+    const std::size_t added = std::exchange(log_.added_, 0);
+    lock_.unlock();
+    log_.Notify(added);
+  }
+  Adding(const Adding&) = delete;
+  Adding& operator=(const Adding&) = delete;
+
+ private:
+  OutcomeLog& log_;
+  std::unique_lock<std::mutex> lock_;
+};
+
 void OutcomeLog::Taken(std::uint32_t report, OutcomeState queued_or_held, std::int64_t unix_time) {
-  const std::lock_guard lock(mutex_);
+  const Adding adding(*this);
   waiting_[report] = 0;
   Add({report, queued_or_held, 0, unix_time});
 }
 
 void OutcomeLog::Refused(std::uint32_t report, std::uint32_t status, std::int64_t unix_time) {
-  const std::lock_guard lock(mutex_);
+  const Adding adding(*this);
   Add({report, OutcomeState::kRefused, status, unix_time});
 }
 
 void OutcomeLog::Sent(std::uint32_t report, std::int64_t unix_time) {
-  const std::lock_guard lock(mutex_);
+  const Adding adding(*this);
   if (waiting_.erase(report) == 0) return;
   Add({report, OutcomeState::kSent, 0, unix_time});
 }
 
 void OutcomeLog::Failed(std::uint32_t report, FailedDetail detail, std::int64_t unix_time) {
-  const std::lock_guard lock(mutex_);
+  const Adding adding(*this);
   const auto found = waiting_.find(report);
   if (found == waiting_.end()) return;
   const auto code = static_cast<std::uint32_t>(detail);
@@ -42,7 +60,7 @@ void OutcomeLog::Failed(std::uint32_t report, FailedDetail detail, std::int64_t 
 }
 
 void OutcomeLog::FailAllWaiting(FailedDetail detail, std::int64_t unix_time) {
-  const std::lock_guard lock(mutex_);
+  const Adding adding(*this);
   for (const auto& [report, last_failure] : waiting_) {
     Add({report, OutcomeState::kFailed, static_cast<std::uint32_t>(detail), unix_time});
   }
@@ -58,8 +76,20 @@ std::optional<ReportOutcome> OutcomeLog::Read() {
 }
 
 void OutcomeLog::Add(const ReportOutcome& outcome) {
+  ++added_;
   unread_.push_back(outcome);
   if (unread_.size() > kMaxUnreadOutcomes) unread_.pop_front();
+}
+
+void OutcomeLog::SetNotify(std::function<void()> notify) {
+  const std::lock_guard lock(notify_mutex_);
+  notify_ = std::move(notify);
+}
+
+void OutcomeLog::Notify(std::size_t added) {
+  if (added == 0) return;
+  const std::lock_guard lock(notify_mutex_);
+  if (notify_) notify_();
 }
 
 }  // namespace spotwright::psk

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -56,13 +57,25 @@ class OutcomeLog {
 
   std::optional<ReportOutcome> Read();
 
+  // Called after each outcome added, on the thread that added it, outside the log's lock. An
+  // empty one stops the calls; once SetNotify has returned, the one before is not called again.
+  void SetNotify(std::function<void()> notify);
+
  private:
+  // Holds the lock while outcomes are added, and tells the notify about them once it is released.
+  class Adding;
+
   void Add(const ReportOutcome& outcome);
+  void Notify(std::size_t added);
 
   std::mutex mutex_;
   std::deque<ReportOutcome> unread_;
   // Reports taken and not yet ended, with the last passing failure noted for each (0: none).
   std::map<std::uint32_t, std::uint32_t> waiting_;
+  std::size_t added_ = 0;  // outcomes added under the lock, not yet told
+
+  std::mutex notify_mutex_;  // held while the notify runs, so that SetNotify waits for it
+  std::function<void()> notify_;
 };
 
 }  // namespace spotwright::psk

@@ -46,6 +46,8 @@ class ReporterLibrary {
   Status Uninitialize();
   // The oldest outcome not read yet.
   std::optional<ReportOutcome> ReadOutcome() { return outcomes_->Read(); }
+  // Called each time an outcome is added (see OutcomeLog::SetNotify).
+  void NotifyOutcomes(std::function<void()> notify) { outcomes_->SetNotify(std::move(notify)); }
 
  private:
   std::mutex mutex_;

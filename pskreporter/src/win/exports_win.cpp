@@ -1,4 +1,4 @@
-// The C exports of PSKReporter.dll (the four calls and the outcome reader). Each copies its
+// The C exports of PSKReporter.dll (the four calls, the outcome reader and its notify). Each copies its
 // arguments within bounds, hands them to the one ReporterLibrary of the process, and never lets
 // an exception cross into the caller.
 #include "pskreporter.h"
@@ -69,6 +69,19 @@ PSKREPORTER_API uint32_t PSKREPORTER_CALL ReporterReadOutcome(PskReportOutcome* 
     return 1;
   } catch (...) {
     return 0;
+  }
+}
+
+PSKREPORTER_API void PSKREPORTER_CALL ReporterNotifyOutcomes(PskOutcomeNotify notify,
+                                                             void* context) {
+  try {
+    if (notify == nullptr) {
+      TheLibrary().NotifyOutcomes({});
+    } else {
+      TheLibrary().NotifyOutcomes([notify, context] { notify(context); });
+    }
+  } catch (...) {
+    // No memory for the notify: outcomes are still there to be read.
   }
 }
 
