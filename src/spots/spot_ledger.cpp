@@ -57,6 +57,7 @@ void SpotLedger::Skipped(std::uint64_t spot, Destination destination, const std:
   place.last_spot = spot;
   place.last_outcome = outcome;
   ++place.totals[WordIndex(OutcomeWord::Skipped)];
+  Tell(spot, destination, outcome);
   const SpotMade& made = spots_.at(spot);
   journal_.Write({made.unix_time, made.callsign, made.frequency_khz, DestinationName(destination),
                   outcome.Text()});
@@ -100,12 +101,19 @@ void SpotLedger::Change(Destination destination, std::uint64_t key, Outcome outc
   ++place.totals[WordIndex(outcome.word)];
   open.outcome = outcome;
   if (place.last_spot == open.spot) place.last_outcome = outcome;
+  Tell(open.spot, destination, outcome);
   if (!outcome.settled) return;
 
   const SpotMade& spot = spots_.at(open.spot);
   journal_.Write({spot.unix_time, spot.callsign, spot.frequency_khz, DestinationName(destination),
                   outcome.Text()});
   place.open.erase(found);
+}
+
+void SpotLedger::Tell(std::uint64_t spot, Destination destination, const Outcome& outcome) const {
+  if (!observer_) return;
+  const SpotMade& made = spots_.at(spot);
+  observer_({spot, destination, made.unix_time, made.callsign, made.frequency_khz, outcome});
 }
 
 void SpotLedger::CloseAll() {

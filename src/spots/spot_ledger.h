@@ -21,11 +21,27 @@ namespace spotwright {
 // skipped on purpose by one (and taken by the others).
 enum class Glance { Nothing, Waiting, AllTaken, NotTaken, Skipped };
 
+// One destination's outcome of one spot as it is now: told to the ledger's observer each time
+// it changes, from the first word on (the spot history follows the spots so).
+struct LedgerChange {
+  std::uint64_t spot = 0;
+  Destination destination = Destination::PskReporter;
+  std::int64_t unix_time = 0;  // when the spot was made
+  std::u16string callsign;
+  std::u16string frequency_khz;
+  Outcome outcome;
+};
+
 class SpotLedger {
  public:
   using Clock = std::function<std::int64_t()>;  // seconds since 1970, UTC
 
   SpotLedger(SpotJournal& journal, Clock clock) : journal_(journal), clock_(std::move(clock)) {}
+
+  // Who is told of every change of an outcome (none: nobody).
+  void SetObserver(std::function<void(const LedgerChange&)> observer) {
+    observer_ = std::move(observer);
+  }
 
   // A spot being made; returns its number.
   std::uint64_t BeginSpot(const Spot& spot);
@@ -76,6 +92,7 @@ class SpotLedger {
   void Began(Destination destination, std::uint64_t key, std::uint64_t spot,
              const Outcome& outcome);
   void Change(Destination destination, std::uint64_t key, Outcome outcome);
+  void Tell(std::uint64_t spot, Destination destination, const Outcome& outcome) const;
 
   SpotJournal& journal_;
   Clock clock_;
@@ -83,6 +100,7 @@ class SpotLedger {
   std::uint64_t last_spot_ = 0;
   std::array<PerDestination, 2> destinations_;
   bool closed_ = false;
+  std::function<void(const LedgerChange&)> observer_;
 };
 
 }  // namespace spotwright
