@@ -63,7 +63,7 @@ bool ReadJournalEnabled(ProfileFile& profile) {
 }
 
 void SpotJournal::Write(const JournalEntry& entry) {
-  if (file_ == nullptr) return;
+  if (!enabled()) return;
   // A full queue first tries to make room, so that no row is dropped that the file would take.
   if (rows_waiting_ >= kMostJournalRowsWaiting) TryWrite();
   if (rows_waiting_ >= kMostJournalRowsWaiting) {

@@ -64,6 +64,11 @@ class SpotJournal {
   // for the messages to the operator.
   SpotJournal(JournalFile* file, std::u16string path) : file_(file), path_(std::move(path)) {}
 
+  // Switched off or on again while Spotwright runs ([Journal] Enabled changed): rows come in
+  // only while it is on. Rows that wait already still go to the file (or beside it at close).
+  void SetEnabled(bool enabled) { enabled_ = enabled; }
+  bool enabled() const { return file_ != nullptr && enabled_; }
+
   // Adds the row after those waiting and writes them all, in order, if the file takes them.
   void Write(const JournalEntry& entry);
   // Tries the waiting rows again.
@@ -83,6 +88,7 @@ class SpotJournal {
   std::string Problem() const;
 
   JournalFile* file_;
+  bool enabled_ = true;
   std::u16string path_;
   std::string rows_;  // the rows waiting, each ended by CRLF, oldest first
   std::size_t rows_waiting_ = 0;

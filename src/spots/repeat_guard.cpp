@@ -21,35 +21,35 @@ std::optional<std::string> BandOfKilohertz(const std::string& kilohertz) {
   }
 }
 
+constexpr std::int64_t kRememberedSeconds = std::int64_t{RepeatGuard::kLongestMinutes} * 60;
+
 }  // namespace
 
-bool RepeatGuard::Within(std::int64_t at, std::int64_t now) const {
-  return (now >= at ? now - at : at - now) < window_seconds_;
+bool RepeatGuard::Within(std::int64_t at, std::int64_t now, std::int64_t seconds) {
+  return (now >= at ? now - at : at - now) < seconds;
 }
 
 std::optional<std::int64_t> RepeatGuard::LastSpotted(std::string_view call, std::string_view band,
                                                      std::int64_t now) const {
   if (!on()) return std::nullopt;
   const auto found = last_.find(Key(call, band));
-  if (found == last_.end() || !Within(found->second, now)) return std::nullopt;
+  if (found == last_.end() || !Within(found->second, now, window_seconds_)) return std::nullopt;
   return found->second;
 }
 
 void RepeatGuard::Spotted(std::string_view call, std::string_view band, std::int64_t at) {
-  if (!on()) return;
-  // The old ones go, so the guard stays as small as the stations of the last minutes.
+  // The old ones go, so the guard stays as small as the stations of the last day.
   for (auto it = last_.begin(); it != last_.end();) {
-    it = Within(it->second, at) ? std::next(it) : last_.erase(it);
+    it = Within(it->second, at, kRememberedSeconds) ? std::next(it) : last_.erase(it);
   }
   auto [place, added] = last_.try_emplace(Key(call, band), at);
   if (!added && at > place->second) place->second = at;
 }
 
 void RepeatGuard::Remember(const std::vector<JournalRow>& rows, std::int64_t now) {
-  if (!on()) return;
   for (const JournalRow& row : rows) {
     if (row.destination != "DX Summit" || row.outcome.rfind("skipped", 0) == 0) continue;
-    if (!Within(row.unix_time, now)) continue;
+    if (!Within(row.unix_time, now, kRememberedSeconds)) continue;
     const auto call = NormalizeCallsign(row.callsign);
     const auto band = BandOfKilohertz(row.frequency_khz);
     if (call && band) Spotted(*call, *band, row.unix_time);

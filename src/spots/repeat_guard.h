@@ -1,6 +1,9 @@
 // DX Summit's repeat guard: the same station on the same band is spotted to the cluster again
 // only after a while (30 minutes unless [Spotting] RepeatMinutes says otherwise; 0 turns the
-// guard off). What the last run spotted is learnt from the end of the spot journal.
+// guard off). What the last run spotted is learnt from the end of the spot journal. The window
+// may change while Spotwright runs: the guard remembers the stations of the longest window
+// (a day) whatever the present one, so a window made longer, or a guard switched on, holds back
+// the stations spotted before the change too.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +19,13 @@ namespace spotwright {
 
 class RepeatGuard {
  public:
-  explicit RepeatGuard(std::int32_t minutes) : window_seconds_(std::int64_t{minutes} * 60) {}
+  // The longest window there is, and so how long a station is remembered.
+  static constexpr std::int32_t kLongestMinutes = 24 * 60;
+
+  explicit RepeatGuard(std::int32_t minutes) { SetMinutes(minutes); }
+
+  // From now on the window is this long (0: the guard is off).
+  void SetMinutes(std::int32_t minutes) { window_seconds_ = std::int64_t{minutes} * 60; }
 
   bool on() const { return window_seconds_ > 0; }
   std::int64_t minutes() const { return window_seconds_ / 60; }
@@ -34,9 +43,9 @@ class RepeatGuard {
   void Remember(const std::vector<JournalRow>& rows, std::int64_t now);
 
  private:
-  bool Within(std::int64_t at, std::int64_t now) const;
+  static bool Within(std::int64_t at, std::int64_t now, std::int64_t seconds);
 
-  std::int64_t window_seconds_;
+  std::int64_t window_seconds_ = 0;
   std::map<std::string, std::int64_t, std::less<>> last_;  // "CALL band" -> when
 };
 

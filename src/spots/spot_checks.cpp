@@ -36,12 +36,27 @@ SkipReason SpotChecks::ForPskReporter(const Spot& spot) const {
   return CheckHeardStation(spot, settings_);
 }
 
+void SpotChecks::SetSettings(SpottingSettings settings) {
+  settings_ = std::move(settings);
+  guard_.SetMinutes(settings_.repeat_minutes);
+}
+
 SkipReason SpotChecks::ForDxSummit(const Spot& spot) const {
+  if (auto reason = ForDxSummitBesidesRepeats(spot)) return reason;
+  return RepeatForDxSummit(spot);
+}
+
+SkipReason SpotChecks::ForDxSummitBesidesRepeats(const Spot& spot) const {
   if (auto reason = CheckHeardStation(spot, settings_)) return reason;
   if (spot.my_call.empty()) return "My Call is empty; DX Summit needs it as the spotter";
   if (!spot.my_call_normalized) {
     return "My Call is not a callsign; DX Summit needs it as the spotter";
   }
+  return std::nullopt;
+}
+
+SkipReason SpotChecks::RepeatForDxSummit(const Spot& spot) const {
+  if (!spot.heard_call || !spot.band) return std::nullopt;
   if (const auto last = guard_.LastSpotted(*spot.heard_call, *spot.band, clock_())) {
     return *spot.heard_call + " was spotted on " + *spot.band + " at " + ClockUtc(*last) +
            ", less than " + std::to_string(guard_.minutes()) +

@@ -31,8 +31,16 @@ class SpotChecks {
         clock_(std::move(clock)),
         guard_(settings_.repeat_minutes) {}
 
+  // The settings changed while Spotwright runs: the next spot is checked by them.
+  void SetSettings(SpottingSettings settings);
+  const SpottingSettings& settings() const { return settings_; }
+
   SkipReason ForPskReporter(const Spot& spot) const;
+  // Every gate of DX Summit: those of ForDxSummitBesidesRepeats, then the repeat guard.
   SkipReason ForDxSummit(const Spot& spot) const;
+  SkipReason ForDxSummitBesidesRepeats(const Spot& spot) const;
+  // Why the repeat guard holds the spot back from DX Summit, if it does.
+  SkipReason RepeatForDxSummit(const Spot& spot) const;
   // A DX Summit request left for `spot`: the guard holds the station on its band from now.
   void SentToDxSummit(const Spot& spot);
 

@@ -164,6 +164,36 @@ TEST(SpotJournalTest, AtCloseRowsThatNoFileTakesAreToldAsLost) {
             "20261227T154612Z.csv\" either: There is not enough space on the disk.");
 }
 
+TEST(SpotJournalTest, SwitchedOffItTakesNoRowsButThoseWaitingStillGoIn) {
+  MemoryJournalFile file;
+  file.held = true;
+  file.refusals = 2;
+  SpotJournal journal(&file, std::u16string(kPath));
+  journal.Write(Row(1));
+  journal.Write(Row(2));  // both wait
+
+  journal.SetEnabled(false);
+  EXPECT_FALSE(journal.enabled());
+  journal.Write(Row(3));
+  EXPECT_EQ(journal.RowsWaiting(), 2u);
+  journal.Retry();  // the file takes the two now
+  EXPECT_EQ(file.Lines(), Lines(1, 2));
+
+  journal.SetEnabled(true);
+  journal.Write(Row(4));
+  std::vector<std::string> lines = Lines(1, 2);
+  lines.push_back(Line(4));
+  EXPECT_EQ(file.Lines(), lines);
+
+  // Off with rows waiting at the close: they go beside it, as ever.
+  file.refusals = 100;
+  journal.Write(Row(5));
+  journal.SetEnabled(false);
+  EXPECT_EQ(journal.Close(kNow), std::nullopt);
+  EXPECT_EQ(MemoryJournalFile::LinesOf(file.folder().at(std::u16string(kUnwritten))),
+            (std::vector<std::string>{kHeader, Line(5)}));
+}
+
 TEST(SpotJournalTest, TheUnwrittenFileIsNamedAfterTheCloseInUtc) {
   EXPECT_EQ(UnwrittenJournalName(kNow), kUnwritten);
   EXPECT_EQ(UnwrittenJournalName(0), u"Spotwright-spots-unwritten-19700101T000000Z.csv");

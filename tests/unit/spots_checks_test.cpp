@@ -130,6 +130,41 @@ TEST(SpotChecksTest, TheRepeatWindowFollowsTheSettingAndZeroTurnsTheGuardOff) {
   }
 }
 
+TEST(SpotChecksTest, SettingsChangedWhileRunningCheckTheNextSpot) {
+  std::int64_t now = kNow;
+  SpottingSettings off;
+  off.repeat_minutes = 0;
+  SpotChecks checks(off, [&] { return now; });
+  const Spot k1 = SpotOf(u"K1ABC", u"14.230");
+  checks.SentToDxSummit(k1);  // while the guard is off
+  now += 10 * 60;
+  EXPECT_EQ(checks.ForDxSummit(k1), std::nullopt);
+
+  // The guard switched on holds back what went while it was off; made shorter, it lets go.
+  SpottingSettings settings;
+  settings.repeat_minutes = 15;
+  checks.SetSettings(settings);
+  EXPECT_EQ(checks.ForDxSummit(k1),
+            "K1ABC was spotted on 20m at 15:46 UTC, less than 15 minutes ago (RepeatMinutes in "
+            "Spotwright.ini)");
+  EXPECT_EQ(checks.RepeatForDxSummit(k1), checks.ForDxSummit(k1));
+  EXPECT_EQ(checks.ForDxSummitBesidesRepeats(k1), std::nullopt);
+  settings.repeat_minutes = 5;
+  checks.SetSettings(settings);
+  EXPECT_EQ(checks.ForDxSummit(k1), std::nullopt);
+  // The longest window still remembers it.
+  settings.repeat_minutes = 1440;
+  checks.SetSettings(settings);
+  EXPECT_TRUE(checks.ForDxSummit(k1).has_value());
+
+  settings.never_spot = {"K1ABC"};
+  checks.SetSettings(settings);
+  const std::string never = "K1ABC is on the NeverSpot list of Spotwright.ini";
+  EXPECT_EQ(checks.ForPskReporter(k1), never);
+  EXPECT_EQ(checks.ForDxSummit(k1), never);
+  EXPECT_EQ(checks.ForDxSummitBesidesRepeats(k1), never);
+}
+
 TEST(SpotChecksTest, ABadFrequencyIsToldOnceForEachCallsignAndText) {
   SpotChecks checks({}, [] { return kNow; });
   EXPECT_TRUE(checks.FirstBadFrequency(u"K1ABC", u"14,230"));
