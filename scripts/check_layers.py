@@ -18,7 +18,7 @@ FLOORS = {
     "desktop": 2,
     "journal": 3, "settings": 3, "sstv": 3, "logbook": 3,
     "spots": 4,
-    "app": 5,
+    "app": 5, "history": 5,
     "windows": 6,
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z_]+)/', re.MULTILINE)

@@ -23,11 +23,15 @@ std::optional<std::string> BandOfHertz(long double hertz) {
 }
 
 Spot ReadSpot(const Form& form) {
-  const std::u16string callsign = form.EditText(Edit::Callsign);
-  const std::u16string my_call = form.EditText(Edit::MyCall);
-  const std::u16string my_grid = form.EditText(Edit::MyGrid);
+  const long double hertz = ParseFloat(Trim(form.EditText(Edit::Freq))) * 1000000;
+  return MakeSpot(form.EditText(Edit::Callsign), form.EditText(Edit::MyCall),
+                  form.EditText(Edit::MyGrid), hertz);
+}
+
+Spot MakeSpot(std::u16string_view callsign, std::u16string_view my_call,
+              std::u16string_view my_grid, long double hertz) {
   Spot spot;
-  spot.hertz = ParseFloat(Trim(form.EditText(Edit::Freq))) * 1000000;
+  spot.hertz = hertz;
   spot.callsign = Trim(callsign);
   spot.my_call = Trim(my_call);
   spot.my_grid = Trim(my_grid);

@@ -37,6 +37,11 @@ struct Spot {
 // throws UserError ("'14,230' is not a valid floating point value").
 Spot ReadSpot(const Form& form);
 
+// The spot of a station heard on `hertz`, from the texts as the fields hold them (untrimmed);
+// what ReadSpot makes of the form.
+Spot MakeSpot(std::u16string_view callsign, std::u16string_view my_call,
+              std::u16string_view my_grid, long double hertz);
+
 // The amateur band of a frequency in hertz, rounded to the nearest hertz; nothing off every
 // band, for NaN and for what no band comes near.
 std::optional<std::string> BandOfHertz(long double hertz);

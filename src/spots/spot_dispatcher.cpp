@@ -14,6 +14,33 @@ namespace {
 
 constexpr std::size_t kShortestCallsign = 3;
 
+void ToPskReporter(const Spot& spot, std::uint64_t number, const SkipReason& skip,
+                   PskReporter& reporter, SpotLedger& ledger) {
+  if (skip) {
+    ledger.Skipped(number, Destination::PskReporter, *skip);
+    return;
+  }
+  const SeenCallsignResult result = ReportToPskReporter(spot, reporter);
+  ledger.PskReportMade(number, result, reporter.CanReadOutcomes());
+}
+
+void ToDxSummit(const Spot& spot, std::uint64_t number, const SkipReason& skip,
+                DxSummitClient& dx_summit, const ServerHosts& hosts, SpotChecks& checks,
+                SpotLedger& ledger) {
+  if (skip) {
+    ledger.Skipped(number, Destination::DxSummit, *skip);
+    return;
+  }
+  ledger.DxSummitRequestMade(number);
+  if (!ReportToDxSummit(spot, dx_summit, hosts, number)) ledger.DxSummitRequestWaits(number);
+  checks.SentToDxSummit(spot);
+}
+
+void CountSpot(Form& form, ProgramState& state) {
+  state.SpotCount += 1;
+  form.SetSpotCountText(Ascii(std::to_string(state.SpotCount)));
+}
+
 }  // namespace
 
 SeenCallsignResult ReportToPskReporter(const Spot& spot, PskReporter& reporter) {
@@ -58,29 +85,29 @@ void SendSpot(Form& form, ProgramState& state, PskReporter& reporter, DxSummitCl
     state.FrequencyValue = spot.hertz;
     const std::uint64_t number = ledger.BeginSpot(spot);
     if (form.IsChecked(CheckBox::PskReporter)) {
-      if (const SkipReason skip = checks.ForPskReporter(spot)) {
-        ledger.Skipped(number, Destination::PskReporter, *skip);
-      } else {
-        const SeenCallsignResult result = ReportToPskReporter(spot, reporter);
-        ledger.PskReportMade(number, result, reporter.CanReadOutcomes());
-      }
+      ToPskReporter(spot, number, checks.ForPskReporter(spot), reporter, ledger);
     }
     if (form.IsChecked(CheckBox::DxSummit)) {
-      if (const SkipReason skip = checks.ForDxSummit(spot)) {
-        ledger.Skipped(number, Destination::DxSummit, *skip);
-      } else {
-        ledger.DxSummitRequestMade(number);
-        if (!ReportToDxSummit(spot, dx_summit, hosts, number)) {
-          ledger.DxSummitRequestWaits(number);
-        }
-        checks.SentToDxSummit(spot);
-      }
+      ToDxSummit(spot, number, checks.ForDxSummit(spot), dx_summit, hosts, checks, ledger);
       state.FrequencyValue = spot.hertz / 1000;  // the working value ends in kilohertz
     }
-    state.SpotCount += 1;
-    form.SetSpotCountText(Ascii(std::to_string(state.SpotCount)));
+    CountSpot(form, state);
   }
   form.EnableTimer(Timer::SendSpot, false);
+}
+
+void SpotAgain(const Spot& spot, Destination destination, Form& form, ProgramState& state,
+               PskReporter& reporter, DxSummitClient& dx_summit, const ServerHosts& hosts,
+               SpotChecks& checks, SpotLedger& ledger) {
+  if (ledger.closed()) return;
+  const std::uint64_t number = ledger.BeginSpot(spot);
+  if (destination == Destination::PskReporter) {
+    ToPskReporter(spot, number, checks.ForPskReporter(spot), reporter, ledger);
+  } else {
+    ToDxSummit(spot, number, checks.ForDxSummitBesidesRepeats(spot), dx_summit, hosts, checks,
+               ledger);
+  }
+  CountSpot(form, state);
 }
 
 }  // namespace spotwright

@@ -30,6 +30,14 @@ void ArmSpotTimer(Form& form);
 void SendSpot(Form& form, ProgramState& state, PskReporter& reporter, DxSummitClient& dx_summit,
               const ServerHosts& hosts, SpotChecks& checks, SpotLedger& ledger);
 
+// "Spot again", from the spot history: `spot` goes to `destination` only, at once, and counts
+// as a spot made. Every gate decides as for any spot, except DX Summit's repeat guard (the
+// operator was asked about a repeat first); a spot a gate holds back is journalled as skipped,
+// with its reason. Nothing once the ledger has closed.
+void SpotAgain(const Spot& spot, Destination destination, Form& form, ProgramState& state,
+               PskReporter& reporter, DxSummitClient& dx_summit, const ServerHosts& hosts,
+               SpotChecks& checks, SpotLedger& ledger);
+
 // The two destinations of one spot. Each takes the spot as it is and changes nothing in it, so
 // what one gets does not depend on whether the other went first.
 SeenCallsignResult ReportToPskReporter(const Spot& spot, PskReporter& reporter);
