@@ -15,6 +15,13 @@ int WidestRight(const ControlRect& control, std::span<const ControlRect> others,
   return std::max(limit, control.right);
 }
 
+ControlRect CaptionRows(const ControlRect& box, int caption_height) {
+  const int spare = box.bottom - box.top - caption_height;
+  if (spare <= 0) return box;
+  const int top = box.top + spare / 2;
+  return {box.left, top, box.right, top + caption_height};
+}
+
 int FittingFontHeight(int largest, int smallest, int room,
                       const std::function<int(int)>& width_at) {
   for (int height = largest; height > smallest; --height) {

@@ -1,5 +1,5 @@
-// Fitting a check box's caption: how far the box may grow to the right without reaching a
-// neighbour, and the largest font that lets the caption fit where growing is not enough.
+// Fitting a check box's caption: how far the box may grow to the right without its caption
+// reaching a neighbour, and the largest font that lets a caption fit in a given room.
 #pragma once
 
 #include <functional>
@@ -16,6 +16,10 @@ struct ControlRect {
 // `client_right`. Never less than the control's own right edge.
 int WidestRight(const ControlRect& control, std::span<const ControlRect> others, int client_right,
                 int gap);
+
+// The rows a caption `caption_height` pixels high is drawn in, centred in `box`, as a check
+// box draws it: the box's own rows where the caption is the higher.
+ControlRect CaptionRows(const ControlRect& box, int caption_height);
 
 // The largest font height in pixels, from `largest` down to `smallest`, at which
 // `width_at(height)` is at most `room`; `smallest` when none fits.

@@ -1,5 +1,7 @@
 #include "windows/form_layout_win.h"
 
+#include <windowsx.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -18,9 +20,8 @@ namespace {
 constexpr COLORREF kGradientTop = RGB(0xC0, 0xC0, 0xC0);
 constexpr COLORREF kGradientBottom = RGB(0x80, 0x80, 0x80);
 
-// Captions are 8 points at every DPI; one that cannot fit otherwise may shrink to 7 points.
+// Every caption is in the window's one font, 8 points at every DPI.
 constexpr int kCaptionPoints = 8;
-constexpr int kSmallestCaptionPoints = 7;
 // Beside a check box's caption (96-DPI pixels): the box with its gap before the text, and
 // room after it; and the least space kept between a grown box and its neighbour.
 constexpr int kCheckMarkAndGap = 17;
@@ -76,6 +77,9 @@ LRESULT FormLayout::HandleMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM
       EndPaint(hwnd, &paint);
       return 0;
     }
+    case WM_LBUTTONDBLCLK:
+      if (panel_double_click_) panel_double_click_({GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)});
+      return 0;
     case WM_COMMAND:
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN: return SendMessageW(GetParent(hwnd), message, wparam, lparam);
@@ -87,6 +91,7 @@ void FormLayout::CreateControls(HWND window, HINSTANCE instance, MessageBoxes& b
   window_ = window;
   boxes_ = &boxes;
   WNDCLASSEXW panel_class = {};
+  panel_class.style = CS_DBLCLKS;
   panel_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   RegisterGuardedClass<FormLayout>(instance, reinterpret_cast<const wchar_t*>(kPanelClass.data()),
                                    panel_class);
@@ -109,7 +114,8 @@ void FormLayout::CreateControls(HWND window, HINSTANCE instance, MessageBoxes& b
         break;
       case ControlKind::CheckBox:
         system_class = L"BUTTON";
-        style |= BS_AUTOCHECKBOX;
+        // A grown box may reach under a neighbour below its caption: it leaves that alone.
+        style |= BS_AUTOCHECKBOX | WS_CLIPSIBLINGS;
         break;
     }
     HWND control = CreateWindowExW(
@@ -137,7 +143,6 @@ void FormLayout::LayoutForDpi(UINT dpi) {
   face.lfWeight = FW_BOLD;
   GdiObject bold_font(CreateFontIndirectW(&face));
   face.lfWeight = FW_NORMAL;
-  std::map<ControlId, GdiObject> caption_fonts;
 
   SetWindowPos(panel_, nullptr, 0, 0, Scale(kClientWidth, dpi), Scale(kClientHeight, dpi),
                SWP_NOZORDER | SWP_NOACTIVATE);
@@ -159,14 +164,10 @@ void FormLayout::LayoutForDpi(UINT dpi) {
                  SWP_NOZORDER | SWP_NOACTIVATE);
   }
   for (const ControlSpec& spec : kFormControls) {
-    if (spec.kind != ControlKind::CheckBox) continue;
-    if (GdiObject smaller = FitCheckBox(Control(spec.id), dc, font.get(), face)) {
-      caption_fonts[spec.id] = std::move(smaller);
-    }
+    if (spec.kind == ControlKind::CheckBox) FitCheckBox(Control(spec.id), dc, font.get());
   }
   font_ = std::move(font);
   bold_font_ = std::move(bold_font);
-  caption_fonts_ = std::move(caption_fonts);
 
   const int client_width = Scale(kClientWidth, dpi);
   const int client_height = Scale(kClientHeight, dpi);
@@ -186,14 +187,15 @@ void FormLayout::LayoutForDpi(UINT dpi) {
   InvalidateRect(window_, nullptr, TRUE);
 }
 
-// Widens a check box to the right, into free space only, until its caption fits. Where that
-// is not enough, the caption gets a font just small enough to fit, but not below 7 points;
-// that font is returned (null when the caption fits at 8 points).
-GdiObject FormLayout::FitCheckBox(HWND box, HDC dc, HGDIOBJ font, LOGFONTW face) const {
+// Widens a check box to the right until its caption fits, into the space free beside the
+// caption: up to the nearest control to its right that shares the caption's rows (a control
+// that shares only the box's blank rows below the caption is passed; the box does not paint
+// over it). The font stays the window's one font, whatever room there is.
+void FormLayout::FitCheckBox(HWND box, HDC dc, HGDIOBJ font) const {
   const std::wstring caption = CaptionOf(box);
   const ControlRect rect = RectInParent(box);
   const int wanted = CheckBoxWidth(dc, font, caption);
-  if (wanted <= rect.right - rect.left) return GdiObject();
+  if (wanted <= rect.right - rect.left) return;
 
   std::vector<ControlRect> others;
   for (const auto& [id, control] : controls_) {
@@ -201,23 +203,11 @@ GdiObject FormLayout::FitCheckBox(HWND box, HDC dc, HGDIOBJ font, LOGFONTW face)
   }
   RECT client;
   GetClientRect(panel_, &client);
-  const int room = WidestRight(rect, others, client.right, Scale(kNeighbourGap, dpi_)) - rect.left;
+  const ControlRect caption_rows = CaptionRows(rect, TextExtent(dc, font, caption).cy);
+  const int room =
+      WidestRight(caption_rows, others, client.right, Scale(kNeighbourGap, dpi_)) - rect.left;
   SetWindowPos(box, nullptr, 0, 0, std::min(wanted, room), rect.bottom - rect.top,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  if (wanted <= room) return GdiObject();
-
-  const int dpi = static_cast<int>(dpi_);
-  const int height =
-      FittingFontHeight(PointsToPixels(kCaptionPoints, dpi) - 1,
-                        PointsToPixels(kSmallestCaptionPoints, dpi), room, [&](int pixels) {
-                          face.lfHeight = -pixels;
-                          const GdiObject trial(CreateFontIndirectW(&face));
-                          return CheckBoxWidth(dc, trial.get(), caption);
-                        });
-  face.lfHeight = -height;
-  GdiObject smaller(CreateFontIndirectW(&face));
-  SendMessageW(box, WM_SETFONT, reinterpret_cast<WPARAM>(smaller.get()), FALSE);
-  return smaller;
 }
 
 void FormLayout::OnDpiChanged(UINT dpi, const RECT& suggested) {

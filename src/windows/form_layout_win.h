@@ -19,8 +19,9 @@ class FormLayout {
   // Makes the panel and every control of the layout table on it, then lays them out. What the
   // panel's procedure catches goes to `boxes`.
   void CreateControls(HWND window, HINSTANCE instance, MessageBoxes& boxes);
-  // Sets the fonts (8 points), places the controls, widens check boxes whose captions need it
-  // into free space and sizes the window for its client area at `dpi`.
+  // Sets the one font (8 points; bold in the station fields), places the controls, widens check
+  // boxes whose captions need it into free space and sizes the window for its client area at
+  // `dpi`.
   void LayoutForDpi(UINT dpi);
   // WM_DPICHANGED: lays out anew and moves the window to the system's suggested place.
   void OnDpiChanged(UINT dpi, const RECT& suggested);
@@ -30,6 +31,10 @@ class FormLayout {
 
   // What paints on the panel over its gradient, in the panel's own WM_PAINT (none: nothing).
   void SetPanelPainter(std::function<void(HDC)> painter) { panel_painter_ = std::move(painter); }
+  // What a double-click on the panel itself (not on a control) does, at that point of it.
+  void SetPanelDoubleClick(std::function<void(POINT)> action) {
+    panel_double_click_ = std::move(action);
+  }
 
   HWND Control(ControlId id) const { return controls_.at(id); }
 
@@ -41,16 +46,16 @@ class FormLayout {
 
  private:
   int CheckBoxWidth(HDC dc, HGDIOBJ font, const std::wstring& caption) const;
-  GdiObject FitCheckBox(HWND box, HDC dc, HGDIOBJ font, LOGFONTW face) const;
+  void FitCheckBox(HWND box, HDC dc, HGDIOBJ font) const;
 
   MessageBoxes* boxes_ = nullptr;
   std::function<void(HDC)> panel_painter_;
+  std::function<void(POINT)> panel_double_click_;
   HWND window_ = nullptr;
   HWND panel_ = nullptr;
   std::map<ControlId, HWND> controls_;
   GdiObject font_;
   GdiObject bold_font_;
-  std::map<ControlId, GdiObject> caption_fonts_;  // smaller fonts of captions that need them
   UINT dpi_ = 96;
 };
 

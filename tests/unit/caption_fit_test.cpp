@@ -31,6 +31,21 @@ TEST(CaptionFit, ABoxWithNothingBesideItGrowsToTheClientEdgeAndNeverShrinks) {
   EXPECT_EQ(WidestRight({8, 10, 100, 27}, std::span(&touching, 1), 291, 2), 289);
 }
 
+TEST(CaptionFit, ACaptionGrowsPastANeighbourThatSharesOnlyItsBoxsBlankRows) {
+  const ControlRect box{8, 136, 105, 153};
+  const ControlRect caption = CaptionRows(box, 13);
+  EXPECT_EQ(caption.top, 138);
+  EXPECT_EQ(caption.bottom, 151);
+  const std::vector<ControlRect> others = {
+      {152, 121, 273, 145},  // the right-hand column's edit beside the caption
+      {111, 151, 273, 176},  // a button below the caption's last row
+  };
+  EXPECT_EQ(WidestRight(caption, others, 291, 2), 150);
+  // A caption as high as its box, or higher, takes the box's rows.
+  EXPECT_EQ(CaptionRows(box, 17).top, 136);
+  EXPECT_EQ(CaptionRows(box, 20).bottom, 153);
+}
+
 TEST(CaptionFit, TheLargestFittingFontHeightIsChosenNeverBelowTheSmallest) {
   const auto width_at = [](int height) { return height * 10; };  // 10 px of caption per pixel
   EXPECT_EQ(FittingFontHeight(11, 9, 200, width_at), 11);        // fits as it is

@@ -1,6 +1,7 @@
 // The main window's layout at 96, 120 and 144 DPI, laid out in this process with the fonts
-// the system has (under Wine: Wine's own Tahoma, wider than Windows'): every caption fits its
-// control, grown boxes keep clear of their neighbours, and the table's places stay.
+// the system has (under Wine: Wine's own Tahoma, wider than Windows'): every caption is in the
+// window's one font, a check box grows into the free space beside its caption (as far as its
+// caption needs, or as there is), and the table's places stay.
 #include "windows/form_layout_win.h"
 
 #include <windows.h>
@@ -8,10 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "common/handles_win.h"
+#include "windows/caption_fit.h"
 #include "recording_window_win.h"
 
 namespace spotwright::wintest {
@@ -75,11 +78,13 @@ class LaidOutForm {
 
 class FormLayoutAtDpi : public ::testing::TestWithParam<UINT> {};
 
-TEST_P(FormLayoutAtDpi, EveryCaptionFitsItsControlAndGrownBoxesKeepClear) {
+TEST_P(FormLayoutAtDpi, EveryCaptionIsInTheOneFontAndBoxesGrowIntoTheFreeSpaceBesideIt) {
   const UINT dpi = GetParam();
   LaidOutForm form(dpi);
   const int eight_points = MulDiv(8, static_cast<int>(dpi), 72);
-  const int seven_points = MulDiv(7, static_cast<int>(dpi), 72);
+  RECT panel;
+  GetClientRect(form.layout.panel(), &panel);
+  const int gap = MulDiv(2, static_cast<int>(dpi), 96);
   for (const ControlSpec& spec : kFormControls) {
     HWND control = form.layout.Control(spec.id);
     const RECT rect = RectInPanel(control);
@@ -89,20 +94,30 @@ TEST_P(FormLayoutAtDpi, EveryCaptionFitsItsControlAndGrownBoxesKeepClear) {
     EXPECT_EQ(rect.top, MulDiv(spec.top, static_cast<int>(dpi), 96));
     const int width = rect.right - rect.left;
     if (spec.kind == ControlKind::CheckBox) {
-      // The control's own idea of the size its caption needs.
-      SIZE ideal = {};
-      ASSERT_TRUE(SendMessageW(control, BCM_GETIDEALSIZE, 0, reinterpret_cast<LPARAM>(&ideal)));
-      EXPECT_LE(ideal.cx, width) << "caption cut";
-      EXPECT_LE(TextExtentIn(control).cy, rect.bottom - rect.top);
-      EXPECT_GE(FontPixels(control), seven_points);
-      EXPECT_LE(FontPixels(control), eight_points);
-      // No neighbour to the right sharing its rows is reached.
+      // The window's one font: never a smaller one.
+      EXPECT_EQ(FontPixels(control), eight_points);
+      const int caption_height = TextExtentIn(control).cy;
+      EXPECT_LE(caption_height, rect.bottom - rect.top);
+      // No neighbour to the right sharing the caption's rows is reached.
+      const ControlRect caption =
+          CaptionRows({rect.left, rect.top, rect.right, rect.bottom}, caption_height);
+      int room = panel.right - gap;
       for (const ControlSpec& other : kFormControls) {
         const RECT o = RectInPanel(form.layout.Control(other.id));
         if (other.id == spec.id || o.left <= rect.left) continue;
-        if (o.top < rect.bottom && o.bottom > rect.top) {
+        if (o.top < caption.bottom && o.bottom > caption.top) {
           EXPECT_LT(rect.right, o.left);
+          room = std::min<int>(room, o.left - gap);
         }
+      }
+      // The control's own idea of the size its caption needs: the box takes it, or all the
+      // room there is (Wine's stand-in for Tahoma is wider than Windows' own).
+      SIZE ideal = {};
+      ASSERT_TRUE(SendMessageW(control, BCM_GETIDEALSIZE, 0, reinterpret_cast<LPARAM>(&ideal)));
+      if (rect.left + ideal.cx <= room) {
+        EXPECT_LE(ideal.cx, width) << "caption cut";
+      } else {
+        EXPECT_EQ(rect.right, room) << "caption cut short of the room it has";
       }
     } else if (spec.kind != ControlKind::Edit) {
       EXPECT_LE(TextExtentIn(control).cx, width) << "caption cut";
