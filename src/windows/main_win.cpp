@@ -5,6 +5,7 @@
 #include <clocale>
 
 #include "windows/dll_search_win.h"
+#include "windows/key_route_win.h"
 #include "windows/main_window_win.h"
 #include "windows/reporter_library_check_win.h"
 #include "windows/single_instance_win.h"
@@ -40,6 +41,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show_command) {
 
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    if (spotwright::RouteKeys(message)) continue;
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }

@@ -16,6 +16,7 @@
 #include "spots/spot_dispatcher.h"
 #include "sstv/log_panel_reader.h"
 #include "sstv/sstv_launcher.h"
+#include "windows/key_route_win.h"
 #include "windows/program_parts_win.h"
 #include "windows/wait_with_messages_win.h"
 #include "windows/window_procedure_win.h"
@@ -122,6 +123,9 @@ LRESULT MainWindow::HandleMessage(HWND window, UINT message, WPARAM wparam, LPAR
     case WM_DPICHANGED:
       layout_.OnDpiChanged(HIWORD(wparam), *reinterpret_cast<const RECT*>(lparam));
       return 0;
+    case WM_SYSCOMMAND:
+      if (parts_ && parts_->windows.OnSysCommand(wparam)) return 0;
+      return DefWindowProcW(window, message, wparam, lparam);
     case WM_CLOSE: OnClose(); return 0;
     case WM_QUERYENDSESSION:
       return TRUE;  // the session may end; the close steps run when it really does
@@ -179,6 +183,7 @@ void MainWindow::OnDestroy() {
   destroyed_ = true;
   boxes_.SetOwner(nullptr);
   tasks_->Close();  // nothing posted runs once the window has gone
+  SetKeyRoute({});
   KillTimer(hwnd_, kPollTimerId);
   KillTimer(hwnd_, kSendSpotTimerId);
   PostQuitMessage(0);
@@ -256,7 +261,11 @@ std::optional<std::u16string> MainWindow::RunOpenDialog() {
 // ---- Handlers -------------------------------------------------------------------------------
 
 void MainWindow::FormCreate() {
-  parts_ = std::make_unique<ProgramParts>(*this, instance_, hwnd_, layout_, *tasks_, boxes_);
+  parts_ = std::make_unique<ProgramParts>(*this, state_, desktop_, instance_, hwnd_, layout_,
+                                          *tasks_, boxes_);
+  close_->SetWindowsCloser([this] { parts_->windows.CloseAll(); });
+  SetKeyRoute(
+      [this](MSG& message) { return !destroyed_ && parts_->windows.PreTranslate(message); });
   close_->SetParts([this](CloseBudget& budget, Desktop& desktop, ProgramState& state) {
     state = state_;
     return parts_->ForClose(budget, desktop, state, IsChecked(CheckBox::Omnirig),

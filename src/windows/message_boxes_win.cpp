@@ -5,16 +5,26 @@
 
 namespace spotwright {
 
-void MessageBoxes::Error(std::string_view text_utf8) { Show(FromUtf8(text_utf8), MB_ICONERROR); }
+void MessageBoxes::Error(std::string_view text_utf8) {
+  Show(FromUtf8(text_utf8), MB_OK | MB_ICONERROR);
+}
 
-void MessageBoxes::Warning(std::u16string_view text) { Show(text, MB_ICONWARNING); }
+void MessageBoxes::Warning(std::u16string_view text, HWND over) {
+  Show(text, MB_OK | MB_ICONWARNING, over);
+}
 
-void MessageBoxes::Show(std::u16string_view text, UINT icon) {
-  if (muted_ || open_) return;
+bool MessageBoxes::Ask(std::u16string_view text, HWND over) {
+  return Show(text, MB_YESNO | MB_ICONQUESTION, over) == IDYES;
+}
+
+int MessageBoxes::Show(std::u16string_view text, UINT type, HWND over) {
+  if (muted_ || open_) return 0;
   open_ = true;
-  HWND owner = owner_ != nullptr && IsWindow(owner_) ? owner_ : nullptr;
-  MessageBoxW(owner, Wide(text).c_str(), L"Spotwright", MB_OK | icon);
+  if (over == nullptr || !IsWindow(over)) over = owner_;
+  HWND owner = over != nullptr && IsWindow(over) ? over : nullptr;
+  const int answer = MessageBoxW(owner, Wide(text).c_str(), L"Spotwright", type);
   open_ = false;
+  return answer;
 }
 
 }  // namespace spotwright

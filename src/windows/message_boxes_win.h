@@ -17,12 +17,16 @@ class MessageBoxes {
   void SetOwner(HWND owner) { owner_ = owner; }
 
   void Error(std::string_view text_utf8);
-  void Warning(std::u16string_view text);
+  // Over `over` (null: the owner).
+  void Warning(std::u16string_view text, HWND over = nullptr);
+  // A question with Yes and No over `over` (null: the owner): true for Yes. No when no box may
+  // be shown now (one is up, or the session ends).
+  bool Ask(std::u16string_view text, HWND over = nullptr);
   // The session ends: from now on every box is left out.
   void Mute() { muted_ = true; }
 
  private:
-  void Show(std::u16string_view text, UINT icon);
+  int Show(std::u16string_view text, UINT type, HWND over = nullptr);
 
   HWND owner_ = nullptr;
   bool open_ = false;

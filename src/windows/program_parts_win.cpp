@@ -15,31 +15,48 @@ std::int64_t UnixNow() { return static_cast<std::int64_t>(std::time(nullptr)); }
 
 }  // namespace
 
-ProgramParts::ProgramParts(Form& form, HINSTANCE instance, HWND window, FormLayout& layout,
-                           UiTasks& tasks, MessageBoxes& boxes)
-    : profile(PathBesideExecutable(u"Spotwright.ini")),
+ProgramParts::ProgramParts(Form& form, ProgramState& state, Desktop& desktop, HINSTANCE instance,
+                           HWND window, FormLayout& layout, UiTasks& tasks, MessageBoxes& boxes)
+    : form(form),
+      state(state),
+      desktop(desktop),
+      layout(layout),
+      profile(PathBesideExecutable(u"Spotwright.ini")),
       placement(window),
       storage(profile, form, placement),
       reporter(reporter_library),
       journal_file(PathBesideExecutable(kJournalFileName)),
-      journal(ReadJournalEnabled(profile) ? &journal_file : nullptr, journal_file.path()),
+      journal(&journal_file, journal_file.path()),
       ledger(journal, UnixNow),
       checks(ReadSpottingSettings(profile), UnixNow),
       outcome_view(instance, window, layout),
       outcome_watch(instance, tasks, boxes, ledger, reporter, journal, outcome_view),
-      dx_summit(outcome_watch.Delivery()) {}
+      dx_summit(outcome_watch.Delivery()),
+      windows(instance, window, boxes, *this) {
+  journal.SetEnabled(ReadJournalEnabled(profile));
+}
 
 void ProgramParts::Start(ProgramState& state) {
   hosts = ReadServerHosts(profile);
   // The repeat guard starts from the journal's last rows; with the journal off or unreadable
   // it starts empty.
-  if (ReadJournalEnabled(profile)) {
+  const bool journal_on = ReadJournalEnabled(profile);
+  if (journal_on) {
     if (const auto tail = ReadFileTail(journal_file.path(), kJournalTailBytes)) {
       checks.RememberJournal(ParseJournalTail(tail->bytes, tail->from_start));
     }
   }
   UseReportServer(hosts, state);
   reporter.ReporterStart(state.ServerHost, state.ServerPort);
+  windows.Start(journal_on);
+}
+
+void ProgramParts::ApplySpottingSettings() {
+  checks.SetSettings(ReadSpottingSettings(profile));
+  journal.SetEnabled(ReadJournalEnabled(profile));
+  const ServerHosts read = ReadServerHosts(profile);
+  hosts.web = read.web;
+  hosts.dx_summit = read.dx_summit;
 }
 
 CloseParts ProgramParts::ForClose(CloseBudget& budget, Desktop& desktop, ProgramState& state,

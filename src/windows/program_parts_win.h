@@ -1,7 +1,8 @@
 // The parts of the program that the main window's handlers call into, made when the window is
 // (FormCreate) and owned by it for the whole run: the settings file, the two destinations, the
-// journal and the outcome ledger, the gates, and what shows and follows the outcomes. Here they
-// are made, started and handed to the close; the window only dispatches to them.
+// journal and the outcome ledger, the gates, what shows and follows the outcomes, and the spot
+// history with its windows. Here they are made, started and handed to the close; the window only
+// dispatches to them.
 #pragma once
 
 #include <windows.h>
@@ -11,6 +12,8 @@
 #include "core/form.h"
 #include "settings/profile_file_win.h"
 #include "core/program_state.h"
+#include "desktop/desktop.h"
+#include "history/spot_history.h"
 #include "journal/journal_file_win.h"
 #include "journal/spot_journal.h"
 #include "settings/form_storage.h"
@@ -25,22 +28,31 @@
 #include "windows/message_boxes_win.h"
 #include "windows/spot_outcome_view_win.h"
 #include "windows/spot_outcome_watch_win.h"
+#include "windows/spot_windows_win.h"
 #include "windows/ui_tasks_win.h"
 
 namespace spotwright {
 
 class ProgramParts {
  public:
-  ProgramParts(Form& form, HINSTANCE instance, HWND window, FormLayout& layout, UiTasks& tasks,
-               MessageBoxes& boxes);
+  ProgramParts(Form& form, ProgramState& state, Desktop& desktop, HINSTANCE instance, HWND window,
+               FormLayout& layout, UiTasks& tasks, MessageBoxes& boxes);
 
   // FormCreate's work: the servers read, the repeat guard taught the journal's last rows, the
-  // PSK Reporter library started.
+  // PSK Reporter library started, the spot history begun.
   void Start(ProgramState& state);
+  // The spotting settings dialog saved: the gates, the repeat guard and the journal take the
+  // file's values from the next spot on, the DX Summit host and the map page's too. The PSK
+  // Reporter collector stays the one the library was started with, until the next start.
+  void ApplySpottingSettings();
   // What the close acts on. The settings are saved only when they were put back at start.
   CloseParts ForClose(CloseBudget& budget, Desktop& desktop, ProgramState& state,
                       bool omnirig_ticked, bool settings_restored);
 
+  Form& form;
+  ProgramState& state;
+  Desktop& desktop;
+  FormLayout& layout;
   ProfileFileWin profile;
   WindowPlacementWin placement;
   FormStorage storage;
@@ -53,7 +65,9 @@ class ProgramParts {
   SpotChecks checks;
   SpotOutcomeView outcome_view;
   SpotOutcomeWatch outcome_watch;
-  WinHttpDxSummitClient dx_summit;  // last: its requests deliver to the watch
+  WinHttpDxSummitClient dx_summit;  // its requests deliver to the watch
+  SpotHistory history;
+  SpotWindows windows;  // last: they act on all the others
 };
 
 }  // namespace spotwright

@@ -30,6 +30,11 @@ class SpotOutcomeView {
   // follows the poll timer.
   void StartChecked(bool polling);
   void PollingChanged(bool polling);
+  // Whether a point of the panel lies on the mark's place.
+  bool IsOnMark(POINT at) const {
+    const RECT area = MarkArea();
+    return PtInRect(&area, at) != FALSE;
+  }
 
   // The callsign field's tip while MMSSTV is not being read.
   static constexpr std::u16string_view kNotPollingTip =

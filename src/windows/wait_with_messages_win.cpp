@@ -1,5 +1,6 @@
 #include "windows/wait_with_messages_win.h"
 
+#include "windows/key_route_win.h"
 #include "windows/wait_clock.h"
 
 namespace spotwright {
@@ -17,6 +18,7 @@ bool WaitWithMessagesUntil(const std::function<bool()>& done, std::uint32_t ms) 
         PostQuitMessage(static_cast<int>(message.wParam));
         return false;
       }
+      if (RouteKeys(message)) continue;
       TranslateMessage(&message);
       DispatchMessageW(&message);
     }

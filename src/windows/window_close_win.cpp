@@ -21,6 +21,7 @@ constexpr wchar_t kShutdownBlockReason[] =
 
 bool WindowClose::Run() {
   if (sequence_.begun()) return false;
+  CloseWindows();
   Closing& closing = Begin();
   BlockShutdown(true);
   sequence_.Run(*closing.parts, *this);
@@ -29,10 +30,17 @@ bool WindowClose::Run() {
 }
 
 void WindowClose::RunForSessionEnd() {
+  CloseWindows();
   Closing& closing = Begin();
   BlockShutdown(true);
   sequence_.RunForSessionEnd(*closing.parts, *this);
   BlockShutdown(false);
+}
+
+void WindowClose::CloseWindows() {
+  if (!close_windows_) return;
+  RunGuarded(std::exchange(close_windows_, {}),
+             [this](const std::string& text) { boxes_.Error(text); });
 }
 
 bool WindowClose::LibraryStopRunning() const {

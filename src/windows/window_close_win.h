@@ -34,6 +34,11 @@ class WindowClose : private CloseRunner {
 
   void SetWindow(HWND window) { window_ = window; }
   void SetParts(PartsMaker make_parts) { make_parts_ = std::move(make_parts); }
+  // Closes the program's other windows (the spot history, the settings dialog), first of all,
+  // on the window's thread; it must not wait.
+  void SetWindowsCloser(std::function<void()> close_windows) {
+    close_windows_ = std::move(close_windows);
+  }
 
   // The operator's close (or the one the poll tick asks for): runs the steps, taking the
   // window's messages in their waits. False when a close had begun before.
@@ -59,6 +64,7 @@ class WindowClose : private CloseRunner {
     bool ended = false;
   };
 
+  void CloseWindows();
   Closing& Begin();
   void RunStep(CloseStep step, const std::function<void()>& work,
                std::chrono::milliseconds longest) override;
@@ -70,6 +76,7 @@ class WindowClose : private CloseRunner {
   MessageBoxes& boxes_;
   HWND window_ = nullptr;
   PartsMaker make_parts_;
+  std::function<void()> close_windows_;
   CloseSequence sequence_;
   std::shared_ptr<Closing> closing_;
   std::map<CloseStep, std::shared_ptr<Worker>> workers_;

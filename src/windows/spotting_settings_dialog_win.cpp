@@ -1,0 +1,413 @@
+#include "windows/spotting_settings_dialog_win.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "common/wide_text_win.h"
+#include "core/text.h"
+#include "core/user_error.h"
+#include "windows/dpi_win.h"
+#include "windows/key_route_win.h"
+#include "windows/window_controls_win.h"
+#include "windows/window_procedure_win.h"
+
+namespace spotwright {
+
+namespace {
+
+enum ControlId : int {
+  kNeverLabel = 201,
+  kNever,
+  kNeverNote,
+  kNeverProblem,
+  kRepeatLabel,
+  kRepeat,
+  kRepeatNote,
+  kRepeatProblem,
+  kJournal,
+  kJournalNote,
+  kServers,
+  kServersNote,
+  kReportLabel,
+  kReport,
+  kReportProblem,
+  kWebLabel,
+  kWeb,
+  kWebProblem,
+  kDxSummitLabel,
+  kDxSummit,
+  kDxSummitProblem,
+};
+
+// Without WS_CLIPCHILDREN: the window paints the inside of the servers' group box, which the
+// box itself leaves to it.
+constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME;
+
+// At 96 DPI.
+constexpr int kContentWidth = 440;
+constexpr int kMargin = 11;
+constexpr int kLineGap = 3;
+constexpr int kSectionGap = 12;
+constexpr int kGroupPadding = 9;
+constexpr int kMinutesWidth = 60;
+constexpr int kNeverSpotLines = 4;
+constexpr int kLeastButtonWidth = 75;
+
+// A field, its label and the line that names what is wrong with it.
+struct Field {
+  SettingsField field;
+  int edit;
+  int problem;
+};
+constexpr std::array<Field, 5> kFields = {{
+    {SettingsField::NeverSpot, kNever, kNeverProblem},
+    {SettingsField::RepeatMinutes, kRepeat, kRepeatProblem},
+    {SettingsField::ReportHost, kReport, kReportProblem},
+    {SettingsField::WebHost, kWeb, kWebProblem},
+    {SettingsField::DxSummitHost, kDxSummit, kDxSummitProblem},
+}};
+
+bool IsProblem(int id) {
+  return std::any_of(kFields.begin(), kFields.end(),
+                     [id](const Field& field) { return field.problem == id; });
+}
+
+// The usual hosts, shown in a blank host field.
+constexpr std::array<std::pair<int, const wchar_t*>, 3> kUsualHosts = {{
+    {kReport, L"report.pskreporter.info"},
+    {kWeb, L"pskreporter.info"},
+    {kDxSummit, L"www.dxsummit.fi"},
+}};
+
+}  // namespace
+
+SpottingSettingsDialog::SpottingSettingsDialog(HINSTANCE instance, HWND owner, MessageBoxes& boxes,
+                                               Save save)
+    : instance_(instance), owner_(owner), boxes_(boxes), save_(std::move(save)) {}
+
+SpottingSettingsDialog::~SpottingSettingsDialog() { Finish(); }
+
+bool SpottingSettingsDialog::Run(const SpottingSettingsFields& shown) {
+  WNDCLASSEXW window_class = {};
+  window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  const auto* class_name = reinterpret_cast<const wchar_t*>(kClass.data());
+  RegisterGuardedClass<SpottingSettingsDialog>(instance_, class_name, window_class);
+  done_ = false;
+  saved_ = false;
+  CreateWindowExW(kExStyle, class_name, reinterpret_cast<const wchar_t*>(kCaption.data()), kStyle,
+                  0, 0, 0, 0, owner_, nullptr, instance_, this);
+  if (window_ == nullptr) throw UserError("The spotting settings dialog could not be made.");
+  Fill(shown);
+  ShowProblems();
+
+  // Centred over the main window, within its monitor's work area.
+  RECT owner = {};
+  GetWindowRect(owner_, &owner);
+  RECT own = {};
+  GetWindowRect(window_, &own);
+  MONITORINFO monitor = {};
+  monitor.cbSize = sizeof(monitor);
+  GetMonitorInfoW(MonitorFromWindow(owner_, MONITOR_DEFAULTTONEAREST), &monitor);
+  const RECT& work = monitor.rcWork;
+  const int width = own.right - own.left;
+  const int height = own.bottom - own.top;
+  const int left = std::clamp<int>((owner.left + owner.right - width) / 2, work.left,
+                                   std::max<int>(work.left, work.right - width));
+  const int top = std::clamp<int>((owner.top + owner.bottom - height) / 2, work.top,
+                                  std::max<int>(work.top, work.bottom - height));
+  SetWindowPos(window_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+
+  EnableWindow(owner_, FALSE);
+  ShowWindow(window_, SW_SHOW);
+  SetFocus(GetDlgItem(window_, kNever));
+
+  MSG message;
+  while (!done_) {
+    const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+    if (got == 0) {
+      PostQuitMessage(static_cast<int>(message.wParam));  // for the loop that owns it
+      break;
+    }
+    if (got == -1) break;
+    if (PreTranslate(message) || RouteKeys(message)) continue;
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  Finish();
+  return saved_;
+}
+
+void SpottingSettingsDialog::Abandon() {
+  done_ = true;
+  Finish();
+}
+
+void SpottingSettingsDialog::BringForward() const {
+  if (window_ != nullptr) SetForegroundWindow(window_);
+}
+
+// The owner first takes its input back, so that it is the window activated when the dialog
+// goes.
+void SpottingSettingsDialog::Finish() {
+  if (window_ == nullptr) return;
+  if (IsWindow(owner_)) EnableWindow(owner_, TRUE);
+  DestroyWindow(window_);
+}
+
+LRESULT SpottingSettingsDialog::HandleMessage(HWND window, UINT message, WPARAM wparam,
+                                              LPARAM lparam) {
+  switch (message) {
+    case WM_NCCREATE: window_ = window; break;
+    case WM_CREATE:
+      CreateControls();
+      UseDpi(DpiOfWindow(owner_));
+      return 0;
+    case DM_GETDEFID: return MAKELRESULT(IDOK, DC_HASDEFID);
+    case WM_COMMAND: {
+      const int id = LOWORD(wparam);
+      if (id == IDOK) OnOk();
+      if (id == IDCANCEL) done_ = true;
+      if (HIWORD(wparam) == EN_CHANGE && GetDlgItem(window, id) == reinterpret_cast<HWND>(lparam)) {
+        ShowProblems();
+      }
+      return 0;
+    }
+    case WM_CTLCOLORSTATIC:
+      if (IsProblem(GetDlgCtrlID(reinterpret_cast<HWND>(lparam)))) {
+        const auto dc = reinterpret_cast<HDC>(wparam);
+        SetTextColor(dc, RGB(0xB0, 0x00, 0x00));
+        SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+        return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+      }
+      break;
+    case WM_DPICHANGED: {
+      UseDpi(HIWORD(wparam));
+      const RECT& suggested = *reinterpret_cast<const RECT*>(lparam);
+      SetWindowPos(window, nullptr, suggested.left, suggested.top, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      return 0;
+    }
+    case WM_CLOSE: done_ = true; return 0;
+    case WM_DESTROY: window_ = nullptr; return 0;
+    default: break;
+  }
+  return DefWindowProcW(window, message, wparam, lparam);
+}
+
+void SpottingSettingsDialog::CreateControls() {
+  const auto label = [this](int id, const wchar_t* text) {
+    MakeControl(window_, L"STATIC", text, SS_LEFT, id);
+  };
+  const auto note = [this](int id, const wchar_t* text) {
+    MakeControl(window_, L"STATIC", text, SS_LEFT | SS_NOPREFIX, id);
+  };
+  const auto edit = [this](int id, DWORD style) {
+    MakeControl(window_, L"EDIT", L"", style | WS_TABSTOP | WS_GROUP, id, WS_EX_CLIENTEDGE);
+  };
+  label(kNeverLabel, L"&Never spot these calls, one per line:");
+  edit(kNever, ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | ES_UPPERCASE | WS_VSCROLL);
+  note(kNeverNote,
+       L"Spotwright never spots them, nor your own call (My Call); a call covers its portable "
+       L"forms too, such as G4XYZ/P.");
+  note(kNeverProblem, L"");
+  label(kRepeatLabel, L"&Repeat minutes:");
+  edit(kRepeat, ES_AUTOHSCROLL);
+  note(kRepeatNote,
+       L"DX Summit gets the same station on the same band again only after this many minutes: "
+       L"0 to 1440, and 0 turns this off.");
+  note(kRepeatProblem, L"");
+  MakeControl(window_, L"BUTTON", L"Write the spot &journal",
+              BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP, kJournal);
+  note(kJournalNote,
+       L"One line per spot and destination in Spotwright-spots.csv, beside Spotwright.ini; the "
+       L"spot history shows earlier spots from it.");
+  MakeControl(window_, L"BUTTON", L"Advanced: servers", BS_GROUPBOX | WS_GROUP, kServers);
+  note(kServersNote,
+       L"Each a host or host:port; blank for the usual one. A new PSK Reporter collector is used "
+       L"from the next start of Spotwright, the others from the next spot.");
+  label(kReportLabel, L"&PSK Reporter collector:");
+  edit(kReport, ES_AUTOHSCROLL);
+  note(kReportProblem, L"");
+  label(kWebLabel, L"PSK Reporter &map page:");
+  edit(kWeb, ES_AUTOHSCROLL);
+  note(kWebProblem, L"");
+  label(kDxSummitLabel, L"&DX Summit:");
+  edit(kDxSummit, ES_AUTOHSCROLL);
+  note(kDxSummitProblem, L"");
+  MakeControl(window_, L"BUTTON", L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, IDOK);
+  MakeControl(window_, L"BUTTON", L"Cancel", BS_PUSHBUTTON | WS_TABSTOP, IDCANCEL);
+  for (const auto& [id, host] : kUsualHosts) {
+    SendMessageW(GetDlgItem(window_, id), EM_SETCUEBANNER, TRUE, reinterpret_cast<LPARAM>(host));
+  }
+}
+
+void SpottingSettingsDialog::Fill(const SpottingSettingsFields& fields) {
+  const auto set = [this](int id, std::u16string_view text) {
+    SetWindowTextW(GetDlgItem(window_, id), Wide(text).c_str());
+  };
+  set(kNever, fields.never_spot);
+  set(kRepeat, fields.repeat_minutes);
+  CheckDlgButton(window_, kJournal, fields.journal ? BST_CHECKED : BST_UNCHECKED);
+  set(kReport, fields.report_host);
+  set(kWeb, fields.web_host);
+  set(kDxSummit, fields.dx_summit_host);
+}
+
+SpottingSettingsFields SpottingSettingsDialog::Fields() const {
+  const auto text = [this](int id) { return FromWide(ControlText(GetDlgItem(window_, id))); };
+  SpottingSettingsFields fields;
+  fields.never_spot = text(kNever);
+  fields.repeat_minutes = text(kRepeat);
+  fields.journal = IsDlgButtonChecked(window_, kJournal) == BST_CHECKED;
+  fields.report_host = text(kReport);
+  fields.web_host = text(kWeb);
+  fields.dx_summit_host = text(kDxSummit);
+  return fields;
+}
+
+bool SpottingSettingsDialog::ShowProblems() {
+  const std::vector<FieldProblem> problems = CheckSpottingSettingsFields(Fields());
+  bool changed = false;
+  for (const Field& field : kFields) {
+    std::wstring text;
+    for (const FieldProblem& problem : problems) {
+      if (problem.field == field.field) text = Wide(problem.text);
+    }
+    HWND line = GetDlgItem(window_, field.problem);
+    if (ControlText(line) != text) {
+      SetWindowTextW(line, text.c_str());
+      changed = true;
+    }
+  }
+  if (changed) LayOut();
+  return problems.empty();
+}
+
+void SpottingSettingsDialog::OnOk() {
+  if (!ShowProblems()) {
+    // To the first field that is not valid.
+    for (const Field& field : kFields) {
+      if (GetWindowTextLengthW(GetDlgItem(window_, field.problem)) != 0) {
+        HWND edit = GetDlgItem(window_, field.edit);
+        SetFocus(edit);
+        SendMessageW(edit, EM_SETSEL, 0, -1);
+        break;
+      }
+    }
+    MessageBeep(MB_ICONWARNING);
+    return;
+  }
+  if (!save_(Fields())) {
+    boxes_.Error(
+        "The settings could not be saved: Spotwright.ini beside the program can not be written.");
+    return;
+  }
+  saved_ = true;
+  done_ = true;
+}
+
+void SpottingSettingsDialog::UseDpi(UINT dpi) {
+  dpi_ = dpi;
+  GdiObject font = WindowFontForDpi(dpi);
+  SetChildrenFont(window_, font.get());
+  font_ = std::move(font);
+  LayOut();
+}
+
+// One column, top to bottom; a line that names no problem takes no room. The window is sized
+// to what it holds.
+void SpottingSettingsDialog::LayOut() {
+  if (!font_) return;
+  const auto s = [this](int value) { return ScaleToDpi(value, dpi_); };
+  const auto item = [this](int id) { return GetDlgItem(window_, id); };
+  HGDIOBJ font = font_.get();
+  const int margin = s(kMargin);
+  const int width = s(kContentWidth);
+  const int line = MeasureText(window_, font, L"Xg").cy;
+  const int row = line + s(8);
+  int y = margin;
+
+  const auto text_height = [&](int id, int wrap) {
+    return MeasureText(item(id), font, ControlText(item(id)), wrap).cy;
+  };
+  // A line of text across `wrap` at `left`; an empty problem line is hidden.
+  const auto place_text = [&](int id, int left, int wrap) {
+    HWND control = item(id);
+    if (IsProblem(id) && GetWindowTextLengthW(control) == 0) {
+      ShowWindow(control, SW_HIDE);
+      return;
+    }
+    const int height = text_height(id, wrap);
+    PlaceControl(control, left, y, wrap, height);
+    ShowWindow(control, SW_SHOWNA);
+    y += height + s(kLineGap);
+  };
+  const auto label_width = [&](int id) {
+    std::wstring caption = ControlText(item(id));
+    caption.erase(std::remove(caption.begin(), caption.end(), L'&'), caption.end());
+    return MeasureText(item(id), font, caption).cx + s(2);
+  };
+
+  place_text(kNeverLabel, margin, width);
+  const int never_height = kNeverSpotLines * line + s(8);
+  PlaceControl(item(kNever), margin, y, width, never_height);
+  y += never_height + s(kLineGap);
+  place_text(kNeverNote, margin, width);
+  place_text(kNeverProblem, margin, width);
+  y += s(kSectionGap);
+
+  const int minutes_label = label_width(kRepeatLabel);
+  PlaceControl(item(kRepeatLabel), margin, y + (row - line) / 2, minutes_label, line);
+  PlaceControl(item(kRepeat), margin + minutes_label + s(6), y, s(kMinutesWidth), row);
+  y += row + s(kLineGap);
+  place_text(kRepeatNote, margin, width);
+  place_text(kRepeatProblem, margin, width);
+  y += s(kSectionGap);
+
+  PlaceControl(item(kJournal), margin, y, CheckBoxWidth(item(kJournal), font, dpi_), row);
+  y += row + s(kLineGap);
+  place_text(kJournalNote, margin, width);
+  y += s(kSectionGap);
+
+  // The servers, in their group: labels in one column, the fields beside them.
+  const int group_top = y;
+  const int inner_left = margin + s(kGroupPadding);
+  const int inner_width = width - 2 * s(kGroupPadding);
+  y += line + s(kLineGap);
+  place_text(kServersNote, inner_left, inner_width);
+  const int labels =
+      std::max({label_width(kReportLabel), label_width(kWebLabel), label_width(kDxSummitLabel)});
+  for (const auto& [label, edit, problem] :
+       {std::array{kReportLabel, kReport, kReportProblem}, std::array{kWebLabel, kWeb, kWebProblem},
+        std::array{kDxSummitLabel, kDxSummit, kDxSummitProblem}}) {
+    PlaceControl(item(label), inner_left, y + (row - line) / 2, labels, line);
+    PlaceControl(item(edit), inner_left + labels + s(6), y, inner_width - labels - s(6), row);
+    y += row + s(kLineGap);
+    place_text(problem, inner_left, inner_width);
+  }
+  y += s(kGroupPadding);
+  PlaceControl(item(kServers), margin, group_top, width, y - group_top);
+  y += s(kSectionGap);
+
+  // OK and Cancel at the right.
+  const int button_height = line + s(12);
+  const int button_width = std::max(ButtonWidth(item(IDOK), font, dpi_, kLeastButtonWidth),
+                                    ButtonWidth(item(IDCANCEL), font, dpi_, kLeastButtonWidth));
+  PlaceControl(item(IDCANCEL), margin + width - button_width, y, button_width, button_height);
+  PlaceControl(item(IDOK), margin + width - 2 * button_width - s(6), y, button_width,
+               button_height);
+  y += button_height + margin;
+
+  RECT frame = {0, 0, width + 2 * margin, y};
+  AdjustFrameForDpi(&frame, kStyle, kExStyle, dpi_);
+  SetWindowPos(window_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  InvalidateRect(window_, nullptr, TRUE);
+}
+
+}  // namespace spotwright
