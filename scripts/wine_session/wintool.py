@@ -211,6 +211,20 @@ class WinTool:
         """Puts the mouse pointer on the middle of the window (SetCursorPos)."""
         return self.run("hover", str(window))
 
+    def listview(self, list_view):
+        """A list view's {"columns", "rows" (each a list of cells), "selected" (row indices)},
+        read through a block in its process."""
+        return self.run("listview", str(list_view))
+
+    def listview_select(self, list_view, index):
+        """Makes row `index` the list view's only selected (and focused) row; -1: none."""
+        return self.run("listview-select", str(list_view), index)
+
+    def keys(self, window, combination):
+        """Types a key combination such as "ctrl+h" into the window (made the foreground window
+        and given the focus first), through SendInput."""
+        return self.run("keys", str(window), combination)
+
     def wait_window(self, window, timeout_ms=5000):
         """The window's handle once it exists, or 0 after timeout_ms."""
         return self.run("wait-window", window, timeout_ms, timeout=self.timeout + timeout_ms / 1000)

@@ -12,6 +12,8 @@
 #include "common/wide_text_win.h"
 #include "wintool/held_files_win.h"
 #include "wintool/json_text.h"
+#include "wintool/keys_win.h"
+#include "wintool/list_view_query_win.h"
 #include "wintool/message_boxes_win.h"
 #include "wintool/processes_win.h"
 #include "wintool/tool_bar_query_win.h"
@@ -276,6 +278,42 @@ const std::map<std::wstring, Command>& Commands() {
             return Ok(text ? JsonString(*text) : "null");
           });
         }}},
+      {L"listview",
+       {1, 1,
+        [](const Arguments& a) {
+          return WithWindow(a[1], [](HWND w) {
+            const std::string answer = QueryListView(w);
+            if (answer.empty())
+              return Error(exit_code::kFailed, L"cannot reach the list view's process");
+            if (answer == "timeout")
+              return Error(exit_code::kFailed, L"the list view did not answer");
+            return Ok(answer);
+          });
+        }}},
+      {L"listview-select",
+       {2, 2,
+        [](const Arguments& a) {
+          const auto index = ParseNumber(a[2]);
+          if (!index || *index < -1 || *index > 0x7FFFFFFF)
+            return Error(exit_code::kUsage, L"bad index");
+          return WithWindow(a[1], [&](HWND w) {
+            const std::string answer = SelectListViewRow(w, static_cast<int>(*index));
+            if (answer.empty())
+              return Error(exit_code::kFailed, L"cannot reach the list view's process");
+            if (answer == "timeout")
+              return Error(exit_code::kFailed, L"the list view did not answer");
+            return Ok(answer);
+          });
+        }}},
+      {L"keys",
+       {2, 2,
+        [](const Arguments& a) {
+          return WithWindow(a[1], [&](HWND w) {
+            const std::string answer = PressKeys(w, a[2]);
+            if (answer.front() == '{') return Outcome{exit_code::kFailed, answer};
+            return Ok(answer);
+          });
+        }}},
       {L"wait-window", {2, 2, WaitWindow}},
       {L"wait-gone", {2, 2, WaitGone}},
       {L"pid",
@@ -379,6 +417,9 @@ std::string Usage() {
          "  item-rect <tool-bar> <index>    (TB_GETITEMRECT through a block in its process)\n"
          "  tooltip <window>                (the tip its process's tooltips show for it, or null)\n"
          "  hover <window>                  (puts the mouse pointer on the window's middle)\n"
+         "  listview <list-view>            (its columns, rows and selected rows)\n"
+         "  listview-select <list-view> <index>   (that row alone selected and focused)\n"
+         "  keys <window> <combination>     (e.g. ctrl+h: typed into the window, SendInput)\n"
          "  pid <exe>   pids <exe>   processes   cpu <pid>   kill <pid>   kill-image <exe>\n"
          "  messagebox <title-part>         wait-messagebox <title-part> <ms>\n"
          "  dismiss <title-part> [button-text]\n"
