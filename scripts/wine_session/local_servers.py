@@ -10,20 +10,23 @@ import time
 
 class RecordingHttpServer:
     """An HTTP server on 127.0.0.1 (any free port) that keeps every request line it gets and
-    answers 200 with `body`; with a `label` it also prints each line as "[label] line"."""
+    answers 200 with `body`; with a `label` it also prints each line as "[label] line". With
+    `statuses`, the first requests get those statuses instead, in their order."""
 
-    def __init__(self, label=None, body=b"ok"):
+    def __init__(self, label=None, body=b"ok", statuses=()):
         lines = self.request_lines = []
         arrived = self.arrived = threading.Condition()
+        statuses = list(statuses)
 
         class Handler(http.server.BaseHTTPRequestHandler):
             def do_GET(self):  # noqa: N802 (the library's name)
                 with arrived:
                     lines.append(self.requestline)
+                    status = statuses.pop(0) if statuses else 200
                     arrived.notify_all()
                 if label:
                     print(f"[{label}] {self.requestline}", flush=True)
-                self.send_response(200)
+                self.send_response(status)
                 self.send_header("Content-Type", "text/plain")
                 self.send_header("Content-Length", str(len(body)))
                 self.end_headers()
