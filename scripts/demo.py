@@ -4,6 +4,9 @@
 The stand-in SSTV program shows a station; Spotwright mirrors it; 15 s later the spot goes to a
 local PSK Reporter collector (UDP) and a local DX Summit host (HTTP), both on 127.0.0.1, which
 print what they received. A screenshot is saved, then the stand-in closes and Spotwright with it.
+With --window-screenshots the spot history (beside a few spots of an earlier run, from the
+journal) and the spotting settings dialog are opened and saved as well, each on its own, beside
+the screenshot: <name>-history.png and <name>-spotting-settings.png.
 
 Runs in the Wine prefix and on the X display that WINEPREFIX and DISPLAY name (a virtual display
 is fine); scripts/run.sh and scripts/screenshot.sh prepare both, then start this.
@@ -27,6 +30,20 @@ from wine_session.wintool import WinTool
 REPO = Path(__file__).resolve().parents[1]
 
 CALLSIGN_FIELD = CALLSIGN
+WM_SYSCOMMAND = 0x0112
+HISTORY_COMMAND, SETTINGS_COMMAND = 0x0110, 0x0120  # the system menu's items
+
+# An earlier run's spots, as the journal keeps them.
+EARLIER_SPOTS = (
+    "utc,callsign,frequency_khz,destination,outcome\r\n"
+    "2026-12-15T16:02:41Z,VK2XYZ,14230,PSK Reporter,sent: in a datagram at 2026-12-15T16:02:41Z\r\n"
+    "2026-12-15T16:02:41Z,VK2XYZ,14230,DX Summit,failed: timed out\r\n"
+    "2026-12-15T16:09:03Z,TEST,14230,PSK Reporter,skipped: the Callsign field does not hold a "
+    "callsign\r\n"
+    "2026-12-15T16:09:03Z,TEST,14230,DX Summit,skipped: the Callsign field does not hold a "
+    "callsign\r\n"
+    "2026-12-15T16:15:08Z,OK1ABC,7171,PSK Reporter,sent: in a datagram at 2026-12-15T16:20:12Z\r\n"
+    "2026-12-15T16:15:08Z,OK1ABC,7171,DX Summit,sent: HTTP 200\r\n")
 
 
 def say(text):
@@ -46,12 +63,36 @@ def crop_to_windows(png, wintool, classes):
                    check=True)
 
 
+def screenshot_of(window_class, picture, wintool):
+    """Waits for the window, lets it paint, and saves it alone."""
+    wait_until(lambda: wintool.find(window_class), 10)
+    time.sleep(1.0)
+    screenshot(picture)
+    crop_to_windows(picture, wintool, [window_class])
+    say(f"screenshot of {window_class} saved to {picture}")
+
+
+def window_screenshots(picture, wintool):
+    main_window = wintool.find("TfrmMain")
+    wintool.post(main_window, WM_SYSCOMMAND, HISTORY_COMMAND, 0)
+    history = picture.with_name(picture.stem + "-history.png")
+    screenshot_of("SpotwrightHistory", history, wintool)
+    wintool.close_window("SpotwrightHistory")
+    wintool.post(main_window, WM_SYSCOMMAND, SETTINGS_COMMAND, 0)
+    settings = picture.with_name(picture.stem + "-spotting-settings.png")
+    screenshot_of("SpotwrightSpottingSettings", settings, wintool)
+    wintool.close_window("SpotwrightSpottingSettings")
+    wait_until(lambda: not wintool.find("SpotwrightSpottingSettings"), 5)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--bin", type=Path, default=REPO / "build" / "win64" / "bin",
                         help="the built Windows programs (Spotwright, the stand-in, wintool)")
     parser.add_argument("--screenshot", default=str(REPO / "build" / "demo" / "spotwright.png"))
     parser.add_argument("--callsign", default="F4XYZ/P")
+    parser.add_argument("--window-screenshots", action="store_true",
+                        help="also save the spot history and the spotting settings dialog")
     options = parser.parse_args()
 
     prepare_prefix()
@@ -66,6 +107,8 @@ def main():
     (folder.path / "Spotwright.ini").write_text(spotting_settings(
         "DL0SWT", "JO62QM", f"127.0.0.1:{udp_port}", f"127.0.0.1:{http_port}",
         f"127.0.0.1:{http_port}", "PixelsPerInch=96", "NormPos=600,40,897,279"), encoding="ascii")
+    if options.window_screenshots:
+        (folder.path / "Spotwright-spots.csv").write_bytes(EARLIER_SPOTS.encode("ascii"))
 
     wintool = WinTool(options.bin / "wintool.exe")
     try:
@@ -87,6 +130,9 @@ def main():
         screenshot(picture)
         crop_to_windows(picture, wintool, ["TfrmMain", "TMmsstv"])
         say(f"screenshot saved to {picture}")
+        if options.window_screenshots:
+            time.sleep(2)  # the PSK Reporter report leaves in the library's first datagram
+            window_screenshots(picture, wintool)
         spots = wintool.gettext(PANEL + "/Static#7")
         say(f'"Spots:" shows {spots}')
 

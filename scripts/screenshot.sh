@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Regenerates docs/screenshot.png (the README's picture) by playing the demo on a virtual display.
+# Regenerates docs/screenshot.png (the README's picture) by playing the demo on a virtual display,
+# and beside it the spot history and the spotting settings dialog (<FILE stem>-history.png,
+# <FILE stem>-spotting-settings.png).
 #   scripts/screenshot.sh [DPI [FILE]]   e.g. scripts/screenshot.sh 144 docs/screenshot-144dpi.png
 # At another DPI than 96 the demo runs in a copy of the Wine prefix whose screen is set to it
 # (Wine reads the DPI when its server starts).
@@ -31,4 +33,4 @@ if [ "$dpi" != 96 ]; then
 fi
 
 spotwright_start_xvfb
-python3 scripts/demo.py --bin build/win64/bin --screenshot "$file"
+python3 scripts/demo.py --bin build/win64/bin --screenshot "$file" --window-screenshots
