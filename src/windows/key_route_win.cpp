@@ -6,8 +6,9 @@ namespace spotwright {
 
 namespace {
 
+// Only the window's thread takes messages that reach Spotwright's windows.
 std::function<bool(MSG&)>& Route() {
-  thread_local std::function<bool(MSG&)> route;
+  static std::function<bool(MSG&)> route;
   return route;
 }
 

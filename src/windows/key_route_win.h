@@ -10,7 +10,8 @@
 
 namespace spotwright {
 
-// The route for this thread; an empty one takes nothing.
+// The route of the window's thread (the only one that runs message loops); an empty one takes
+// nothing.
 void SetKeyRoute(std::function<bool(MSG& message)> route);
 
 // True when the route took `message`: the loop then neither translates nor dispatches it.
