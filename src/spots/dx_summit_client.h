@@ -13,6 +13,9 @@ namespace spotwright {
 struct HttpResult {
   std::uint32_t status = 0;  // the HTTP status; 0 when there was no reply
   std::uint32_t error = 0;   // the system's error code when there was no reply
+  // The request left: its sending had completed when no reply came, so it may have reached the
+  // host all the same.
+  bool sent = false;
 };
 
 struct DxSummitAnswer {

@@ -5,6 +5,7 @@
 #include "core/text.h"
 #include "core/utc_text.h"
 #include "spots/number_format.h"
+#include "spots/spot_outcome.h"
 
 namespace spotwright {
 namespace {
@@ -50,8 +51,20 @@ SkipReason SpotChecks::ForDxSummit(const Spot& spot) const {
   return std::nullopt;
 }
 
-void SpotChecks::SentToDxSummit(const Spot& spot) {
-  if (spot.heard_call && spot.band) guard_.Spotted(*spot.heard_call, *spot.band, clock_());
+void SpotChecks::SentToDxSummit(const Spot& spot, std::uint64_t number) {
+  if (!spot.heard_call || !spot.band) return;
+  const std::int64_t now = clock_();
+  guard_.Spotted(*spot.heard_call, *spot.band, now);
+  held_[number] = {*spot.heard_call, *spot.band, now};
+}
+
+void SpotChecks::DxSummitAnswered(std::uint64_t number, const HttpResult& result) {
+  const auto found = held_.find(number);
+  if (found == held_.end()) return;
+  if (!CountsForRepeats(DxSummitArrival(result))) {
+    guard_.Release(found->second.call, found->second.band, found->second.at);
+  }
+  held_.erase(found);
 }
 bool SpotChecks::FirstBadFrequency(std::u16string_view callsign, std::u16string_view frequency) {
   std::u16string told = std::u16string(callsign) + u'\n' + std::u16string(frequency);

@@ -7,9 +7,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 
+#include "spots/dx_summit_client.h"
 #include "spots/repeat_guard.h"
 #include "spots/spot.h"
 #include "spots/spotting_settings.h"
@@ -33,8 +35,12 @@ class SpotChecks {
 
   SkipReason ForPskReporter(const Spot& spot) const;
   SkipReason ForDxSummit(const Spot& spot) const;
-  // A DX Summit request left for `spot`: the guard holds the station on its band from now.
-  void SentToDxSummit(const Spot& spot);
+  // A DX Summit request was made for `spot` (number `number`): the guard holds the station on
+  // its band from now, while the request waits to go as well.
+  void SentToDxSummit(const Spot& spot, std::uint64_t number);
+  // What became of request `number`: one that surely did not reach the cluster, or that the
+  // host would not take, holds the station no longer.
+  void DxSummitAnswered(std::uint64_t number, const HttpResult& result);
 
   // At start-up: the rows of the journal's end (see RepeatGuard::Remember).
   void RememberJournal(const std::vector<JournalRow>& rows) { guard_.Remember(rows, clock_()); }
@@ -49,6 +55,13 @@ class SpotChecks {
   SpottingSettings settings_;
   Clock clock_;
   RepeatGuard guard_;
+  // The requests the guard holds a station for, until their answer: call, band and time.
+  struct Held {
+    std::string call;
+    std::string band;
+    std::int64_t at = 0;
+  };
+  std::map<std::uint64_t, Held> held_;
   std::optional<std::u16string> bad_frequency_told_;
 };
 

@@ -73,7 +73,7 @@ void SendSpot(Form& form, ProgramState& state, PskReporter& reporter, DxSummitCl
         if (!ReportToDxSummit(spot, dx_summit, hosts, number)) {
           ledger.DxSummitRequestWaits(number);
         }
-        checks.SentToDxSummit(spot);
+        checks.SentToDxSummit(spot, number);
       }
       state.FrequencyValue = spot.hertz / 1000;  // the working value ends in kilohertz
     }

@@ -90,9 +90,8 @@ void SpotLedger::Change(Destination destination, std::uint64_t key, Outcome outc
   if (found == place.open.end()) return;  // not ours, or settled already
   Open& open = found->second;
   const Outcome before = open.outcome;
-  // A last word after a hold or a retry tells what came before it.
-  if (outcome.settled && outcome.word != OutcomeWord::Sent &&
-      (before.word == OutcomeWord::Held || before.word == OutcomeWord::Failed) &&
+  // A last word after a hold or a failure (one that is retried) tells what came before it.
+  if (outcome.settled && (before.word == OutcomeWord::Held || before.word == OutcomeWord::Failed) &&
       outcome.detail.find(before.detail) == std::string::npos) {
     outcome.detail += " (before that " + before.Text() + ")";
   }

@@ -32,9 +32,23 @@ struct Outcome {
   bool operator==(const Outcome&) const = default;
 };
 
-// The reply of the DX Summit host (or the failure of the request): 2xx sent, 4xx refused,
-// anything else, or no reply, failed.
+// What one DX Summit request tells of its spot: the cluster took it (any 2xx); it may have
+// (the request left, then the answer timed out or the connection broke); it surely did not (no
+// connection, a failure before the request left, or "come back later": 429, 503); or the host
+// would not take it (any other status, a redirect included, which is never followed).
+enum class Arrival { Delivered, MayHaveArrived, SurelyNotArrived, Refused };
+Arrival DxSummitArrival(const HttpResult& result);
+// Only a spot that reached the cluster, or may have, makes the same station a repeat.
+bool CountsForRepeats(Arrival arrival);
+
+// The reply of the DX Summit host (or the failure of the request): sent when delivered, refused
+// when the host would not take it, failed otherwise, each with its reason.
 Outcome DxSummitOutcome(const HttpResult& result);
+
+// Whether a DX Summit row of the journal (its outcome text, as DxSummitOutcome and
+// OutcomeAtClose write it, also by earlier versions) says the spot reached the cluster or may
+// have: sent, and every failure but those that say the request surely did not leave.
+bool JournalOutcomeCountsForRepeats(std::string_view outcome);
 
 // What ReporterSeenCallsign's status says at once. 0 is taken: waiting for what the library
 // tells later, or, from a library that tells nothing more, as sent as we can know.

@@ -26,7 +26,7 @@ ProgramParts::ProgramParts(Form& form, HINSTANCE instance, HWND window, FormLayo
       ledger(journal, UnixNow),
       checks(ReadSpottingSettings(profile), UnixNow),
       outcome_view(instance, window, layout),
-      outcome_watch(instance, tasks, boxes, ledger, reporter, journal, outcome_view),
+      outcome_watch(instance, tasks, boxes, ledger, checks, reporter, journal, outcome_view),
       dx_summit(outcome_watch.Delivery()) {}
 
 void ProgramParts::Start(ProgramState& state) {

@@ -87,6 +87,7 @@ LRESULT SpotOutcomeWatch::HandleMessage(HWND window, UINT message, WPARAM wparam
 
 void SpotOutcomeWatch::TakeAnswer(const DxSummitAnswer& answer) {
   if (closed_) return;
+  checks_.DxSummitAnswered(answer.spot, answer.result);
   ledger_.TakeDxSummitAnswer(answer);
   Update();
 }

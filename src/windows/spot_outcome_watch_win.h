@@ -17,6 +17,7 @@
 #include "journal/spot_journal.h"
 #include "spots/dx_summit_client.h"
 #include "spots/psk_reporter.h"
+#include "spots/spot_checks.h"
 #include "spots/spot_ledger.h"
 #include "windows/message_boxes_win.h"
 #include "windows/spot_outcome_view_win.h"
@@ -30,7 +31,8 @@ class SpotOutcomeWatch {
   static constexpr unsigned kJournalRetryMs = 30000;
 
   SpotOutcomeWatch(HINSTANCE instance, UiTasks& tasks, MessageBoxes& boxes, SpotLedger& ledger,
-                   PskReporter& reporter, SpotJournal& journal, SpotOutcomeView& view);
+                   SpotChecks& checks, PskReporter& reporter, SpotJournal& journal,
+                   SpotOutcomeView& view);
   ~SpotOutcomeWatch();
   SpotOutcomeWatch(const SpotOutcomeWatch&) = delete;
   SpotOutcomeWatch& operator=(const SpotOutcomeWatch&) = delete;
@@ -59,6 +61,7 @@ class SpotOutcomeWatch {
   UiTasks& tasks_;
   MessageBoxes& boxes_;
   SpotLedger& ledger_;
+  SpotChecks& checks_;
   PskReporter& reporter_;
   SpotJournal& journal_;
   SpotOutcomeView& view_;

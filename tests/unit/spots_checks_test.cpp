@@ -89,7 +89,7 @@ TEST(SpotChecksTest, DxSummitGetsAStationOnABandOnceInTheRepeatWindow) {
   std::int64_t now = kNow;
   SpotChecks checks({}, [&] { return now; });
   const Spot k1_20m = SpotOf(u"K1ABC", u"14.230");
-  checks.SentToDxSummit(k1_20m);
+  checks.SentToDxSummit(k1_20m, 1);
 
   const std::string repeat =
       "K1ABC was spotted on 20m at 15:46 UTC, less than 30 minutes ago (RepeatMinutes in "
@@ -108,11 +108,50 @@ TEST(SpotChecksTest, DxSummitGetsAStationOnABandOnceInTheRepeatWindow) {
   EXPECT_EQ(checks.ForDxSummit(k1_20m), std::nullopt);
 
   // Sent again: the window starts again from then.
-  checks.SentToDxSummit(k1_20m);
+  checks.SentToDxSummit(k1_20m, 2);
   now += 29 * 60;
   EXPECT_EQ(checks.ForDxSummit(k1_20m),
             "K1ABC was spotted on 20m at 16:16 UTC, less than 30 minutes ago (RepeatMinutes in "
             "Spotwright.ini)");
+}
+
+// The guard holds a station from the moment its request is made; what the request then tells
+// decides whether it goes on holding: only a spot that reached the cluster, or may have, does.
+TEST(SpotChecksTest, OnlyASpotThatMayHaveArrivedKeepsHoldingTheStation) {
+  const struct {
+    HttpResult answer;
+    bool still_held;
+  } cases[] = {
+      {{200, 0}, true},    {{0, 12002, true}, true}, {{0, 12030, true}, true},
+      {{0, 12029}, false}, {{0, 12007}, false},      {{0, 12002, false}, false},
+      {{503, 0}, false},   {{302, 0}, false},        {{403, 0}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.answer.status) + "/" + std::to_string(c.answer.error));
+    std::int64_t now = kNow;
+    SpotChecks checks({}, [&] { return now; });
+    const Spot spot = SpotOf(u"K1ABC", u"14.230");
+    checks.SentToDxSummit(spot, 7);
+    now += 10;
+    EXPECT_TRUE(checks.ForDxSummit(spot).has_value()) << "not held while the request is out";
+    checks.DxSummitAnswered(7, c.answer);
+    EXPECT_EQ(checks.ForDxSummit(spot).has_value(), c.still_held);
+  }
+}
+
+// A clock set back, or a journal row written ahead of the clock, still holds the repeat.
+TEST(SpotChecksTest, AClockSetBackStillHoldsTheRepeat) {
+  std::int64_t now = kNow;
+  SpotChecks checks({}, [&] { return now; });
+  checks.RememberJournal(
+      ParseJournalTail("utc,callsign,frequency_khz,destination,outcome\r\n"
+                       "2026-12-27T15:50:12Z,W1AW,14230,DX Summit,sent: HTTP 200\r\n",
+                       true));  // four minutes ahead of the clock
+  EXPECT_TRUE(checks.ForDxSummit(SpotOf(u"W1AW", u"14.230")).has_value());
+  checks.SentToDxSummit(SpotOf(u"K1ABC", u"14.230"), 1);
+  now -= 2 * 60;  // the clock goes back two minutes
+  EXPECT_TRUE(checks.ForDxSummit(SpotOf(u"K1ABC", u"14.230")).has_value());
+  EXPECT_TRUE(checks.ForDxSummit(SpotOf(u"W1AW", u"14.230")).has_value());
 }
 
 TEST(SpotChecksTest, TheRepeatWindowFollowsTheSettingAndZeroTurnsTheGuardOff) {
@@ -122,7 +161,7 @@ TEST(SpotChecksTest, TheRepeatWindowFollowsTheSettingAndZeroTurnsTheGuardOff) {
     settings.repeat_minutes = minutes;
     SpotChecks checks(settings, [&] { return now; });
     const Spot spot = SpotOf(u"K1ABC", u"14.230");
-    checks.SentToDxSummit(spot);
+    checks.SentToDxSummit(spot, 1);
     now = kNow + 1;
     EXPECT_EQ(checks.ForDxSummit(spot).has_value(), minutes != 0) << minutes;
     now = kNow + 5 * 60;
@@ -219,7 +258,7 @@ TEST(SpotChecksTest, TheGuardStartsFromTheJournalsDxSummitRowsOfTheLastMinutes) 
   } cases[] = {
       {u"K0CUT", u"14.230", false}, {u"W1AW", u"14.230", false}, {u"K1ABC", u"14.230", true},
       {u"K1ABC", u"14.1", true},    {u"K1ABC", u"7.171", false}, {u"K2ABC", u"14.230", false},
-      {u"K3ABC", u"14.230", false}, {u"K4ABC", u"7.171", true},  {u"K5ABC", u"14.230", true},
+      {u"K3ABC", u"14.230", false}, {u"K4ABC", u"7.171", true},  {u"K5ABC", u"14.230", false},
       {u"K8ABC", u"14.230", false}, {u"K9ABC", u"145.5", true},  {u"N1ABC", u"14.230", false},
   };
   for (const auto& c : cases) {

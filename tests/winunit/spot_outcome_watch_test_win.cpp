@@ -100,7 +100,9 @@ TEST(SpotOutcomeWatchWindow, WhatItsHandlingThrowsEndsInTheErrorBoxAndTheProgram
   SpotJournal journal(nullptr, u"Spotwright-spots.csv");
   SpotLedger ledger(journal, [] { return std::int64_t{1798386372}; });
   SpotOutcomeView view(GetModuleHandleW(nullptr), window, layout);
-  SpotOutcomeWatch watch(GetModuleHandleW(nullptr), tasks, boxes, ledger, reporter, journal, view);
+  SpotChecks checks(SpottingSettings{}, [] { return std::int64_t{1798386372}; });
+  SpotOutcomeWatch watch(GetModuleHandleW(nullptr), tasks, boxes, ledger, checks, reporter, journal,
+                         view);
 
   // A report the library owes an outcome for: the watch asks for it once a second.
   Spot spot;
