@@ -9,6 +9,8 @@ constexpr std::uint64_t kHz = 1'000;
 constexpr std::uint64_t kMHz = 1'000'000;
 constexpr std::uint64_t kGHz = 1'000'000'000;
 
+constexpr long double kHighestHertz = 1e13L;
+
 // Where the regions differ, a band runs from the lowest edge any of them, or any country with a
 // national band there, has to the highest (80 m to 4000 kHz and 40 m to 7300 kHz as in Region
 // 2, say). The 8 m and 4 m bands are national ones only. README.md lists the same edges.
@@ -54,6 +56,17 @@ std::optional<std::string_view> AmateurBand(std::uint64_t hertz) {
     if (hertz >= band.low_hz && hertz <= band.high_hz) return band.name;
   }
   return std::nullopt;
+}
+
+std::optional<std::uint64_t> NearestHertz(long double hertz) {
+  if (!(hertz >= 0 && hertz < kHighestHertz)) return std::nullopt;  // NaN too
+  return static_cast<std::uint64_t>(hertz + 0.5L);
+}
+
+std::optional<std::string_view> AmateurBandRounded(long double hertz) {
+  const std::optional<std::uint64_t> whole = NearestHertz(hertz);
+  if (!whole) return std::nullopt;
+  return AmateurBand(*whole);
 }
 
 }  // namespace spotwright

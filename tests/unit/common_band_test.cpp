@@ -6,7 +6,11 @@
 #include <limits>
 #include <optional>
 #include <set>
+#include <string>
 #include <string_view>
+
+#include "core/text.h"
+#include "spots/number_format.h"
 
 namespace spotwright {
 namespace {
@@ -101,6 +105,57 @@ TEST(BandTest, TheTableIsSortedWithoutOverlapsOrTwiceANameAndNoEmptyBand) {
     }
     EXPECT_TRUE(names.insert(band.name).second) << band.name << " twice";
     previous = &band;
+  }
+}
+
+TEST(BandTest, NearestHertzRoundsHalvesUpAndRefusesWhatIsNoFrequency) {
+  const struct {
+    long double hertz;
+    std::optional<std::uint64_t> whole;
+  } cases[] = {
+      {0, 0},
+      {-0.0L, 0},
+      {0.4999L, 0},
+      {2.5L, 3},
+      {14'229'999.4999L, 14'229'999},
+      {14'229'999.5L, 14'230'000},
+      {9'999'999'999'999.4L, 9'999'999'999'999},
+      {1e13L, std::nullopt},
+      {-0.0001L, std::nullopt},
+      {-7e6L, std::nullopt},
+      {1e300L, std::nullopt},
+      {std::numeric_limits<long double>::infinity(), std::nullopt},
+      {std::numeric_limits<long double>::quiet_NaN(), std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(NearestHertz(c.hertz), c.whole) << c.hertz;
+}
+
+// Megahertz typed into the Freq field, turned into hertz as the program does: most decimal
+// fractions come out a hair below the whole hertz they stand for.
+TEST(BandTest, TypedMegahertzAtABandEdgeIsOnTheBand) {
+  const struct {
+    const char16_t* megahertz;
+    std::optional<std::string_view> band;
+    bool truncation_differs;  // cutting the fraction off would give another answer
+  } cases[] = {
+      {u"10.1", "30m", true},
+      {u"5.06", "60m", true},
+      {u"0.472", "630m", true},
+      {u"0.1357", "2200m", true},
+      {u"7.3", "40m", false},
+      {u"29.7", "10m", false},
+      {u"69.9", "4m", false},
+      {u"40.7", "8m", false},
+      {u"10.0999999", "30m", true},  // 10099999.9 Hz: nearer 10100000
+      {u"10.0999994", std::nullopt, false},
+      {u"7.3000004", "40m", false},
+      {u"7.3000006", std::nullopt, true},
+  };
+  for (const auto& c : cases) {
+    const long double hertz = ParseFloat(c.megahertz) * 1000000;
+    EXPECT_EQ(AmateurBandRounded(hertz), c.band) << ToUtf8(c.megahertz);
+    EXPECT_EQ(AmateurBand(static_cast<std::uint64_t>(hertz)) != c.band, c.truncation_differs)
+        << ToUtf8(c.megahertz);
   }
 }
 
