@@ -37,8 +37,8 @@ struct Spot {
 // throws UserError ("'14,230' is not a valid floating point value").
 Spot ReadSpot(const Form& form);
 
-// The amateur band of a frequency in hertz, rounded to the nearest hertz; nothing off every
-// band, for NaN and for what no band comes near.
+// The amateur band of a frequency in hertz, rounded to the nearest hertz (AmateurBandRounded);
+// nothing off every band, and for NaN.
 std::optional<std::string> BandOfHertz(long double hertz);
 
 }  // namespace spotwright

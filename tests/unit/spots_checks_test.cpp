@@ -56,6 +56,12 @@ TEST(SpotChecksTest, BothDestinationsSkipJunkOwnCallsNeverSpotCallsAndFrequencie
       {u"K1ABC", u"-7", "-7 MHz is on no amateur band (the Freq field is in MHz)"},
       {u"K1ABC", u"1e3", "1000 MHz is on no amateur band (the Freq field is in MHz)"},
       {u"K1ABC", u"1e300", "1E+300 MHz is on no amateur band (the Freq field is in MHz)"},
+      // Band edges typed in megahertz: the hertz are rounded to the nearest, not cut.
+      {u"K1ABC", u"10.1", std::nullopt},
+      {u"K1ABC", u"5.06", std::nullopt},
+      {u"K1ABC", u"0.472", std::nullopt},
+      {u"K1ABC", u"0.1357", std::nullopt},
+      {u"K1ABC", u"7.3", std::nullopt},
   };
   for (const HeardCase& c : cases) {
     const Spot spot = SpotOf(c.callsign, c.megahertz);
@@ -64,6 +70,23 @@ TEST(SpotChecksTest, BothDestinationsSkipJunkOwnCallsNeverSpotCallsAndFrequencie
     SpotChecks checks(settings, [] { return kNow; });
     EXPECT_EQ(checks.ForPskReporter(spot), c.skip) << ToUtf8(c.callsign);
     EXPECT_EQ(checks.ForDxSummit(spot), c.skip) << ToUtf8(c.callsign);
+  }
+}
+
+// My Call with a portable mark or a country in front is the same station as its callsign proper.
+TEST(SpotChecksTest, MyCallInAnyFormIsTheOperatorsOwnCall) {
+  const struct {
+    const char16_t* my_call;
+    const char16_t* heard;
+    std::optional<std::string> skip;
+  } cases[] = {
+      {u"G0ABC/P", u"G0ABC", "G0ABC is your own call (My Call G0ABC/P)"},
+      {u"F/G0ABC", u"G0ABC/M", "G0ABC/M is your own call (My Call F/G0ABC)"},
+      {u"G0ABC/P", u"G0ABD", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CheckHeardStation(SpotOf(c.heard, u"14.230", c.my_call), {}), c.skip)
+        << ToUtf8(c.my_call) << " hearing " << ToUtf8(c.heard);
   }
 }
 
