@@ -18,11 +18,12 @@ constexpr unsigned kLibraryReadMs = 1000;
 }  // namespace
 
 SpotOutcomeWatch::SpotOutcomeWatch(HINSTANCE instance, UiTasks& tasks, MessageBoxes& boxes,
-                                   SpotLedger& ledger, PskReporter& reporter, SpotJournal& journal,
-                                   SpotOutcomeView& view)
+                                   SpotLedger& ledger, SpotChecks& checks, PskReporter& reporter,
+                                   SpotJournal& journal, SpotOutcomeView& view)
     : tasks_(tasks),
       boxes_(boxes),
       ledger_(ledger),
+      checks_(checks),
       reporter_(reporter),
       journal_(journal),
       view_(view) {
