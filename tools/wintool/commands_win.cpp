@@ -340,6 +340,18 @@ const std::map<std::wstring, Command>& Commands() {
           return Ok(JsonBool(true));
         }}},
       {L"release-file", {1, 1, [](const Arguments& a) { return Ok(JsonBool(ReleaseFile(a[1]))); }}},
+      {L"hold-mutex",
+       {1, 1,
+        [](const Arguments& a) {
+          const unsigned long error = HoldMutex(a[1]);
+          if (error != 0) {
+            return Error(exit_code::kFailed,
+                         L"cannot create the mutex (error " + std::to_wstring(error) + L")");
+          }
+          return Ok(JsonBool(true));
+        }}},
+      {L"release-mutex",
+       {1, 1, [](const Arguments& a) { return Ok(JsonBool(ReleaseHeldMutex(a[1]))); }}},
       {L"help",
        {0, 0,
         [](const Arguments&) {
@@ -387,6 +399,8 @@ std::string Usage() {
          "  hold-file <path>                (keeps it open with no sharing, as a spreadsheet "
          "does)\n"
          "  release-file <path>\n"
+         "  hold-mutex <name>   release-mutex <name>   (keeps a handle to the named mutex, as a\n"
+         "                                 running program keeps its lock; serve mode)\n"
          "Exit codes: 0 ran, 2 usage, 3 no such window, 4 no answer or refused.\n";
 }
 

@@ -1,5 +1,6 @@
-// Files wintool keeps open, so that a test can see what a program does about a file another
-// program holds. A file stays held until released or until wintool ends.
+// Files and named mutexes wintool keeps open, so that a test can see what a program does about a
+// file another program holds, or about another program's one-instance lock. Each stays held
+// until released or until wintool ends.
 #pragma once
 
 #include <string>
@@ -20,5 +21,12 @@ unsigned long HoldFile(const std::wstring& path, Hold hold);
 
 // Closes a file held by HoldFile; false when it was not held.
 bool ReleaseFile(const std::wstring& path);
+
+// Creates (or opens) the named mutex and keeps a handle to it without owning it, as a running
+// program keeps its one-instance lock; the system's error code, 0 when held (or held already).
+unsigned long HoldMutex(const std::wstring& name);
+
+// Closes a mutex held by HoldMutex; false when it was not held.
+bool ReleaseHeldMutex(const std::wstring& name);
 
 }  // namespace spotwright::wintool
