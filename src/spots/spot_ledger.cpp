@@ -47,7 +47,7 @@ void SpotLedger::DxSummitRequestMade(std::uint64_t spot) {
 
 void SpotLedger::DxSummitRequestWaits(std::uint64_t spot) {
   Change(Destination::DxSummit, spot,
-         {OutcomeWord::Waiting, "request not sent yet: earlier ones still out", false});
+         {OutcomeWord::Waiting, "request not sent yet: earlier ones go first", false});
 }
 
 void SpotLedger::Skipped(std::uint64_t spot, Destination destination, const std::string& reason) {
@@ -68,8 +68,22 @@ void SpotLedger::TakePskOutcome(const ReportOutcome& outcome) {
   }
 }
 
-void SpotLedger::TakeDxSummitAnswer(const DxSummitAnswer& answer) {
-  Change(Destination::DxSummit, answer.spot, DxSummitOutcome(answer.result));
+void SpotLedger::TakeDxSummitAnswer(const DxSummitAnswer& answer, int tries,
+                                    std::int64_t gave_up_after_minutes) {
+  Change(Destination::DxSummit, answer.spot,
+         DxSummitFinalOutcome(answer.result, tries, gave_up_after_minutes));
+}
+
+void SpotLedger::DxSummitTriedAgain(std::uint64_t spot, int tries, bool goes_now) {
+  if (!goes_now) return DxSummitRequestWaits(spot);
+  std::string detail = "request sent, no answer yet";
+  if (tries > 1) detail += " (try " + std::to_string(tries) + ")";
+  Change(Destination::DxSummit, spot, {OutcomeWord::Waiting, detail, false});
+}
+
+void SpotLedger::DxSummitRetrying(std::uint64_t spot, const HttpResult& result,
+                                  std::int64_t seconds) {
+  Change(Destination::DxSummit, spot, DxSummitRetryOutcome(result, seconds));
 }
 
 void SpotLedger::Began(Destination destination, std::uint64_t key, std::uint64_t spot,
@@ -132,7 +146,8 @@ Glance SpotLedger::LastSpotGlance() const {
     went_anywhere = true;
     switch (place.last_outcome.word) {
       case OutcomeWord::Sent: break;
-      case OutcomeWord::Waiting: waiting = true; break;
+      case OutcomeWord::Waiting:
+      case OutcomeWord::Retrying: waiting = true; break;
       case OutcomeWord::Skipped: skipped = true; break;
       default: return Glance::NotTaken;
     }
@@ -160,8 +175,9 @@ std::u16string SpotLedger::DestinationSummary(Destination destination) const {
     if (place.totals[WordIndex(word)] != 0) text += ", " + total(word);
   }
   text += ", " + total(OutcomeWord::Failed);
-  if (place.totals[WordIndex(OutcomeWord::Waiting)] != 0)
-    text += ", " + total(OutcomeWord::Waiting);
+  for (OutcomeWord word : {OutcomeWord::Retrying, OutcomeWord::Waiting}) {
+    if (place.totals[WordIndex(word)] != 0) text += ", " + total(word);
+  }
   return FromUtf8(text);
 }
 

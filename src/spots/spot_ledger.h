@@ -32,14 +32,21 @@ class SpotLedger {
   // The spot's seen-callsign report with the number and status it got.
   void PskReportMade(std::uint64_t spot, const SeenCallsignResult& result, bool outcomes_follow);
   void DxSummitRequestMade(std::uint64_t spot);
-  // The spot's request waits for earlier ones still out to end before it goes.
+  // The spot's request waits for earlier ones to end, or to be tried again, before it goes.
   void DxSummitRequestWaits(std::uint64_t spot);
+  // The spot's request went out again (its `tries`th), or after waiting.
+  void DxSummitTriedAgain(std::uint64_t spot, int tries, bool goes_now);
+  // The spot surely did not arrive and is tried again in `seconds`.
+  void DxSummitRetrying(std::uint64_t spot, const HttpResult& result, std::int64_t seconds);
   // The spot was not sent to a ticked destination, on purpose: written at once as
   // "skipped: <reason>".
   void Skipped(std::uint64_t spot, Destination destination, const std::string& reason);
 
   void TakePskOutcome(const ReportOutcome& outcome);
-  void TakeDxSummitAnswer(const DxSummitAnswer& answer);
+  // The answer to the spot's request, final; after `tries` requests, given up when
+  // `gave_up_after_minutes` is not 0.
+  void TakeDxSummitAnswer(const DxSummitAnswer& answer, int tries = 1,
+                          std::int64_t gave_up_after_minutes = 0);
 
   // Writes every open outcome with what is known now; anything arriving later is dropped.
   void CloseAll();
@@ -67,7 +74,7 @@ class SpotLedger {
     std::map<std::uint64_t, Open> open;  // by spot number (DX Summit) or report number (PSK)
     std::optional<std::uint64_t> last_spot;
     Outcome last_outcome;
-    std::array<int, 6> totals{};  // spots by their present word
+    std::array<int, kOutcomeWords> totals{};  // spots by their present word
   };
 
   static std::size_t Index(Destination destination) {

@@ -71,13 +71,15 @@ std::string_view WordText(OutcomeWord word) {
     case OutcomeWord::Refused: return "refused";
     case OutcomeWord::Failed: return "failed";
     case OutcomeWord::Skipped: return "skipped";
+    case OutcomeWord::Retrying: return "retrying";
   }
   return "waiting";
 }
 
 std::string Outcome::Text() const {
   std::string text(WordText(word));
-  if (!detail.empty()) text += ": " + detail;
+  // "retrying in 60 s: ..." reads on from its word.
+  if (!detail.empty()) text += (word == OutcomeWord::Retrying ? " " : ": ") + detail;
   return text;
 }
 
@@ -102,6 +104,24 @@ Outcome DxSummitOutcome(const HttpResult& result) {
   if (ComeBackLater(result.status))
     return {OutcomeWord::Failed, detail + " (come back later)", true};
   return {OutcomeWord::Refused, detail, true};
+}
+
+Outcome DxSummitRetryOutcome(const HttpResult& result, std::int64_t seconds) {
+  return {OutcomeWord::Retrying,
+          "in " + std::to_string(seconds) + " s: " + DxSummitOutcome(result).detail, false};
+}
+
+Outcome DxSummitFinalOutcome(const HttpResult& result, int tries,
+                             std::int64_t gave_up_after_minutes) {
+  Outcome outcome = DxSummitOutcome(result);
+  if (gave_up_after_minutes != 0) {
+    outcome.detail += "; gave up after " + std::to_string(gave_up_after_minutes) + " min, " +
+                      std::to_string(tries) + (tries == 1 ? " try" : " tries");
+  } else if (tries > 1) {
+    const char* suffix = tries == 2 ? "nd" : tries == 3 ? "rd" : "th";
+    outcome.detail += " (" + std::to_string(tries) + suffix + " try)";
+  }
+  return outcome;
 }
 
 bool JournalOutcomeCountsForRepeats(std::string_view outcome) {

@@ -3,6 +3,7 @@
 // word is not said yet, the outcome is open (waiting, held, or failed with a retry to come).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -18,16 +19,17 @@ enum class Destination { PskReporter, DxSummit };
 // "PSK Reporter" or "DX Summit".
 std::u16string_view DestinationName(Destination destination);
 
-enum class OutcomeWord { Waiting, Sent, Held, Refused, Failed, Skipped };
+enum class OutcomeWord { Waiting, Sent, Held, Refused, Failed, Skipped, Retrying };
+inline constexpr std::size_t kOutcomeWords = 7;
 
-// "waiting", "sent", "held", "refused", "failed", "skipped".
+// "waiting", "sent", "held", "refused", "failed", "skipped", "retrying".
 std::string_view WordText(OutcomeWord word);
 
 struct Outcome {
   OutcomeWord word = OutcomeWord::Waiting;
   std::string detail;    // ASCII
   bool settled = false;  // no later outcome will follow
-  // "sent: HTTP 200".
+  // "sent: HTTP 200"; "retrying in 60 s: could not connect".
   std::string Text() const;
   bool operator==(const Outcome&) const = default;
 };
@@ -56,6 +58,14 @@ Outcome PskCallOutcome(std::uint32_t status, bool library_tells_outcomes);
 
 // One outcome read from the library; nullopt for a state it does not know.
 std::optional<Outcome> PskLibraryOutcome(const ReportOutcome& outcome);
+
+// A DX Summit spot that surely did not arrive and is tried again in `seconds`.
+Outcome DxSummitRetryOutcome(const HttpResult& result, std::int64_t seconds);
+// The final DX Summit outcome of a spot after `tries` requests; given up (`gave_up_after_minutes`
+// not 0) when it surely did not arrive and was no longer news: "sent: HTTP 200 (2nd try)",
+// "failed: could not connect (refused or unreachable); gave up after 10 min, 5 tries".
+Outcome DxSummitFinalOutcome(const HttpResult& result, int tries,
+                             std::int64_t gave_up_after_minutes);
 
 // The state a still open outcome is written in when Spotwright closes.
 Outcome OutcomeAtClose(const Outcome& open);

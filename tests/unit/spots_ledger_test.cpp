@@ -239,14 +239,14 @@ TEST(SpotLedgerTest, ARequestStillWaitingToGoIsNotCalledSentAtClose) {
   spotting.Spot(u"G0ABC");  // waits behind the first
   EXPECT_EQ(spotting.ledger.DestinationSummary(Destination::DxSummit),
             u"Last spot: G0ABC on 14230.5 kHz at 2026-12-27 15:46:13 UTC\r\n"
-            u"Outcome: waiting: request not sent yet: earlier ones still out\r\n"
+            u"Outcome: waiting: request not sent yet: earlier ones go first\r\n"
             u"DX Summit: 0 sent, 0 failed, 2 waiting");
   spotting.ledger.TakeDxSummitAnswer({1, {200, 0}});
   spotting.ledger.CloseAll();
   EXPECT_EQ(spotting.file.Lines().back(),
             "2026-12-27T15:46:13Z,G0ABC,14230.5,DX Summit,failed: no final outcome when "
-            "Spotwright closed (last known: waiting: request not sent yet: earlier ones still "
-            "out)");
+            "Spotwright closed (last known: waiting: request not sent yet: earlier ones go "
+            "first)");
 }
 
 TEST(SpotLedgerTest, ALastWordAfterAHoldTellsTheHold) {
