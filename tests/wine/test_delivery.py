@@ -85,8 +85,8 @@ class DeliveryTest(WineTestCase):
         # The host got the first station once and the other station once; nothing more.
         requests = host.wait_for(3, 2)
         self.assertEqual(len(requests), 2, requests)
-        self.assertIn("F4XYZ%2FP", requests[0])
-        self.assertIn(OTHER_CALL, requests[1])
+        self.assertIn(f"dxCallSign={HEARD_CALL}&", requests[0])
+        self.assertIn(f"dxCallSign={OTHER_CALL}&", requests[1])
         self.assertEqual([row[1:] for row in self.dx_rows()][:2], [
             [HEARD_CALL, KILOHERTZ, "DX Summit", "sent: HTTP 200 (3rd try)"],
             [OTHER_CALL, KILOHERTZ, "DX Summit", "sent: HTTP 200"]])
@@ -99,7 +99,7 @@ class DeliveryTest(WineTestCase):
                            datetime.timedelta(minutes=10)).strftime("%Y-%m-%dT%H:%M:%SZ")
         process = self.start_programs(host.port, [
             f"{ten_minutes_ago},{HEARD_CALL},{KILOHERTZ},DX Summit,"
-            "failed: could not connect (refused or unreachable); gave up after 10 min, 5 tries"])
+            '"failed: could not connect (refused or unreachable); gave up after 10 min, 5 tries"'])
         self.assertEqual(len(host.wait_for(1, SPOT_DUE_S + 15)), 1,
                          "the station was taken for a repeat")
         self.close_spotwright(process)
