@@ -25,9 +25,8 @@ RetryingDxSummit::Verdict RetryingDxSummit::Answered(const DxSummitAnswer& answe
     spots_.erase(found);
     return {true, tries, false, 0};
   }
-  const std::int64_t pause =
-      kPauses[std::min<std::size_t>(static_cast<std::size_t>(std::max(tries, 1)) - 1,
-                                    kPauses.size() - 1)];
+  const std::int64_t pause = kPauses[std::min<std::size_t>(
+      static_cast<std::size_t>(std::max(tries, 1)) - 1, kPauses.size() - 1)];
   const std::int64_t next = clock_() + pause;
   if (next > pending.first_due + kNewsSeconds) {
     spots_.erase(found);

@@ -34,10 +34,10 @@ class RetryingDxSummit : public DxSummitClient {
 
   // What an answer means for its spot.
   struct Verdict {
-    bool final = true;           // the outcome is the last word
-    int tries = 1;               // the requests made for the spot so far
-    bool gave_up = false;        // final: it surely did not arrive, and is no longer news
-    std::int64_t retry_in = 0;   // not final: seconds until the next try
+    bool final = true;          // the outcome is the last word
+    int tries = 1;              // the requests made for the spot so far
+    bool gave_up = false;       // final: it surely did not arrive, and is no longer news
+    std::int64_t retry_in = 0;  // not final: seconds until the next try
   };
   Verdict Answered(const DxSummitAnswer& answer);
 

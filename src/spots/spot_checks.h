@@ -21,8 +21,13 @@ namespace spotwright {
 // Nothing: send. Else why not, e.g. "14230 MHz is on no amateur band (the Freq field is in MHz)".
 using SkipReason = std::optional<std::string>;
 
-// The checks both destinations make.
+// The checks both destinations make. With a gate switched off, a spot it would have stopped goes
+// on; a text that is no callsign is then not compared with My Call or NeverSpot either.
 SkipReason CheckHeardStation(const Spot& spot, const SpottingSettings& settings);
+
+// What a journal row of a spot says after its outcome when a switched-off gate let it through:
+// " (let through with the callsign check off)", or nothing.
+std::string GatesOffNote(const Spot& spot, const SpottingSettings& settings);
 
 class SpotChecks {
  public:
@@ -48,8 +53,11 @@ class SpotChecks {
   // A frequency that is not a number is told in a box once for each callsign and frequency text:
   // true the first time, false for the retries that follow while neither changes.
   bool FirstBadFrequency(std::u16string_view callsign, std::u16string_view frequency);
-  // The frequency read: the next bad one is told again.
+  // The frequency read (or no spot waits for it any more): the next bad one is told again.
   void FrequencyRead() { bad_frequency_told_.reset(); }
+  // The frequency text a spot waits for while it is no number; nothing when none waits.
+  std::optional<std::u16string> StuckFrequency() const;
+  const SpottingSettings& settings() const { return settings_; }
 
  private:
   SpottingSettings settings_;

@@ -43,7 +43,9 @@ void SendSpot(Form& form, ProgramState& state, PskReporter& reporter, DxSummitCl
     form.EnableTimer(Timer::SendSpot, false);
     return;
   }
-  if (form.EditText(Edit::Callsign).size() >= kShortestCallsign) {
+  if (form.EditText(Edit::Callsign).size() < kShortestCallsign) {
+    checks.FrequencyRead();  // no spot waits for a frequency any more
+  } else {
     Spot spot;
     try {
       spot = ReadSpot(form);
@@ -56,7 +58,7 @@ void SendSpot(Form& form, ProgramState& state, PskReporter& reporter, DxSummitCl
     }
     checks.FrequencyRead();
     state.FrequencyValue = spot.hertz;
-    const std::uint64_t number = ledger.BeginSpot(spot);
+    const std::uint64_t number = ledger.BeginSpot(spot, GatesOffNote(spot, checks.settings()));
     if (form.IsChecked(CheckBox::PskReporter)) {
       if (const SkipReason skip = checks.ForPskReporter(spot)) {
         ledger.Skipped(number, Destination::PskReporter, *skip);

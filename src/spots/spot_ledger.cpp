@@ -19,7 +19,7 @@ std::string ReadableUtc(std::int64_t unix_time) {
 
 }  // namespace
 
-std::uint64_t SpotLedger::BeginSpot(const Spot& spot) {
+std::uint64_t SpotLedger::BeginSpot(const Spot& spot, std::string note) {
   const std::uint64_t number = ++last_spot_;
   // Spots no destination waits on are forgotten; the last one stays for the tooltips.
   for (auto it = spots_.begin(); it != spots_.end();) {
@@ -30,7 +30,7 @@ std::uint64_t SpotLedger::BeginSpot(const Spot& spot) {
     }
     it = needed ? std::next(it) : spots_.erase(it);
   }
-  spots_[number] = {clock_(), spot.callsign, spot.frequency_kilohertz};
+  spots_[number] = {clock_(), spot.callsign, spot.frequency_kilohertz, std::move(note)};
   return number;
 }
 
@@ -117,7 +117,7 @@ void SpotLedger::Change(Destination destination, std::uint64_t key, Outcome outc
 
   const SpotMade& spot = spots_.at(open.spot);
   journal_.Write({spot.unix_time, spot.callsign, spot.frequency_khz, DestinationName(destination),
-                  outcome.Text()});
+                  outcome.Text() + spot.note});
   place.open.erase(found);
 }
 

@@ -27,8 +27,9 @@ class SpotLedger {
 
   SpotLedger(SpotJournal& journal, Clock clock) : journal_(journal), clock_(std::move(clock)) {}
 
-  // A spot being made; returns its number.
-  std::uint64_t BeginSpot(const Spot& spot);
+  // A spot being made; returns its number. `note` follows the outcome in each of its rows that
+  // is not a skip (a gate switched off let it through).
+  std::uint64_t BeginSpot(const Spot& spot, std::string note = {});
   // The spot's seen-callsign report with the number and status it got.
   void PskReportMade(std::uint64_t spot, const SeenCallsignResult& result, bool outcomes_follow);
   void DxSummitRequestMade(std::uint64_t spot);
@@ -65,6 +66,7 @@ class SpotLedger {
     std::int64_t unix_time = 0;
     std::u16string callsign;
     std::u16string frequency_khz;
+    std::string note;
   };
   struct Open {
     std::uint64_t spot = 0;

@@ -275,8 +275,13 @@ void MainWindow::FormShow() {
 void MainWindow::TimerTimer() { ReadLogPanel(desktop_, *this, state_); }
 
 void MainWindow::SendSpotTimerTimer() {
-  SendSpot(*this, state_, parts_->reporter, parts_->dx_summit, parts_->hosts, parts_->checks,
-           parts_->ledger);
+  try {
+    SendSpot(*this, state_, parts_->reporter, parts_->dx_summit, parts_->hosts, parts_->checks,
+             parts_->ledger);
+  } catch (...) {
+    parts_->outcome_watch.SpotMade();  // the mark tells of the frequency the spot waits for
+    throw;
+  }
   parts_->outcome_watch.SpotMade();
 }
 

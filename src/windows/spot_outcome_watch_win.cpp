@@ -44,7 +44,7 @@ SpotOutcomeWatch::SpotOutcomeWatch(HINSTANCE instance, UiTasks& tasks, MessageBo
           Update();
         });
       });
-  view_.Show(ledger_);
+  view_.Show(ledger_, checks_.StuckFrequency());
 }
 
 SpotOutcomeWatch::~SpotOutcomeWatch() {
@@ -151,7 +151,7 @@ void SpotOutcomeWatch::Update() {
   // Rows that wait for their file are tried again now and then, not only with the next row.
   KeepTimer(kJournalRetryTimerId, kJournalRetryMs, !closed_ && journal_.RowsWaiting() != 0,
             retrying_journal_);
-  view_.Show(ledger_);
+  view_.Show(ledger_, checks_.StuckFrequency());
 }
 
 }  // namespace spotwright

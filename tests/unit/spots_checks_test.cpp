@@ -223,6 +223,76 @@ class SpottingProfile : public ProfileFile {
   std::map<std::u16string, std::u16string> keys_;
 };
 
+// Only "False" switches a gate off: the gates guard the operator's name on public networks.
+TEST(SpottingSettingsTest, OnlyFalseSwitchesAGateOff) {
+  const struct {
+    std::map<std::u16string, std::u16string> keys;
+    bool check_callsign;
+    bool check_bands;
+  } cases[] = {
+      {{}, true, true},
+      {{{u"CheckCallsign", u"False"}}, false, true},
+      {{{u"CheckBands", u"false"}}, true, false},
+      {{{u"CheckCallsign", u"False"}, {u"CheckBands", u"False"}}, false, false},
+      {{{u"CheckCallsign", u"True"}, {u"CheckBands", u"True"}}, true, true},
+      {{{u"CheckCallsign", u"0"}, {u"CheckBands", u"no"}}, true, true},
+      {{{u"CheckCallsign", u""}, {u"CheckBands", u"off"}}, true, true},
+  };
+  for (const auto& c : cases) {
+    SpottingProfile profile(c.keys);
+    const SpottingSettings settings = ReadSpottingSettings(profile);
+    EXPECT_EQ(settings.check_callsign, c.check_callsign);
+    EXPECT_EQ(settings.check_bands, c.check_bands);
+  }
+}
+
+// A switched-off gate lets through what it would have stopped, and only that; the rest of the
+// gates still hold, and the journal row says which gate was off.
+TEST(SpotChecksTest, ASwitchedOffGateLetsThroughOnlyWhatItWouldHaveStopped) {
+  const struct {
+    bool check_callsign;
+    bool check_bands;
+    const char16_t* callsign;
+    const char16_t* megahertz;
+    std::optional<std::string> skip;
+    std::string note;
+  } cases[] = {
+      {false, true, u"TEST", u"14.230", std::nullopt, " (let through with the callsign check off)"},
+      {false, true, u"TEST", u"14230", "14230 MHz is on no amateur band (the Freq field is in MHz)",
+       " (let through with the callsign check off)"},
+      {false, true, u"G0ABC/P", u"14.230", "G0ABC/P is your own call (My Call G0ABC)", ""},
+      {true, false, u"K1ABC", u"14230", std::nullopt, " (let through with the band check off)"},
+      {true, false, u"TEST", u"14230", "the Callsign field does not hold a callsign",
+       " (let through with the band check off)"},
+      {true, false, u"K1ABC", u"14.230", std::nullopt, ""},
+      {false, false, u"TEST", u"14230", std::nullopt,
+       " (let through with the callsign and band checks off)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.callsign) + " on " + ToUtf8(c.megahertz));
+    SpottingSettings settings;
+    settings.check_callsign = c.check_callsign;
+    settings.check_bands = c.check_bands;
+    const Spot spot = SpotOf(c.callsign, c.megahertz);
+    EXPECT_EQ(CheckHeardStation(spot, settings), c.skip);
+    EXPECT_EQ(GatesOffNote(spot, settings), c.note);
+  }
+}
+
+// With a gate off, the repeat guard still holds what went out.
+TEST(SpotChecksTest, TheRepeatGuardHoldsWhatASwitchedOffGateLetThrough) {
+  SpottingSettings settings;
+  settings.check_callsign = false;
+  settings.check_bands = false;
+  SpotChecks checks(settings, [] { return kNow; });
+  const Spot spot = SpotOf(u"TEST", u"14230");
+  EXPECT_EQ(checks.ForDxSummit(spot), std::nullopt);
+  checks.SentToDxSummit(spot, 1);
+  EXPECT_EQ(checks.ForDxSummit(spot),
+            "TEST was spotted on 14230000 kHz at 15:46 UTC, less than 30 minutes ago "
+            "(RepeatMinutes in Spotwright.ini)");
+}
+
 TEST(SpottingSettingsTest, ABrokenSectionFallsBackToTheDefaults) {
   const struct {
     std::map<std::u16string, std::u16string> keys;

@@ -54,8 +54,8 @@ TEST_F(RetriesTest, ASpotIsTriedAgainWithGrowingPausesAndGivenUpWhenNoLongerNews
 
   const auto tries_at = RunUntilSettled([](std::uint64_t, int) { return kRefused; });
 
-  EXPECT_EQ(tries_at, (std::vector<std::int64_t>{start + 30, start + 90, start + 210,
-                                                 start + 450}));
+  EXPECT_EQ(tries_at,
+            (std::vector<std::int64_t>{start + 30, start + 90, start + 210, start + 450}));
   EXPECT_TRUE(last.final);
   EXPECT_TRUE(last.gave_up);
   EXPECT_EQ(last.tries, 5);
@@ -71,9 +71,9 @@ TEST_F(RetriesTest, OnlyWhatSurelyDidNotArriveIsTriedAgain) {
     HttpResult answer;
     bool final;
   } cases[] = {
-      {{200, 0}, true},  {{0, 12002, true}, true}, {{302, 0}, true},   {{403, 0}, true},
-      {{0, 12029}, false}, {{0, 12007}, false},    {{503, 0}, false},  {{429, 0}, false},
-      {{0, 12002, false}, false},
+      {{200, 0}, true},  {{0, 12002, true}, true}, {{302, 0}, true},
+      {{403, 0}, true},  {{0, 12029}, false},      {{0, 12007}, false},
+      {{503, 0}, false}, {{429, 0}, false},        {{0, 12002, false}, false},
   };
   std::uint64_t spot = 0;
   for (const auto& c : cases) {
@@ -92,9 +92,8 @@ TEST_F(RetriesTest, ASpotTakenOnALaterTryCountsItsTries) {
   const std::int64_t start = now;
   retrying.SendSpot(AddressOf('1'), 1);
   retrying.Answered({1, kRefused});
-  const auto tries_at = RunUntilSettled([&](std::uint64_t, int) {
-    return now - start >= 40 ? kTaken : kRefused;
-  });
+  const auto tries_at =
+      RunUntilSettled([&](std::uint64_t, int) { return now - start >= 40 ? kTaken : kRefused; });
   EXPECT_EQ(tries_at, (std::vector<std::int64_t>{start + 30, start + 90}));
   EXPECT_TRUE(last.final);
   EXPECT_FALSE(last.gave_up);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/text.h"
+#include "core/user_error.h"
 #include "fake_form.h"
 #include "memory_journal_file.h"
 #include "journal/spot_journal.h"
@@ -208,6 +209,48 @@ TEST(SpotLedgerTest, AReportSentAfterFailingKeepsWhatCameBefore) {
   EXPECT_EQ(spotting.file.Lines().back(),
             "2026-12-27T15:46:12Z,F4XYZ,14230.5,PSK Reporter,\"sent: in a datagram at "
             "2026-12-27T15:51:12Z (before that failed: collector name not resolved, will retry)\"");
+}
+
+// A spot stuck on a frequency that is no number is known until a good one is read, or until no
+// spot waits for it any more; its row of a spot a switched-off gate let through says so.
+TEST(SpotLedgerTest, ASpotWaitingForAFrequencyIsKnownUntilItIsRead) {
+  Spotting spotting;
+  spotting.form.SetEditText(Edit::Freq, u"abc");
+  spotting.form.SetEditText(Edit::Callsign, u"F4XYZ");
+  EXPECT_THROW(SendSpot(spotting.form, spotting.state, spotting.reporter, spotting.dx_summit,
+                        spotting.hosts, spotting.checks, spotting.ledger),
+               UserError);
+  EXPECT_EQ(spotting.checks.StuckFrequency(), u"ABC");  // the field holds capitals
+  SendSpot(spotting.form, spotting.state, spotting.reporter, spotting.dx_summit, spotting.hosts,
+           spotting.checks, spotting.ledger);           // the quiet retry
+  EXPECT_EQ(spotting.checks.StuckFrequency(), u"ABC");  // the field holds capitals
+
+  spotting.form.SetEditText(Edit::Freq, u"14.2305");
+  spotting.Spot(u"F4XYZ");
+  EXPECT_EQ(spotting.checks.StuckFrequency(), std::nullopt);
+
+  spotting.form.SetEditText(Edit::Freq, u"14,2");
+  spotting.form.SetEditText(Edit::Callsign, u"G0ABC");
+  EXPECT_THROW(SendSpot(spotting.form, spotting.state, spotting.reporter, spotting.dx_summit,
+                        spotting.hosts, spotting.checks, spotting.ledger),
+               UserError);
+  spotting.form.SetEditText(Edit::Callsign, u"");  // no spot waits now
+  SendSpot(spotting.form, spotting.state, spotting.reporter, spotting.dx_summit, spotting.hosts,
+           spotting.checks, spotting.ledger);
+  EXPECT_EQ(spotting.checks.StuckFrequency(), std::nullopt);
+}
+
+TEST(SpotLedgerTest, ARowOfASpotAGateLetThroughSaysWhichGateWasOff) {
+  Spotting spotting;
+  SpottingSettings settings;
+  settings.check_callsign = false;
+  spotting.checks = SpotChecks(settings, [&spotting] { return spotting.clock; });
+  spotting.form.SetChecked(CheckBox::PskReporter, false);
+  spotting.Spot(u"TEST");
+  spotting.ledger.TakeDxSummitAnswer({1, {200, 0}});
+  EXPECT_EQ(spotting.file.Lines().back(),
+            "2026-12-27T15:46:12Z,TEST,14230.5,DX Summit,sent: HTTP 200 (let through with the "
+            "callsign check off)");
 }
 
 TEST(SpotLedgerTest, ASpotStillAwaitingAnAnswerOutlivesTheSpotsAfterIt) {

@@ -298,10 +298,13 @@ class FaultsTest(WineTestCase):
 
         self.assertTrue(self.wintool.dismiss("Spotwright")["hwnd"])
         self.assertTrue(self.wintool.wait_gone(box["hwnd"], 3000))
-        # The retries go on without a box: the operator was told about this text once.
+        # The retries go on without a box: the operator was told about this text once. The
+        # mark before "Spots:" reads Freq?, and the count's tip tells what the field reads.
         self.keep_pinging(seconds=17)
         self.assertEqual(self.error_boxes(), [])
         self.assertEqual(self.spot_count(), "0")
+        self.assertIn('The next spot waits for a frequency: the Freq field reads "ABC", which is '
+                      'no number (mark Freq?).', self.wintool.tooltip(self.spots_label))
 
         # With a number in the field the next retry sends, and counts once.
         self.set_log(LOG_FREQ, "14.230")
@@ -312,6 +315,7 @@ class FaultsTest(WineTestCase):
         self.keep_pinging(seconds=2)
         self.assert_no_box()
         self.assertEqual(self.spot_count(), "1")
+        self.assertNotIn("waits for a frequency", self.wintool.tooltip(self.spots_label))
         self.close_spotwright(process)
 
     # d. PSKReporter.dll missing or not the library.
