@@ -24,7 +24,8 @@ std::string RefusalReason(std::uint32_t status) {
   }
 }
 
-// WinHTTP's error codes for the failures an operator can act on.
+// WinHTTP's error codes for the failures an operator can act on, and Spotwright's own for a
+// request that never left.
 std::string RequestError(std::uint32_t error) {
   switch (error) {
     case 12007: return "host name not resolved";
@@ -32,6 +33,7 @@ std::string RequestError(std::uint32_t error) {
     case 12002: return "timed out";
     case 12030: return "connection reset or closed";
     case 12152: return "not a valid HTTP reply";
+    case kNoThreadForRequest: return "no thread for the request";
     case 0: return "no reply";
     default: return "error " + std::to_string(error);
   }

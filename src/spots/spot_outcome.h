@@ -33,7 +33,8 @@ struct Outcome {
 };
 
 // The reply of the DX Summit host (or the failure of the request): 2xx sent, 4xx refused,
-// anything else, or no reply, failed.
+// anything else, or no reply, failed; a request that got no thread "failed: no thread for the
+// request".
 Outcome DxSummitOutcome(const HttpResult& result);
 
 // What ReporterSeenCallsign's status says at once. 0 is taken: waiting for what the library

@@ -28,6 +28,7 @@ TEST(SpotOutcomeTest, DxSummitRepliesAndFailures) {
       {{0, 12030}, "failed: connection reset or closed"},
       {{0, 12152}, "failed: not a valid HTTP reply"},
       {{0, 5}, "failed: error 5"},
+      {{0, kNoThreadForRequest}, "failed: no thread for the request"},
   };
   for (const HttpCase& c : cases) {
     const Outcome outcome = DxSummitOutcome(c.result);
