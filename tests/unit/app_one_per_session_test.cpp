@@ -69,7 +69,9 @@ TEST(OnePerSession, AStartWaitsForAnEndingSpotwrightButNotForAnotherProgram) {
     EXPECT_LT(lock.now, c.decided_at + kLockPollMs);
     EXPECT_LE(lock.longest_sleep, kLockPollMs);
     // A start that runs at once looks at no other window.
-    if (c.held_until == 0u) EXPECT_EQ(lock.forward_asked, 0);
+    if (c.held_until == 0u) {
+      EXPECT_EQ(lock.forward_asked, 0);
+    }
   }
 }
 

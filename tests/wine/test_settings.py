@@ -261,15 +261,20 @@ class SettingsTest(WineTestCase):
                  ("a folder has the copy's name", self.take_the_copys_name)]
         for what, prepare in cases:
             with self.subTest(case=what):
+                self.stop_leftovers()
                 process = self.start_spotwright("[TfrmMain]\nedMyCall_Text=DL1ABC\n")
                 prepare()
                 ids = self.controls()
                 self.assertTrue(self.wintool.settext(ids[ED_MY_CALL], "W1AW"))
                 self.wintool.click(ids[CB_DX_SUMMIT])
                 self.assertEventually(lambda: self.checks()[0] == 1, 5)
-                self.close_spotwright(process)
-                self.assertEqual(process.returncode, 0)
-                self.assertEqual(self.wintool.messagebox("Spotwright")["hwnd"], 0, "a box")
+                self.wintool.close_window(self.window)
+                self.assertEventually(lambda: process.poll() is not None
+                                      or self.wintool.messagebox("Spotwright")["hwnd"], 30,
+                                      "Spotwright did not end")
+                box = self.wintool.messagebox("Spotwright")
+                self.assertEqual(box["hwnd"], 0, f"a box at close: {box.get('text')!r}")
+                self.assertEqual(process.wait(timeout=5), 0)
                 values = values_of(self.saved())
                 self.assertEqual(values["edMyCall_Text"], "W1AW")
                 self.assertEqual(values["cbDXSummit_Checked"], "True")

@@ -250,7 +250,9 @@ TEST(DxSummitClientTest, ARequestThatGetsNoThreadIsFailedAtOnceAndNeverLeaves) {
       WinHttpDxSummitClient client(answers.Delivery(), 60s, start_thread);
       EXPECT_TRUE(client.SendSpot(SpotAddress(host.port(), 7), 7));
       // Without a worker the outcome is there before SendSpot returns.
-      if (failing == 0) EXPECT_EQ(answers.All().size(), 1u);
+      if (failing == 0) {
+        EXPECT_EQ(answers.All().size(), 1u);
+      }
       ASSERT_TRUE(answers.WaitFor(1, 10s));
     }
     const Answers::Timed answer = answers.All().front();
