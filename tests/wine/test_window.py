@@ -235,6 +235,15 @@ class WindowTest(WineTestCase):
         self.assertIsNone(third.poll())
         self.assertEqual(self.wintool.messagebox("Spotwright")["hwnd"], 0)
 
+        # And plainly: closed, and started again at once, as an operator might.
+        folder.file("Spotwright.ini").rmdir()
+        window = self.wintool.find(MAIN)
+        self.wintool.close_window(window)
+        fourth = self.start(folder.file("Spotwright.exe"))
+        self.assertEqual(third.wait(timeout=15), 0)
+        self.assertTrue(self.wintool.wait_spotwright(), "the start right after a close has no window")
+        self.assertIsNone(fourth.poll())
+
     def test_system_dlls_planted_beside_the_exe_are_not_loaded(self):
         folder = self.program_dir(*SPOTWRIGHT_FILES)
         planted = ("winhttp.dll", "msimg32.dll")
