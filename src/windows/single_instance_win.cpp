@@ -56,11 +56,12 @@ class SessionLockWin : public SessionLock {
   }
 
   // The window restored if minimised, in front. This process was just started by the operator
-  // and so may take the foreground.
+  // and so may take the foreground. The restore is posted, so a Spotwright that does not answer
+  // cannot hold this start up.
   bool BringRunningForward() override {
     HWND window = FindRunningWindow();
     if (window == nullptr) return false;
-    if (IsIconic(window)) ShowWindow(window, SW_RESTORE);
+    if (IsIconic(window)) ShowWindowAsync(window, SW_RESTORE);
     SetForegroundWindow(window);
     return true;
   }
