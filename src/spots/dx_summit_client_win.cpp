@@ -130,15 +130,16 @@ HttpResult Get(const HttpAddress& address, std::chrono::milliseconds phase_limit
 
 // The GET on a thread of its own, waited for at most `longest` all told: each phase of a
 // WinHTTP request has its own limit, so an answer trickling in would otherwise take longer.
-HttpResult GetWithin(const HttpAddress& address, std::chrono::milliseconds longest) {
+HttpResult GetWithin(const HttpAddress& address, std::chrono::milliseconds longest,
+                     const ThreadStarter& start_thread) {
   auto state = std::make_shared<RequestState>();
-  const bool started = RunAsync([state, address, longest] {
+  const bool started = start_thread([state, address, longest] {
     const HttpResult result = Get(address, longest, *state);
     std::lock_guard lock(state->mutex);
     state->result = result;
     state->ended.notify_all();
   });
-  if (!started) return {0, ERROR_NOT_ENOUGH_MEMORY};
+  if (!started) return {0, kNoThreadForRequest};
   std::unique_lock lock(state->mutex);
   if (state->ended.wait_for(lock, longest, [&] { return state->result.has_value(); })) {
     return *state->result;
@@ -156,9 +157,14 @@ WinHttpDxSummitClient::~WinHttpDxSummitClient() {
 }
 
 bool WinHttpDxSummitClient::SendSpot(const HttpAddress& address, std::uint64_t spot) {
-  return requests_.Run([address, spot, deliver = deliver_, longest = longest_request_] {
-    deliver({spot, GetWithin(address, longest)});
-  });
+  // Without a thread the request never leaves: its outcome is final now.
+  const auto no_thread = [&] { deliver_({spot, {0, kNoThreadForRequest}}); };
+  return requests_.Run(
+      [address, spot, deliver = deliver_, longest = longest_request_,
+       start_thread = start_thread_] {
+        deliver({spot, GetWithin(address, longest, start_thread)});
+      },
+      no_thread);
 }
 
 }  // namespace spotwright

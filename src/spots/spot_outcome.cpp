@@ -42,6 +42,7 @@ std::string RequestError(const HttpResult& result) {
       return result.sent ? "connection reset or closed before the answer came"
                          : "connection reset or closed before the request was sent";
     case kInvalidReply: return "not a valid HTTP reply";
+    case kNoThreadForRequest: return "no thread for the request";
     case 0: return "no reply";
     default:
       return "error " + std::to_string(result.error) +

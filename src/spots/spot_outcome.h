@@ -44,7 +44,8 @@ Arrival DxSummitArrival(const HttpResult& result);
 bool CountsForRepeats(Arrival arrival);
 
 // The reply of the DX Summit host (or the failure of the request): sent when delivered, refused
-// when the host would not take it, failed otherwise, each with its reason.
+// when the host would not take it, failed otherwise, each with its reason ("failed: no thread
+// for the request" for one that never left for want of a thread).
 Outcome DxSummitOutcome(const HttpResult& result);
 
 // Whether a DX Summit row of the journal (its outcome text, as DxSummitOutcome and

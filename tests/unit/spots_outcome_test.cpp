@@ -42,6 +42,7 @@ TEST(SpotOutcomeTest, DxSummitRepliesAndFailures) {
       {{0, 12152, true}, "failed: not a valid HTTP reply", MayHaveArrived},
       {{0, 5}, "failed: error 5; the request was not sent", SurelyNotArrived},
       {{0, 5, true}, "failed: error 5", MayHaveArrived},
+      {{0, kNoThreadForRequest}, "failed: no thread for the request", SurelyNotArrived},
   };
   for (const HttpCase& c : cases) {
     SCOPED_TRACE(c.text);

@@ -72,7 +72,12 @@ class SpotOutcomesTest(WineTestCase):
                                ["--call", heard_call, "--freq", MEGAHERTZ])
         process = self.start(self.folder.file("Spotwright.exe"))
         self.window = self.wintool.wait_spotwright()
-        self.assertTrue(self.window, "Spotwright has no window")
+        if not self.window:
+            ended = process.poll()
+            box = self.wintool.messagebox("Spotwright")
+            self.fail("Spotwright has no window ("
+                      + (f"it ended with exit code {ended}" if ended is not None else "it runs")
+                      + (f"; a box says {box['text']!r}" if box["hwnd"] else "") + ")")
         return process
 
     def tip(self, control_id):

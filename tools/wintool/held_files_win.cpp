@@ -14,11 +14,6 @@ std::map<std::wstring, FileHandle>& HeldFiles() {
   return held;
 }
 
-std::map<std::wstring, KernelHandle>& HeldMutexes() {
-  static std::map<std::wstring, KernelHandle> held;
-  return held;
-}
-
 }  // namespace
 
 unsigned long HoldFile(const std::wstring& path, Hold hold) {
@@ -34,15 +29,5 @@ unsigned long HoldFile(const std::wstring& path, Hold hold) {
 }
 
 bool ReleaseFile(const std::wstring& path) { return HeldFiles().erase(path) != 0; }
-
-unsigned long HoldMutex(const std::wstring& name) {
-  if (HeldMutexes().count(name) != 0) return 0;
-  KernelHandle mutex(CreateMutexW(nullptr, FALSE, name.c_str()));
-  if (!mutex) return GetLastError();
-  HeldMutexes().emplace(name, std::move(mutex));
-  return 0;
-}
-
-bool ReleaseHeldMutex(const std::wstring& name) { return HeldMutexes().erase(name) != 0; }
 
 }  // namespace spotwright::wintool

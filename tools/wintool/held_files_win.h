@@ -22,11 +22,4 @@ unsigned long HoldFile(const std::wstring& path, Hold hold);
 // Closes a file held by HoldFile; false when it was not held.
 bool ReleaseFile(const std::wstring& path);
 
-// Creates (or opens) the named mutex and keeps a handle to it without owning it, as a running
-// program keeps its one-instance lock; the system's error code, 0 when held (or held already).
-unsigned long HoldMutex(const std::wstring& name);
-
-// Closes a mutex held by HoldMutex; false when it was not held.
-bool ReleaseHeldMutex(const std::wstring& name);
-
 }  // namespace spotwright::wintool

@@ -38,6 +38,19 @@ std::vector<DWORD> ProcessesNamed(std::wstring_view exe_name) {
   return ids;
 }
 
+std::vector<std::wstring> ModulesOf(DWORD process_id) {
+  std::vector<std::wstring> modules;
+  const FileHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, process_id));
+  if (!snapshot) return modules;
+  MODULEENTRY32W entry{};
+  entry.dwSize = sizeof(entry);
+  for (BOOL more = Module32FirstW(snapshot.get(), &entry); more;
+       more = Module32NextW(snapshot.get(), &entry)) {
+    modules.push_back(entry.szExePath);
+  }
+  return modules;
+}
+
 std::string DescribeProcessUsage(DWORD process_id) {
   const KernelHandle process(
       OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, process_id));

@@ -1,4 +1,4 @@
-// Processes, for the "pid", "processes", "cpu", "kill" and "kill-image" commands.
+// Processes, for the "pid", "processes", "modules", "cpu", "kill" and "kill-image" commands.
 #pragma once
 
 #include <windows.h>
@@ -20,6 +20,10 @@ std::vector<ProcessEntry> ListProcesses();
 
 // The processes whose file name equals `exe_name`, case ignored.
 std::vector<DWORD> ProcessesNamed(std::wstring_view exe_name);
+
+// The full paths of the modules (the exe and its DLLs) loaded in the process; empty when no
+// snapshot of it could be taken.
+std::vector<std::wstring> ModulesOf(DWORD process_id);
 
 // JSON with the process's times (100 ns units), memory, GUI objects and handle count:
 // {"pid","kernel_100ns","user_100ns","cpu_100ns","working_set","peak_working_set",
