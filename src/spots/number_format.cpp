@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <system_error>
@@ -25,16 +26,16 @@ struct RoundedDigits {
 };
 
 RoundedDigits RoundToSignificantDigits(double magnitude) {
-  // "d.dddddddddddddde±x": std::to_chars rounds correctly and never looks at the locale.
+  // "d.dddddddddddddde±x", rounded correctly by the C library's printf (on Windows MinGW's own,
+  // linked in, not the system's). Its decimal point is the C locale's: only the digits are read.
   char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
-                                    std::chars_format::scientific, kSignificantDigits - 1);
-  const std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
+  std::snprintf(buffer, sizeof buffer, "%.*e", kSignificantDigits - 1, magnitude);
+  const std::string_view text(buffer);
   const std::size_t e = text.find('e');
 
   RoundedDigits rounded;
   for (char c : text.substr(0, e)) {
-    if (c != '.') rounded.digits += c;
+    if (c >= '0' && c <= '9') rounded.digits += c;
   }
   while (rounded.digits.size() > 1 && rounded.digits.back() == '0') rounded.digits.pop_back();
   const std::string_view exponent = text.substr(e + 1);

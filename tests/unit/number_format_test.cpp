@@ -48,6 +48,11 @@ TEST(NumberFormatTest, FormatGeneralWritesTheShortestTextOfFifteenDigits) {
       {1.5e-6L, "1.5E-6"},
       {-1.5e-6L, "-1.5E-6"},
       {1e-300L, "1E-300"},
+      // Exactly halfway at the 15th digit: to the even digit.
+      {1000000000000005.0L, "1E+15"},
+      {1000000000000015.0L, "1.00000000000002E+15"},
+      {4.9406564584124654e-324L, "4.94065645841247E-324"},  // the smallest double
+      {1.7976931348623157e308L, "1.79769313486232E+308"},   // the largest
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ToUtf8(FormatGeneral(c.value)), c.expected)
