@@ -211,7 +211,9 @@ class WindowTest(WineTestCase):
         self.assertTrue(self.wintool.wait_messagebox("Spotwright", 15000)["hwnd"],
                         "the close did not stop at its box")
         second = self.start(folder.file("Spotwright.exe"))
-        time.sleep(4)
+        # Its wait for the lock is 10 s in all; the close still has to stop the library (up to
+        # 3 s with the collector out of reach) once its box is gone, so the box goes soon.
+        time.sleep(3)
         self.assertIsNone(second.poll(), "the start ended while Spotwright was closing")
         self.assertEqual([w["hwnd"] for w in self.wintool.windows(MAIN)], [closing])
         self.wintool.dismiss("Spotwright")
