@@ -1,10 +1,9 @@
 #include "windows/single_instance_win.h"
 
-#include <tlhelp32.h>
-
 #include <string>
 #include <utility>
 
+#include "common/process_list_win.h"
 #include "common/utf8.h"
 #include "common/wide_text_win.h"
 #include "windows/form_layout.h"
@@ -15,13 +14,8 @@ namespace {
 
 // Whether the process runs a Spotwright.exe (the 32- or the 64-bit build).
 bool IsSpotwrightProcess(DWORD process_id) {
-  const FileHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-  if (!snapshot) return false;
-  PROCESSENTRY32W entry{};
-  entry.dwSize = sizeof(entry);
-  for (BOOL more = Process32FirstW(snapshot.get(), &entry); more;
-       more = Process32NextW(snapshot.get(), &entry)) {
-    if (entry.th32ProcessID == process_id) return IsSpotwrightExeName(FromWide(entry.szExeFile));
+  for (const ProcessEntry& process : ListProcesses()) {
+    if (process.id == process_id) return IsSpotwrightExeName(FromWide(process.exe_name));
   }
   return false;
 }

@@ -212,8 +212,9 @@ class WindowTest(WineTestCase):
                         "the close did not stop at its box")
         second = self.start(folder.file("Spotwright.exe"))
         # Its wait for the lock is 10 s in all; the close still has to stop the library (up to
-        # 3 s with the collector out of reach) once its box is gone, so the box goes soon.
-        time.sleep(3)
+        # 3 s with the collector out of reach) and end once its box is gone, so the box goes
+        # soon (a start that does not wait has ended well within 2 s).
+        time.sleep(2)
         self.assertIsNone(second.poll(), "the start ended while Spotwright was closing")
         self.assertEqual([w["hwnd"] for w in self.wintool.windows(MAIN)], [closing])
         self.wintool.dismiss("Spotwright")

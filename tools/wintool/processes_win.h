@@ -7,16 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "common/process_list_win.h"  // ListProcesses, for the "processes" command
+
 namespace spotwright::wintool {
-
-struct ProcessEntry {
-  DWORD id;
-  DWORD parent_id;
-  std::wstring exe_name;  // file name without folder, as the snapshot gives it
-};
-
-// Toolhelp snapshot of all processes; empty when none could be taken.
-std::vector<ProcessEntry> ListProcesses();
 
 // The processes whose file name equals `exe_name`, case ignored.
 std::vector<DWORD> ProcessesNamed(std::wstring_view exe_name);
