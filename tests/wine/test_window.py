@@ -204,8 +204,13 @@ class WindowTest(WineTestCase):
         # its box with the window still there. A start meanwhile must neither bring that
         # window forward nor end: it waits for the lock.
         folder = self.program_dir(*SPOTWRIGHT_FILES)
-        folder.file("Spotwright.ini").mkdir()
+        # Local hosts, so that the close's library stop is quick once the box is gone; the
+        # file held with no sharing, so that the close cannot save it and stops at its box.
+        folder.file("Spotwright.ini").write_text(
+            "[Servers]\r\nReportHost=127.0.0.1:9\r\nWebHost=127.0.0.1:9\r\n"
+            "DXSummitHost=127.0.0.1:9\r\n", encoding="ascii")
         first = self.start_spotwright(folder)
+        self.assertTrue(self.wintool.run("hold-file", folder.win("Spotwright.ini")))
         closing = self.wintool.find(MAIN)
         self.wintool.close_window(closing)
         self.assertTrue(self.wintool.wait_messagebox("Spotwright", 15000)["hwnd"],
@@ -218,6 +223,7 @@ class WindowTest(WineTestCase):
         self.assertIsNone(second.poll(), "the start ended while Spotwright was closing")
         self.assertEqual([w["hwnd"] for w in self.wintool.windows(MAIN)], [closing])
         self.wintool.dismiss("Spotwright")
+        self.wintool.run("release-file", folder.win("Spotwright.ini"))
         self.assertEqual(first.wait(timeout=15), 0)
         window = self.wintool.wait_spotwright()
         self.assertTrue(window, "the start that waited has no window")
@@ -239,7 +245,6 @@ class WindowTest(WineTestCase):
         self.assertEqual(self.wintool.messagebox("Spotwright")["hwnd"], 0)
 
         # And plainly: closed, and started again at once, as an operator might.
-        folder.file("Spotwright.ini").rmdir()
         window = self.wintool.find(MAIN)
         self.wintool.close_window(window)
         fourth = self.start(folder.file("Spotwright.exe"))
