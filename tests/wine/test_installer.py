@@ -528,7 +528,10 @@ class InstallerTest(WineTestCase):
         self.release_lock()
         self.wintool.click(buttons["&Retry"])
 
-        text, buttons = self.assertEventually(self.message_box, 30, "no message")
+        def next_box():
+            box = self.message_box()
+            return box if box and "Spotwright is running" not in box[0] else None
+        text, buttons = self.assertEventually(next_box, 30, "no message")
         self.assertIn("could not put all of the installed Spotwright's files back", text)
         self.assertIn(f"\n{self.install_win}\\~setup-old\n", text)
         self.wintool.click(buttons["OK"])
@@ -622,6 +625,8 @@ class InstallerTest(WineTestCase):
             text = "\n".join(node["text"].replace("\r\n", "\n") for node in nodes
                              if node["class"] == "Static" and node["text"].strip())
             buttons = {node["text"]: node["hwnd"] for node in nodes if node["class"] == "Button"}
+            if not text or not buttons:
+                continue  # a box still being built, or already going
             return text, buttons
         return None
 
