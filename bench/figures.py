@@ -8,7 +8,7 @@ beside the figures for the reader.
 Runs the Windows programs of build/win64/bin in the Wine prefix and on the X display that
 WINEPREFIX and DISPLAY name (scripts/bench.sh builds and prepares all three) and, for the PSK
 Reporter figures, the native build's pskreporter_datagram_sizes and psk_send_rate_bench
-(--native-build).
+(--native-build). The sizes of the 32-bit programs are read from build/win32/bin (--win32-bin).
 """
 
 import argparse
@@ -297,11 +297,32 @@ def unresolvable_collector():
 
 # --- Footprint and PSK Reporter -----------------------------------------------------------------
 
-def measure_files(figures):
-    for name in ("Spotwright.exe", "PSKReporter.dll"):
-        size = bin_file(name).stat().st_size
-        figures.add("Footprint", f"{name} size", f"{size / 1024:.0f} KiB ({size} bytes)", "",
-                    f"file size in {bin_dir()} (Release, stripped, statically linked)")
+MIB = 1024 * 1024
+PAIR = ("Spotwright.exe", "PSKReporter.dll")
+
+
+def kib(size):
+    return f"{size / 1024:.1f} KiB ({size:,} bytes)"
+
+
+def measure_files(figures, bins):
+    """Each program file's size and each bitness's pair: the stripped Release binaries that the
+    release zips hold (scripts/package.sh builds them the same way)."""
+    for bitness, folder in bins.items():
+        paths = [folder / name for name in PAIR]
+        missing = [str(path) for path in paths if not path.is_file()]
+        if missing:
+            say(f"{bitness} not built, no sizes: {', '.join(missing)} missing")
+            continue
+        sizes = [path.stat().st_size for path in paths]
+        for name, size in zip(PAIR, sizes):
+            figures.add("Footprint", f"{name} size, {bitness}", kib(size), "",
+                        f"file size in {folder} (Release, as in the release zips: optimized for "
+                        "size, C++ runtime linked in, stripped)")
+        pair = sum(sizes)
+        figures.add("Footprint", f"Spotwright.exe + PSKReporter.dll, {bitness}",
+                    f"{kib(pair)}, {'under' if pair < MIB else 'over'} 1 MiB", "< 1 MiB",
+                    "the two file sizes above added up")
 
 
 def measure_psk_reporter(figures, native_build, captured):
@@ -347,6 +368,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--native-build", type=Path, default=REPO / "build" / "native")
+    parser.add_argument("--win32-bin", type=Path, default=REPO / "build" / "win32" / "bin",
+                        help="the 32-bit programs, for their sizes (the 64-bit ones: SPOTWRIGHT_BIN)")
     parser.add_argument("--idle-seconds", type=float, default=60.0)
     parser.add_argument("--ticks", type=int, default=500)
     parser.add_argument("--parts", default=ALL_PARTS,
@@ -364,7 +387,7 @@ def main():
         kill_images(DEFAULT_LEFTOVER_IMAGES, wintool)
         if "files" in parts:
             say("footprint on disk")
-            measure_files(figures)
+            measure_files(figures, {"win64": bin_dir(), "win32": options.win32_bin})
         if "cpu" in parts:
             say("CPU during the show sequence, a spot, idle polling; memory")
             captured = measure_show_idle_and_memory(figures, wintool, options.idle_seconds)

@@ -8,6 +8,10 @@
 
 namespace spotwright {
 
+// Starts work on a thread of its own, as RunAsync does; a part that starts threads takes one of
+// these so that a test can make the start fail.
+using ThreadStarter = std::function<bool(std::function<void()>)>;
+
 // Runs `work` on a thread of its own and returns at once; nobody joins the thread, so the work
 // must own, or share the ownership of, everything it uses, and must catch what it throws.
 // False when no thread could be had: then the work has not run.

@@ -11,9 +11,15 @@
 ; - the new files are unpacked into a staging folder first and only swapped in once all are
 ;   there, so a failed or cancelled setup leaves the earlier install as it was;
 ; - the same or an older version is installed only when the operator confirms (/REINSTALL in a
-;   silent setup), and never while Spotwright runs.
+;   silent setup), and never while Spotwright runs;
+; - it never moves or deletes a file it did not install: a folder that holds other files than
+;   Spotwright's is refused, and what a failed swap could not put back stays in ~setup-old;
+; - a folder outside the user's profile gets permissions of its own (the user, SYSTEM and
+;   Administrators), or is refused.
 ; Exit codes: 0 installed, 1 cancelled by the operator, 2 nothing changed (same or older
-; version, Spotwright running, install folder not writable, or a file could not be replaced).
+; version, Spotwright running, install folder refused or not writable, or a file could not be
+; replaced), 3 a file could not be replaced and not everything could be put back (the rest is
+; in ~setup-old).
 
 Unicode true
 !if "${ARCH}" == "win64"
@@ -41,7 +47,19 @@ Unicode true
 !define PROBE "~setup-probe.tmp"
 !define MAIN_WINDOW_CLASS "TfrmMain"
 !define MAIN_WINDOW_CAPTION "Spotwright"
+; Spotwright's one-instance lock: it holds this mutex from its start to its end, also while it
+; has no window yet or no longer has one.
+!define ONE_INSTANCE_MUTEX "Local\Spotwright.OnePerSession"
 !define SHORTCUT "$SMPROGRAMS\Spotwright.lnk"
+
+; Windows' values for the calls made through the System plug-in.
+!define SYNCHRONIZE 0x00100000
+!define ERROR_ACCESS_DENIED 5
+!define FILE_PERSISTENT_ACLS 0x8
+!define TOKEN_QUERY 0x8
+!define TOKEN_USER_CLASS 1              ; TokenUser
+!define SE_FILE_OBJECT 1
+!define PROTECTED_DACL_INFORMATION 0x80000004  ; PROTECTED_DACL_ | DACL_SECURITY_INFORMATION
 
 ; Nothing in the setup may depend on when or where it was built: no dates on the files.
 SetDateSave off
@@ -73,7 +91,9 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "Copyright (c) 2026 ${PUBLISHER}"
 Var PreviousVersion    ; DisplayVersion of the installed Spotwright, "" when there is none
 Var DirectoryText      ; the directory page's explanation
 Var CreatedFolder      ; 1 when this setup created $INSTDIR
-Var RequestedFolder    ; the folder given with /D=, "" when none
+Var RequestedFolder    ; the folder given with /D= (canonical), "" when none
+Var InstalledFolder    ; the installed Spotwright's folder (canonical), "" when there is none
+Var Unpacking          ; 1 once the setup works in its own folders inside $INSTDIR
 Var RemoveSettingsBox  ; uninstaller: the check box
 Var RemoveSettings     ; uninstaller: ${BST_CHECKED} to remove the settings and journal too
 
@@ -104,16 +124,26 @@ UninstPage custom un.ConfirmShow un.ConfirmLeave
 
 ; --- Checks shared by setup and uninstaller -------------------------------------------------
 
-; $0 = 1 once no Spotwright window is open; 0 when the operator gave up waiting (always at
-; once in silent mode). Spotwright is never closed or ended from here: it saves its settings
-; and journal as it closes, which only the operator should start.
+; $0 = 1 once no Spotwright runs; 0 when the operator gave up waiting (always at once in silent
+; mode). Spotwright is never closed or ended from here: it saves its settings and journal as it
+; closes, which only the operator should start. A Spotwright that is starting or closing has
+; no window, but holds its lock. (Uses $1.)
 !macro SPOTWRIGHT_CLOSED_FUNCTION UN
 Function ${UN}SpotwrightClosed
   check:
     FindWindow $0 "${MAIN_WINDOW_CLASS}" "${MAIN_WINDOW_CAPTION}"
+    ${If} $0 == 0
+      System::Call 'kernel32::OpenMutexW(i ${SYNCHRONIZE}, i 0, w "${ONE_INSTANCE_MUTEX}") p .r0 ?e'
+      Pop $1  ; the last error
+      ${If} $0 != 0
+        System::Call 'kernel32::CloseHandle(p r0)'
+      ${ElseIf} $1 = ${ERROR_ACCESS_DENIED}  ; there, made by a Spotwright with other rights
+        StrCpy $0 1
+      ${EndIf}
+    ${EndIf}
     StrCmp $0 0 closed
     MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION \
-      "Spotwright is running. Please close it (it saves your settings as it closes), then press Retry." \
+      "Spotwright is running (or still starting or closing). Please close it (it saves your settings as it closes), then press Retry." \
       /SD IDCANCEL IDRETRY check
     StrCpy $0 0
     Return
@@ -123,6 +153,50 @@ FunctionEnd
 !macroend
 !insertmacro SPOTWRIGHT_CLOSED_FUNCTION ""
 !insertmacro SPOTWRIGHT_CLOSED_FUNCTION "un."
+
+; Why a folder is refused (texts that begin alike, so that one look tells them apart).
+!define NOT_WRITABLE_TEXT \
+  "Spotwright cannot be installed in$\r$\n$INSTDIR$\r$\nbecause that folder cannot be created or written to. Nothing was installed.$\r$\n$\r$\nChoose a folder of your own, such as $LOCALAPPDATA\Programs\Spotwright (Spotwright saves its settings beside itself)."
+!define NOT_OURS_TEXT \
+  "Spotwright cannot be installed in$\r$\n$INSTDIR$\r$\nbecause that folder already holds files that are not Spotwright's, and Setup never replaces or deletes a file it did not install. Nothing was installed.$\r$\n$\r$\nChoose a new or empty folder, such as $INSTDIR\Spotwright."
+!define NOT_PROTECTED_TEXT \
+  "Spotwright cannot be installed in$\r$\n$INSTDIR$\r$\nbecause that folder lies outside your user folder ($PROFILE) and Setup could not limit who may change it to you, SYSTEM and Administrators (a drive formatted FAT, such as many USB sticks, keeps no such permissions). Other accounts of this computer could then replace the program. Nothing was installed.$\r$\n$\r$\nChoose a folder inside your user folder, such as $LOCALAPPDATA\Programs\Spotwright."
+
+; Replaces the folder on top of the stack by its full, canonical form (GetFullPathNameW: no "."
+; or ".." steps, no doubled backslashes, no trailing dots or spaces), without a trailing
+; backslash; by "" when Windows makes none. A folder is stored and compared only in this form:
+; "C:\Ham\.\Spotwright." is the same folder as "C:\Ham\Spotwright", but not the same text.
+!macro FULL_PATH_FUNCTION UN
+Function ${UN}FullPath
+  Exch $0
+  Push $1
+  Push $2
+  System::Call 'kernel32::GetFullPathNameW(w r0, i ${NSIS_MAX_STRLEN}, w .r1, p 0) i .r2'
+  ${If} $2 > 0
+  ${AndIf} $2 < ${NSIS_MAX_STRLEN}
+    StrCpy $0 $1
+    StrLen $2 $0
+    StrCpy $1 $0 "" -1
+    ${If} $1 == "\"
+    ${AndIf} $2 > 3  ; a drive's root keeps its backslash
+      StrCpy $0 $0 -1
+    ${EndIf}
+  ${Else}
+    StrCpy $0 ""
+  ${EndIf}
+  Pop $2
+  Pop $1
+  Exch $0
+FunctionEnd
+!macroend
+!insertmacro FULL_PATH_FUNCTION ""
+!insertmacro FULL_PATH_FUNCTION "un."
+
+!macro FULL_PATH UN VAR
+  Push ${VAR}
+  Call ${UN}FullPath
+  Pop ${VAR}
+!macroend
 
 ; --- Setup ------------------------------------------------------------------------------------
 
@@ -162,12 +236,16 @@ Function CheckRequestedFolder
     ${IfThen} $2 != "\" ${|} ${ExitDo} ${|}
     StrCpy $1 $1 -1
   ${Loop}
-  ${If} $1 != $INSTDIR
-    StrCpy $INSTDIR $1
-    Call ShowFolderNotWritable
+  StrCpy $2 $1
+  !insertmacro FULL_PATH "" $1
+  ${If} $2 != $INSTDIR
+  ${OrIf} $1 == ""
+    StrCpy $INSTDIR $2
+    MessageBox MB_OK|MB_ICONSTOP "${NOT_WRITABLE_TEXT}" /SD IDOK
     SetErrorLevel 2
     Quit
   ${EndIf}
+  StrCpy $INSTDIR $1
   StrCpy $RequestedFolder $1
 FunctionEnd
 
@@ -181,6 +259,8 @@ Function CheckInstalledVersion
     Return
   ${EndIf}
   ReadRegStr $0 HKCU "${UNINSTALL_KEY}" "InstallLocation"
+  !insertmacro FULL_PATH "" $0  ; an older setup stored /D= as it was typed
+  StrCpy $InstalledFolder $0
   ${If} $0 != ""
     StrCpy $INSTDIR $0
   ${EndIf}
@@ -233,14 +313,109 @@ Function DirectoryShow
 FunctionEnd
 
 Function DirectoryLeave
-  Call FolderWritable
+  Call CheckFolder
   ${If} $CreatedFolder == 1
     RMDir "$INSTDIR"  ; made only to try it; the installation makes it again
   ${EndIf}
-  ${If} $0 != 1
-    Call ShowFolderNotWritable
+  ${If} $0 != ""
+    MessageBox MB_OK|MB_ICONSTOP "$0"
     Abort  ; stay on the page, so that another folder can be chosen
   ${EndIf}
+FunctionEnd
+
+; Makes $INSTDIR canonical and checks that Spotwright may be installed there, in this order:
+; it may take a setup (nothing but Spotwright's own files in it), it exists or can be created
+; and written to, and it is protected from other accounts. $0 = "" when it may be used, else
+; the message that says why not. $CreatedFolder = 1 when this call created the folder.
+Function CheckFolder
+  StrCpy $CreatedFolder 0
+  StrCpy $1 $INSTDIR
+  !insertmacro FULL_PATH "" $INSTDIR
+  ${If} $INSTDIR == ""
+    StrCpy $INSTDIR $1
+    StrCpy $0 "${NOT_WRITABLE_TEXT}"
+    Return
+  ${EndIf}
+  Call FolderTakesSetup
+  ${If} $0 != 1
+    StrCpy $0 "${NOT_OURS_TEXT}"
+    Return
+  ${EndIf}
+  Call FolderWritable
+  ${If} $0 != 1
+    StrCpy $0 "${NOT_WRITABLE_TEXT}"
+    Return
+  ${EndIf}
+  Call ProtectFolder
+  ${If} $0 != 1
+    StrCpy $0 "${NOT_PROTECTED_TEXT}"
+    Return
+  ${EndIf}
+  StrCpy $0 ""
+FunctionEnd
+
+; $0 = 1 when the setup may install into $INSTDIR: the folder does not exist yet, or it holds
+; Spotwright (its Spotwright.exe, or the uninstall entry names it), or it holds nothing but
+; what Spotwright writes beside itself (an uninstall keeps the settings and the journal for a
+; later install). Any other file there is the operator's: the setup would replace one that
+; bears a program file's name, and its uninstaller delete it.
+Function FolderTakesSetup
+  StrCpy $0 1
+  ${IfNot} ${FileExists} "$INSTDIR\*.*"
+  ${OrIf} ${FileExists} "$INSTDIR\Spotwright.exe"
+    Return
+  ${EndIf}
+  ${If} $InstalledFolder != ""
+  ${AndIf} $InstalledFolder == $INSTDIR
+    Return
+  ${EndIf}
+  FindFirst $1 $2 "$INSTDIR\*"
+  ${DoWhile} $2 != ""
+    ${If} $2 != "."
+    ${AndIf} $2 != ".."
+      Push $2
+      Call IsSpotwrightData
+      Pop $3
+      ${If} $3 != 1
+        StrCpy $0 0
+        ${ExitDo}
+      ${EndIf}
+    ${EndIf}
+    FindNext $1 $2
+  ${Loop}
+  FindClose $1
+FunctionEnd
+
+; Replaces the file name on top of the stack by 1 when Spotwright itself writes files of that
+; name beside itself, else by 0: Spotwright.ini, its copies while saving
+; (Spotwright.ini.<process id>.saving, an older Spotwright's Spotwright.ini.saving), the
+; journal Spotwright-spots.csv and Spotwright-spots-unwritten-<time>.csv.
+Function IsSpotwrightData
+  Exch $0
+  Push $1
+  Push $2
+  StrCpy $1 $0 15            ; "Spotwright.ini."
+  StrCpy $2 $0 "" -7         ; ".saving"
+  ${If} $0 == "Spotwright.ini"
+  ${OrIf} $0 == "Spotwright-spots.csv"
+  ${OrIf} $0 == "Spotwright.ini.saving"
+    StrCpy $0 1
+  ${ElseIf} $1 == "Spotwright.ini."
+  ${AndIf} $2 == ".saving"
+    StrCpy $0 1
+  ${Else}
+    StrCpy $1 $0 27          ; "Spotwright-spots-unwritten-"
+    StrCpy $2 $0 "" -4       ; ".csv"
+    ${If} $1 == "Spotwright-spots-unwritten-"
+    ${AndIf} $2 == ".csv"
+      StrCpy $0 1
+    ${Else}
+      StrCpy $0 0
+    ${EndIf}
+  ${EndIf}
+  Pop $2
+  Pop $1
+  Exch $0
 FunctionEnd
 
 ; $0 = 1 when $INSTDIR exists or could be created, and a file can be written in it.
@@ -268,15 +443,76 @@ Function FolderWritable
   StrCpy $0 1
 FunctionEnd
 
-Function ShowFolderNotWritable
-  MessageBox MB_OK|MB_ICONSTOP \
-    "Spotwright cannot be installed in$\r$\n$INSTDIR$\r$\nbecause that folder cannot be created or written to. Nothing was installed.$\r$\n$\r$\nChoose a folder of your own, such as $LOCALAPPDATA\Programs\Spotwright (Spotwright saves its settings beside itself)." \
-    /SD IDOK
+; A folder outside the user's profile inherits the permissions of the folder above it: below
+; a drive's root, "Authenticated Users: Modify", with which any other account of this computer
+; could replace the program or put a DLL beside it. Such a folder gets permissions of its own,
+; no longer inherited: full control for the user, SYSTEM and Administrators, which the files
+; in it inherit. $0 = 1 when $INSTDIR (which exists) lies inside the profile or got them.
+Function ProtectFolder
+  StrCpy $0 1
+  StrLen $1 "$PROFILE\"
+  StrCpy $2 $INSTDIR $1
+  ${If} $2 == "$PROFILE\"
+    Return
+  ${EndIf}
+  StrCpy $0 0
+  ; A volume that keeps no permissions (FAT) would accept them and protect nothing.
+  System::Call 'kernel32::GetVolumePathNameW(w "$INSTDIR", w .r1, i ${NSIS_MAX_STRLEN}) i .r2'
+  ${If} $2 == 0
+    Return
+  ${EndIf}
+  System::Call 'kernel32::GetVolumeInformationW(w r1, p 0, i 0, p 0, p 0, *i .r2, p 0, i 0) i .r3'
+  IntOp $2 $2 & ${FILE_PERSISTENT_ACLS}
+  ${If} $3 == 0
+  ${OrIf} $2 == 0
+    Return
+  ${EndIf}
+  ; The user's security identifier, as text.
+  StrCpy $5 ""
+  System::Call 'kernel32::GetCurrentProcess() p .r1'
+  System::Call 'advapi32::OpenProcessToken(p r1, i ${TOKEN_QUERY}, *p .r1) i .r2'
+  ${If} $2 == 0
+    Return
+  ${EndIf}
+  System::Call 'advapi32::GetTokenInformation(p r1, i ${TOKEN_USER_CLASS}, p 0, i 0, *i .r3)'
+  System::Alloc $3
+  Pop $4
+  System::Call 'advapi32::GetTokenInformation(p r1, i ${TOKEN_USER_CLASS}, p r4, i r3, *i .r3) i .r2'
+  System::Call 'kernel32::CloseHandle(p r1)'
+  ${If} $2 != 0
+    System::Call '*$4(p .r1)'  ; TOKEN_USER.User.Sid
+    System::Call 'advapi32::ConvertSidToStringSidW(p r1, *p .r3) i .r2'
+    ${If} $2 != 0
+      System::Call 'kernel32::lstrcpynW(w .r5, p r3, i ${NSIS_MAX_STRLEN})'
+      System::Call 'kernel32::LocalFree(p r3)'
+    ${EndIf}
+  ${EndIf}
+  System::Free $4
+  ${If} $5 == ""
+    Return
+  ${EndIf}
+  ; P: not inherited from above; OICI: inherited by the files and folders inside.
+  System::Call 'advapi32::ConvertStringSecurityDescriptorToSecurityDescriptorW(w "D:PAI(A;OICI;FA;;;$5)(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)", i 1, *p .r1, p 0) i .r2'
+  ${If} $2 == 0
+    Return
+  ${EndIf}
+  System::Call 'advapi32::GetSecurityDescriptorDacl(p r1, *i .r3, *p .r4, *i .r5) i .r2'
+  ${If} $2 != 0
+  ${AndIf} $3 != 0
+    System::Call 'advapi32::SetNamedSecurityInfoW(w "$INSTDIR", i ${SE_FILE_OBJECT}, i ${PROTECTED_DACL_INFORMATION}, p 0, p 0, p r4, p 0) i .r2'
+    ${If} $2 = 0  ; ERROR_SUCCESS
+      StrCpy $0 1
+    ${EndIf}
+  ${EndIf}
+  System::Call 'kernel32::LocalFree(p r1)'
 FunctionEnd
 
 !macro EXTRACT NAME
   File "/oname=${NAME}" "${PAYLOAD}\${NAME}"
 !macroend
+
+; Each of the following touches only a file of the setup's own, by its name: one it unpacked,
+; or an installed one it moves aside and back.
 
 ; Moves an installed file into the backup folder (error flag set when that fails).
 !macro MOVE_ASIDE NAME
@@ -289,27 +525,56 @@ FunctionEnd
   Rename "$INSTDIR\${STAGING}\${NAME}" "$INSTDIR\${NAME}"
 !macroend
 
-; Puts a file back as it was before the swap began: the old one if there was one, none if not.
+; Puts a file back as it was before the swap began: the old one if there was one, none if not
+; (error flag set when that fails). The file in its place can only be the new one, moved in.
 !macro PUT_BACK NAME
   ${If} ${FileExists} "$INSTDIR\${BACKUP}\${NAME}"
     Delete "$INSTDIR\${NAME}"
     Rename "$INSTDIR\${BACKUP}\${NAME}" "$INSTDIR\${NAME}"
-  ${ElseIf} ${FileExists} "$INSTDIR\${STAGING}\${NAME}"
-    ; not moved in yet: whatever is installed under this name was there before
-  ${Else}
-    Delete "$INSTDIR\${NAME}"
+  ${ElseIfNot} ${FileExists} "$INSTDIR\${STAGING}\${NAME}"
+    Delete "$INSTDIR\${NAME}"  ; moved in where there was none
+  ${EndIf}
+  ; else not moved in yet: whatever is installed under this name was there before
+!macroend
+
+!macro REMOVE_STAGED NAME
+  Delete "$INSTDIR\${STAGING}\${NAME}"
+!macroend
+
+!macro REMOVE_OLD NAME
+  Delete "$INSTDIR\${BACKUP}\${NAME}"
+!macroend
+
+; $0 = the name of a program file in the backup folder, or unchanged when there is none.
+!macro FIND_OLD NAME
+  ${If} ${FileExists} "$INSTDIR\${BACKUP}\${NAME}"
+    StrCpy $0 "${NAME}"
   ${EndIf}
 !macroend
 
 Section "-Spotwright" ProgramSection
-  Call FolderWritable
-  ${If} $0 != 1
-    Call ShowFolderNotWritable
+  Call CheckFolder
+  ${If} $0 != ""
+    MessageBox MB_OK|MB_ICONSTOP "$0" /SD IDOK
     Abort
   ${EndIf}
+  ; A backup folder that still holds program files is what an earlier setup could not put
+  ; back: perhaps the only copy of the Spotwright it replaced. It is never deleted from here.
+  StrCpy $0 ""
+  !insertmacro PROGRAM_FILES FIND_OLD
+  ${If} $0 != ""
+    MessageBox MB_OK|MB_ICONSTOP \
+      "An earlier setup could not put back all the files of the Spotwright it replaced, and left them in$\r$\n$INSTDIR\${BACKUP}$\r$\nSetup does not delete them. Move them back into$\r$\n$INSTDIR$\r$\n(or, when the Spotwright there starts and works, delete that folder), then run this setup again. Nothing was installed." \
+      /SD IDOK
+    Abort
+  ${EndIf}
+
   ; Unpack everything beside the install first: a failure here touches nothing installed.
-  RMDir /r "$INSTDIR\${STAGING}"
-  RMDir /r "$INSTDIR\${BACKUP}"
+  ; What a setup that was ended part of the way left is cleared first (its own files only).
+  StrCpy $Unpacking 1
+  !insertmacro PROGRAM_FILES REMOVE_STAGED
+  RMDir "$INSTDIR\${STAGING}"
+  RMDir "$INSTDIR\${BACKUP}"
   SetOutPath "$INSTDIR\${STAGING}"
   !insertmacro SPOTWRIGHT_FILES EXTRACT
   ClearErrors
@@ -344,15 +609,26 @@ Section "-Spotwright" ProgramSection
     ${EndIf}
   ${EndIf}
   ${If} $R0 == 1
+    ClearErrors
     !insertmacro PROGRAM_FILES PUT_BACK
-    MessageBox MB_OK|MB_ICONSTOP \
-      "A file in $INSTDIR could not be replaced (is it open in another program?). The installed Spotwright was left as it was." \
-      /SD IDOK
+    ${If} ${Errors}
+      ; What could not be put back stays in the backup folder (.onInstFailed removes it only
+      ; when empty): it may be the only copy of the installed program.
+      MessageBox MB_OK|MB_ICONSTOP \
+        "A file in $INSTDIR could not be replaced (is it open in another program?), and Setup could not put all of the installed Spotwright's files back either. Those it could not put back are in$\r$\n$INSTDIR\${BACKUP}$\r$\nSetup leaves them there. Close the program that holds files in $INSTDIR, move them back into that folder, then run this setup again." \
+        /SD IDOK
+      SetErrorLevel 3
+    ${Else}
+      MessageBox MB_OK|MB_ICONSTOP \
+        "A file in $INSTDIR could not be replaced (is it open in another program?). The installed Spotwright was left as it was." \
+        /SD IDOK
+    ${EndIf}
     Abort
   ${EndIf}
   SetOutPath "$INSTDIR"
-  RMDir /r "$INSTDIR\${BACKUP}"
-  RMDir /r "$INSTDIR\${STAGING}"
+  !insertmacro PROGRAM_FILES REMOVE_OLD
+  RMDir "$INSTDIR\${BACKUP}"
+  RMDir "$INSTDIR\${STAGING}"
 
   Delete "${SHORTCUT}"
   CreateShortcut "${SHORTCUT}" "$INSTDIR\Spotwright.exe" "" "$INSTDIR\Spotwright.exe" 0 \
@@ -373,8 +649,11 @@ SectionEnd
 
 Function .onInstFailed
   SetOutPath "$TEMP"  ; a folder that is the current one cannot be removed
-  RMDir /r "$INSTDIR\${STAGING}"
-  RMDir /r "$INSTDIR\${BACKUP}"
+  ${If} $Unpacking == 1
+    !insertmacro PROGRAM_FILES REMOVE_STAGED
+    RMDir "$INSTDIR\${STAGING}"
+    RMDir "$INSTDIR\${BACKUP}"  ; only when empty: what could not be put back stays
+  ${EndIf}
   ${If} $CreatedFolder == 1
     RMDir "$INSTDIR"  ; only when empty
   ${EndIf}
@@ -383,6 +662,11 @@ FunctionEnd
 ; --- Uninstaller -----------------------------------------------------------------------------
 
 Function un.onInit
+  StrCpy $0 $INSTDIR
+  !insertmacro FULL_PATH "un." $0
+  ${If} $0 != ""
+    StrCpy $INSTDIR $0
+  ${EndIf}
   Call un.SpotwrightClosed
   ${If} $0 != 1
     SetErrorLevel 2
@@ -412,20 +696,28 @@ FunctionEnd
 !macroend
 
 ; Files already gone (deleted by hand) are no error: the shortcut and the entry go in any case.
+; Only the setup's own files and folders go (by their names), and with the operator's "also
+; remove" the files Spotwright writes beside itself: the folder itself only when nothing else
+; is left in it.
 Section "Uninstall"
   !insertmacro PROGRAM_FILES REMOVE
-  RMDir /r "$INSTDIR\${STAGING}"
-  RMDir /r "$INSTDIR\${BACKUP}"
+  !insertmacro PROGRAM_FILES REMOVE_STAGED
+  !insertmacro PROGRAM_FILES REMOVE_OLD
+  RMDir "$INSTDIR\${STAGING}"
+  RMDir "$INSTDIR\${BACKUP}"
   ${If} $RemoveSettings == ${BST_CHECKED}
     Delete "$INSTDIR\Spotwright.ini"
-    Delete "$INSTDIR\Spotwright.ini.saving"
+    Delete "$INSTDIR\Spotwright.ini.*.saving"  ; the copies a save writes first
+    Delete "$INSTDIR\Spotwright.ini.saving"    ; an older Spotwright's copy
     Delete "$INSTDIR\Spotwright-spots.csv"
     Delete "$INSTDIR\Spotwright-spots-unwritten-*.csv"
   ${EndIf}
   RMDir "$INSTDIR"  ; only when empty: the settings may stay, and the operator's own files
 
-  ; The shortcut and the entry belong to this folder's install unless the entry names another.
+  ; The shortcut and the entry belong to this folder's install unless the entry names another
+  ; (both folders compared in their canonical form).
   ReadRegStr $0 HKCU "${UNINSTALL_KEY}" "InstallLocation"
+  !insertmacro FULL_PATH "un." $0
   ${If} $0 == ""
   ${OrIf} $0 == $INSTDIR
     Delete "${SHORTCUT}"

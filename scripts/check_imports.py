@@ -10,6 +10,9 @@ since none of them exists on Windows 7 SP1 as shipped.
 
 --print lists each file's imports as checked. A new import is added to the list by hand, after
 checking that Windows 7 SP1 exports it (32- and 64-bit alike).
+
+The system DLLs Spotwright imports with delayed imports (cmake/delayed/*.def) do not show in
+the import tables MinGW writes, so their .def files are checked against the list as well.
 """
 
 import argparse
@@ -19,6 +22,7 @@ import sys
 from pathlib import Path
 
 ALLOWED_LIST = Path(__file__).resolve().parent / "windows7_imports.txt"
+DELAYED_IMPORTS = Path(__file__).resolve().parents[1] / "cmake" / "delayed"
 NEVER_ON_WINDOWS7 = re.compile(r"^(api-ms-win-|ext-ms-win-|shcore\.dll$|ucrtbase|vcruntime)",
                                re.IGNORECASE)
 IMPORT_LINE = re.compile(r"^\s*[0-9a-fA-F]+\s+(\d+)\s+(\S+)\s*$")
@@ -115,6 +119,37 @@ def check(path, show):
     return problems
 
 
+def read_def(path):
+    """(dll, [function names without their @N]) of a .def file."""
+    dll, functions, exports = None, [], False
+    for raw in path.read_text().splitlines():
+        line = raw.split(";", 1)[0].strip()
+        if line.startswith("LIBRARY"):
+            dll = line.split()[1]
+        elif line == "EXPORTS":
+            exports = True
+        elif exports and line:
+            functions.append(line.split()[0].split("@", 1)[0])
+    return dll, functions
+
+
+def check_delayed(show):
+    """Problems of the delayed imports, for both bitnesses."""
+    problems = []
+    for path in sorted(DELAYED_IMPORTS.glob("*.def")):
+        dll, functions = read_def(path)
+        if show:
+            print(f"  {dll} (delayed): {' '.join(sorted(functions))}")
+        for bits in ("32", "64"):
+            known = read_allowed(ALLOWED_LIST, bits).get((dll or "").lower())
+            if known is None:
+                problems.append(f"{path.name}: {dll} is not on the reviewed list")
+                break
+            problems += [f"{dll}!{function} ({bits}-bit): not on the reviewed list"
+                         for function in functions if function not in known]
+    return problems
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--print", action="store_true", help="list the imports as checked")
@@ -129,6 +164,13 @@ def main():
         failed = failed or bool(problems)
         if not problems:
             print("  imports only what Windows 7 SP1 exports")
+    print(f"{DELAYED_IMPORTS.relative_to(DELAYED_IMPORTS.parents[1])}/*.def:")
+    problems = check_delayed(arguments.print)
+    for problem in problems:
+        print(f"  NOT ON WINDOWS 7: {problem}")
+    failed = failed or bool(problems)
+    if not problems:
+        print("  delays only what Windows 7 SP1 exports")
     return 1 if failed else 0
 
 

@@ -22,7 +22,8 @@ while [ $# -gt 0 ]; do
   shift
 done
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(psk_record ipfix_encoder settings_values number_format web_requests)
+[ ${#targets[@]} -gt 0 ] || targets=(psk_record ipfix_encoder settings_values number_format web_requests
+                                  journal_tail)
 
 scripts/build.sh "${build_options[@]}" fuzz fuzzers
 

@@ -11,6 +11,10 @@ Debian's makensis). --version makes the setups claim another version than the zi
 build an upgrade that way). SHA256SUMS in DIR then lists the setups and the zips that are in DIR.
 A setup depends on nothing but its inputs: the script stores no file dates and makensis no
 build time, so a second build gives the same bytes.
+
+The file names go into the NSIS script as they are, inside quotes, where NSIS would expand `$`
+and end the text at a quote: a file whose name holds anything but letters, digits, `.`, `_`
+and `-` (or that is only dots) fails the build, before makensis runs.
 """
 
 import argparse
@@ -30,6 +34,7 @@ SCRIPT = REPO / "packaging" / "spotwright-setup.nsi"
 ICON = REPO / "src" / "windows" / "spotwright.ico"
 ZIP_NAME = re.compile(r"^Spotwright-(\d+\.\d+\.\d+\.\d+)-(win64|win32)\.zip$")
 VERSION = re.compile(r"^\d+\.\d+\.\d+\.\d+$")
+FILE_NAME = re.compile(r"^[A-Za-z0-9._-]+$")
 
 
 def setup_name(version, arch):
@@ -37,9 +42,11 @@ def setup_name(version, arch):
         f"Spotwright-{version}-{arch}-setup.exe"
 
 
-def unpack(zip_path, folder, payload):
-    """Writes the files of the zip's one folder into `payload`; returns their names, sorted."""
-    names = []
+def payload_entries(zip_path):
+    """(zip entry, file name) of each file of the release zip's one folder, checked: names the
+    setup can take as they are, none of them the setup's own Uninstall.exe."""
+    folder = zip_path.name[:-len(".zip")]
+    entries = []
     with zipfile.ZipFile(zip_path) as archive:
         for info in archive.infolist():
             if info.is_dir():
@@ -47,9 +54,22 @@ def unpack(zip_path, folder, payload):
             top, _, name = info.filename.partition("/")
             if top != folder or not name or "/" in name:
                 raise ValueError(f"{zip_path.name}: unexpected entry {info.filename}")
+            if not FILE_NAME.match(name) or not name.strip("."):
+                raise ValueError(f"{zip_path.name}: [{info.filename}]: a setup takes only file "
+                                 "names of letters, digits, '.', '_' and '-'")
+            if name.lower() == "uninstall.exe":
+                raise ValueError(f"{zip_path.name}: {info.filename}: the setup adds its own")
+            entries.append((info, name))
+    return entries
+
+
+def unpack(zip_path, payload):
+    """Writes the files of the zip's one folder into `payload`; returns their names, sorted."""
+    entries = payload_entries(zip_path)
+    with zipfile.ZipFile(zip_path) as archive:
+        for info, name in entries:
             (payload / name).write_bytes(archive.read(info))
-            names.append(name)
-    return sorted(names)
+    return sorted(name for _info, name in entries)
 
 
 def build_setup(zip_path, version, out, work):
@@ -59,7 +79,7 @@ def build_setup(zip_path, version, out, work):
     zip_version, arch = match.groups()
     payload = work / arch / "payload"
     payload.mkdir(parents=True)
-    names = unpack(zip_path, zip_path.name[:-len(".zip")], payload)
+    names = unpack(zip_path, payload)
     files = work / arch / "files.nsh"
     files.write_text("!macro SPOTWRIGHT_FILES DO\n" +
                      "".join(f'  !insertmacro ${{DO}} "{name}"\n' for name in names) +
@@ -81,6 +101,13 @@ def main():
     options = parser.parse_args()
     if options.version and not VERSION.match(options.version):
         parser.error("--version wants four numbers, e.g. 1.2.3.4")
+    zips = [Path(z) for z in options.zips]
+    try:
+        for zip_path in zips:  # every zip's names, before anything is built
+            payload_entries(zip_path)
+    except (OSError, ValueError, zipfile.BadZipFile) as error:
+        print(f"make_setup.py: {error}", file=sys.stderr)
+        return 2
     if not shutil.which("makensis"):
         print("makensis is missing (Debian package nsis; scripts/setup.sh installs it)",
               file=sys.stderr)
@@ -88,7 +115,6 @@ def main():
 
     out = Path(options.out)
     out.mkdir(parents=True, exist_ok=True)
-    zips = [Path(z) for z in options.zips]
     setups = []
     with tempfile.TemporaryDirectory(prefix="spotwright-setup-") as work:
         for zip_path in zips:

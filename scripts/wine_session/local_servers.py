@@ -9,11 +9,12 @@ import time
 
 
 class RecordingHttpServer:
-    """An HTTP server on 127.0.0.1 (any free port) that keeps every request line it gets and
-    answers 200 with `body`; with a `label` it also prints each line as "[label] line". With
-    `statuses`, the first requests get those statuses instead, in their order."""
+    """An HTTP server on 127.0.0.1 (any free port, or `port`) that keeps every request line it
+    gets and answers 200 with `body`, or `status` with a Location header to `location`; with a
+    `label` it also prints each line as "[label] line". With `statuses`, the first requests get
+    those statuses instead, in their order."""
 
-    def __init__(self, label=None, body=b"ok", statuses=()):
+    def __init__(self, label=None, body=b"ok", port=0, status=200, location=None, statuses=()):
         lines = self.request_lines = []
         arrived = self.arrived = threading.Condition()
         statuses = list(statuses)
@@ -22,11 +23,13 @@ class RecordingHttpServer:
             def do_GET(self):  # noqa: N802 (the library's name)
                 with arrived:
                     lines.append(self.requestline)
-                    status = statuses.pop(0) if statuses else 200
+                    answer = statuses.pop(0) if statuses else status
                     arrived.notify_all()
                 if label:
                     print(f"[{label}] {self.requestline}", flush=True)
-                self.send_response(status)
+                self.send_response(answer)
+                if location:
+                    self.send_header("Location", location)
                 self.send_header("Content-Type", "text/plain")
                 self.send_header("Content-Length", str(len(body)))
                 self.end_headers()
@@ -35,7 +38,7 @@ class RecordingHttpServer:
             def log_message(self, *_args):
                 pass
 
-        self._server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self._server = http.server.ThreadingHTTPServer(("127.0.0.1", port), Handler)
         self.port = self._server.server_address[1]
         threading.Thread(target=self._server.serve_forever, daemon=True).start()
 

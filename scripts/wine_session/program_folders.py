@@ -4,6 +4,7 @@ has its own INI file and log files beside the exe.
 
 import os
 import shutil
+import subprocess
 import tempfile
 from pathlib import Path
 
@@ -19,6 +20,7 @@ class TempProgramDir:
 
     def __init__(self, *names, source=None, prefix="spotwright-test-"):
         self.path = Path(tempfile.mkdtemp(prefix=prefix))
+        self._immutable = []
         for name in names:
             self.add(name, source)
 
@@ -34,7 +36,27 @@ class TempProgramDir:
         """The Windows path of the folder, or of a file in it."""
         return to_windows_path(self.file(name) if name else self.path)
 
+    def make_immutable(self, name=None):
+        """Makes the folder, or a file in it, immutable (`chattr +i`), which binds root as well:
+        a folder then takes no new file and lets none be renamed or removed, while the files in
+        it stay writable; a file can no longer be written. The way to play, under Wine run as
+        root, a folder an administrator locked down. False when the file system has no such
+        flag. cleanup() undoes it."""
+        path = self.file(name) if name else self.path
+        try:
+            done = subprocess.run(["chattr", "+i", str(path)], stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL).returncode == 0
+        except FileNotFoundError:  # no chattr (e2fsprogs) on this machine
+            done = False
+        if done:
+            self._immutable.append(path)
+        return done
+
     def cleanup(self):
+        for path in reversed(self._immutable):
+            subprocess.run(["chattr", "-i", str(path)], stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL)
+        self._immutable = []
         if not os.environ.get("SPOTWRIGHT_KEEP_TEMP"):
             shutil.rmtree(self.path, ignore_errors=True)
 

@@ -26,16 +26,17 @@ DEFAULT_LEFTOVER_IMAGES = ("Spotwright.exe", "MMSSTV.EXE", "Logbook.exe")
 _started = []
 
 
-def start(exe_path, args=(), cwd=None, output=None):
+def start(exe_path, args=(), cwd=None, output=None, env=None):
     """Starts a Windows program under wine and returns its Popen.
 
     `cwd` defaults to the program's folder. Wine's own output goes to the file `output` when
-    given, else nowhere. stop_all() ends it if the test does not."""
+    given, else nowhere. `env` adds to (or replaces) wine's environment variables.
+    stop_all() ends it if the test does not."""
     exe_path = Path(exe_path)
     sink = open(output, "ab") if output else subprocess.DEVNULL
     try:
         process = subprocess.Popen(["wine", str(exe_path), *map(str, args)],
-                                   cwd=str(cwd or exe_path.parent), env=wine_env(),
+                                   cwd=str(cwd or exe_path.parent), env=wine_env(**(env or {})),
                                    stdin=subprocess.DEVNULL, stdout=sink, stderr=sink)
     finally:
         if output:

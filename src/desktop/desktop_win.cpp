@@ -2,12 +2,12 @@
 
 #include <windows.h>
 #include <shellapi.h>
-#include <tlhelp32.h>
 
 #include <vector>
 
 #include "core/user_error.h"
 #include "common/handles_win.h"
+#include "common/process_list_win.h"
 #include "common/system_error_win.h"
 #include "common/wide_text_win.h"
 #include "common/window_text_win.h"
@@ -186,16 +186,8 @@ void Win32Desktop::CloseProcess(ProcessHandle process) {
 }
 
 std::uint32_t Win32Desktop::FindProcessByExeName(std::u16string_view exe_name) {
-  FileHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-  if (!snapshot) return 0;
-  PROCESSENTRY32W entry = {};
-  entry.dwSize = sizeof(entry);  // 556 bytes in a 32-bit build, 568 in a 64-bit one
-  for (BOOL more = Process32FirstW(snapshot.get(), &entry); more;
-       more = Process32NextW(snapshot.get(), &entry)) {
-    const std::size_t length = wcsnlen(entry.szExeFile, MAX_PATH);
-    if (FromWide(std::wstring_view(entry.szExeFile, length)) == exe_name) {
-      return entry.th32ProcessID;
-    }
+  for (const ProcessEntry& process : ListProcesses()) {
+    if (FromWide(process.exe_name) == exe_name) return process.id;
   }
   return 0;
 }

@@ -70,9 +70,10 @@ void FormStorage::Save() {
   WritePosition();
   Write(u"Visible", u"0");
   WriteProperties();
+  // A commit fails only when the file could be neither replaced nor written in place.
   if (!profile_.Commit()) {
     throw UserError(
-        "The settings could not be saved: Spotwright.ini beside the program can not be replaced.");
+        "The settings could not be saved: Spotwright.ini beside the program can not be written.");
   }
 }
 

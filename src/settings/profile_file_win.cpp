@@ -140,17 +140,18 @@ bool ProfileFileWin::MakeCopy(std::u16string_view file, std::u16string_view copy
   return ReadWholeFile(Wide(file), bytes) && WriteWholeFile(Wide(copy), TextOf(bytes));
 }
 
-bool ProfileFileWin::WriteKey(std::u16string_view copy, std::u16string_view section,
+bool ProfileFileWin::WriteKey(std::u16string_view path, std::u16string_view section,
                               std::u16string_view key, std::u16string_view value) {
   return WritePrivateProfileStringW(Wide(section).c_str(), Wide(key).c_str(), Wide(value).c_str(),
-                                    Wide(copy).c_str()) != FALSE;
+                                    Wide(path).c_str()) != FALSE;
 }
 
-bool ProfileFileWin::Flush(std::u16string_view copy) {
-  const std::wstring path = Wide(copy);
-  ReleaseCached(path);
-  const FileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+bool ProfileFileWin::Flush(std::u16string_view path) {
+  const std::wstring wide = Wide(path);
+  ReleaseCached(wide);
+  // Others may go on reading (and, for the file written in place, writing) it meanwhile.
+  const FileHandle file(CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   return file && FlushFileBuffers(file.get()) != FALSE;
 }
 

@@ -14,7 +14,9 @@ namespace spotwright {
 // that fails half-way, or a power cut at any moment, leaves the old file or the new one whole
 // (see settings/settings_file_save.h). The copy is always UTF-16 with a byte order mark, which
 // makes the profile functions keep every character; an existing ANSI or UTF-8 file is
-// converted as it is copied.
+// converted as it is copied. Where the folder takes no new file, the keys are written straight
+// into the file (WritePrivateProfileStringW), which keeps the file's encoding, and the file is
+// flushed.
 class ProfileFileWin : public ProfileFile, private SettingsFileOperations {
  public:
   explicit ProfileFileWin(std::u16string path);
@@ -34,9 +36,9 @@ class ProfileFileWin : public ProfileFile, private SettingsFileOperations {
  private:
   // SettingsFileOperations, on the profile functions and the file system.
   bool MakeCopy(std::u16string_view file, std::u16string_view copy) override;
-  bool WriteKey(std::u16string_view copy, std::u16string_view section, std::u16string_view key,
+  bool WriteKey(std::u16string_view path, std::u16string_view section, std::u16string_view key,
                 std::u16string_view value) override;
-  bool Flush(std::u16string_view copy) override;
+  bool Flush(std::u16string_view path) override;
   bool Replace(std::u16string_view copy, std::u16string_view file) override;
   void Remove(std::u16string_view path) override;
 

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "common/run_async.h"
-
 namespace spotwright {
 
 namespace {
@@ -19,8 +17,9 @@ void RunPiece(const std::function<void()>& work) {
 
 }  // namespace
 
-BackgroundRequests::BackgroundRequests(int most_at_once)
-    : shared_(std::make_shared<Shared>(std::max(most_at_once, 1))) {}
+BackgroundRequests::BackgroundRequests(int most_at_once, ThreadStarter start_thread)
+    : shared_(std::make_shared<Shared>(std::max(most_at_once, 1))),
+      start_thread_(std::move(start_thread)) {}
 
 BackgroundRequests::~BackgroundRequests() { DropWaiting(); }
 
@@ -29,7 +28,7 @@ void BackgroundRequests::DropWaiting() {
   shared_->waiting.clear();
 }
 
-bool BackgroundRequests::Run(std::function<void()> work) {
+bool BackgroundRequests::Run(std::function<void()> work, const std::function<void()>& no_thread) {
   {
     std::lock_guard lock(shared_->mutex);
     if (shared_->running >= shared_->most_at_once) {
@@ -40,7 +39,7 @@ bool BackgroundRequests::Run(std::function<void()> work) {
   }
   // Each thread takes the waiting pieces in turn once its own is done, so the pieces start in
   // the order they came.
-  const bool started = RunAsync([shared = shared_, first = std::move(work)]() mutable {
+  const bool started = start_thread_([shared = shared_, first = std::move(work)]() mutable {
     std::function<void()> work = std::move(first);
     for (;;) {
       RunPiece(work);
@@ -56,10 +55,13 @@ bool BackgroundRequests::Run(std::function<void()> work) {
     }
   });
   if (!started) {
-    // No thread to be had: the work is dropped, as a failed request would be.
-    std::lock_guard lock(shared_->mutex);
-    --shared_->running;
-    shared_->finished.notify_all();
+    // No thread to be had: the work never runs, and its owner hears so now rather than never.
+    {
+      std::lock_guard lock(shared_->mutex);
+      --shared_->running;
+      shared_->finished.notify_all();
+    }
+    if (no_thread) no_thread();
   }
   return true;
 }

@@ -12,12 +12,15 @@
 #include <memory>
 #include <mutex>
 
+#include "common/run_async.h"
+
 namespace spotwright {
 
 class BackgroundRequests {
  public:
-  // `most_at_once` pieces run together at most (at least one).
-  explicit BackgroundRequests(int most_at_once);
+  // `most_at_once` pieces run together at most (at least one). `start_thread` starts each
+  // thread; tests give one that fails.
+  explicit BackgroundRequests(int most_at_once, ThreadStarter start_thread = RunAsync);
   // Drops the pieces still waiting; those running are abandoned.
   ~BackgroundRequests();
   BackgroundRequests(const BackgroundRequests&) = delete;
@@ -25,7 +28,9 @@ class BackgroundRequests {
 
   // Returns at once. The work starts now on a thread of its own when fewer than `most_at_once`
   // pieces run (true), else it waits behind the others (false). The work must own all it uses.
-  bool Run(std::function<void()> work);
+  // When no thread can be had for it, the work never runs and `no_thread` is called instead,
+  // at once on the calling thread (true: it does not wait either).
+  bool Run(std::function<void()> work, const std::function<void()>& no_thread = {});
   // The pieces still waiting never start; those running go on.
   void DropWaiting();
   // Waits until no work is running or waiting, or the time is up; true when none is left.
@@ -45,6 +50,7 @@ class BackgroundRequests {
   };
   // Shared with every thread, so it outlives an owner that stopped waiting.
   std::shared_ptr<Shared> shared_;
+  ThreadStarter start_thread_;
 };
 
 }  // namespace spotwright

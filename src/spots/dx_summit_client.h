@@ -13,7 +13,14 @@ namespace spotwright {
 struct HttpResult {
   std::uint32_t status = 0;  // the HTTP status; 0 when there was no reply
   std::uint32_t error = 0;   // the system's error code when there was no reply
+  // The request left: its sending had completed when no reply came, so it may have reached the
+  // host all the same.
+  bool sent = false;
 };
+
+// HttpResult::error of a request that never left because no thread could be had for it. Bit 29
+// marks an error code that an application defines, so no system error is taken for it.
+inline constexpr std::uint32_t kNoThreadForRequest = 0x20000001;
 
 struct DxSummitAnswer {
   std::uint64_t spot = 0;  // the number the request was sent for
@@ -28,7 +35,8 @@ class DxSummitClient {
   virtual ~DxSummitClient() = default;
   // Starts an HTTP/1.0 GET of the address and returns at once; the reply's body is discarded,
   // its status (or the failure) is delivered with `spot`. Returns false when the request waits
-  // for earlier ones to end before it goes.
+  // for earlier ones to end before it goes. A request that gets no thread is delivered at once
+  // as failed (kNoThreadForRequest).
   virtual bool SendSpot(const HttpAddress& address, std::uint64_t spot) = 0;
 };
 

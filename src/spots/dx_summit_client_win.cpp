@@ -34,6 +34,7 @@ struct RequestState {
   std::optional<HttpResult> result;
   HINTERNET request = nullptr;  // open while set; whichever thread closes it clears it
   bool given_up = false;
+  bool sent = false;  // the request's sending completed
 
   void CloseRequestLocked() {
     if (request != nullptr) WinHttpCloseHandle(request);
@@ -73,10 +74,18 @@ class SharedRequestHandle {
 // its first 64 KiB and discarded, the status or the failure returned.
 HttpResult Get(const HttpAddress& address, std::chrono::milliseconds phase_limit,
                RequestState& state) {
-  const auto failed = [] { return HttpResult{0, static_cast<std::uint32_t>(GetLastError())}; };
+  bool sent = false;
+  const auto failed = [&sent] {
+    return HttpResult{0, static_cast<std::uint32_t>(GetLastError()), sent};
+  };
   const InternetHandle session(WinHttpOpen(L"Spotwright/1.0", WINHTTP_ACCESS_TYPE_NO_PROXY,
                                            WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
   if (!session) return failed();
+  // A redirect is never followed: the spot goes to the host the operator named, or nowhere.
+  DWORD never = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
+  if (!WinHttpSetOption(session.get(), WINHTTP_OPTION_REDIRECT_POLICY, &never, sizeof never)) {
+    return failed();
+  }
   const int phase_ms = static_cast<int>(std::min<long long>(phase_limit.count(), 0x7fffffff));
   WinHttpSetTimeouts(session.get(), phase_ms, phase_ms, phase_ms, phase_ms);
 
@@ -95,6 +104,11 @@ HttpResult Get(const HttpAddress& address, std::chrono::milliseconds phase_limit
                           0, 0, 0)) {
     return failed();
   }
+  sent = true;
+  {
+    std::lock_guard lock(state.mutex);
+    state.sent = true;
+  }
   if (!WinHttpReceiveResponse(request.get(), nullptr)) return failed();
 
   DWORD status = 0;
@@ -111,27 +125,28 @@ HttpResult Get(const HttpAddress& address, std::chrono::milliseconds phase_limit
          WinHttpReadData(request.get(), discard, sizeof discard, &read) && read > 0) {
     body += read;
   }
-  return {static_cast<std::uint32_t>(status), 0};
+  return {static_cast<std::uint32_t>(status), 0, true};
 }
 
 // The GET on a thread of its own, waited for at most `longest` all told: each phase of a
 // WinHTTP request has its own limit, so an answer trickling in would otherwise take longer.
-HttpResult GetWithin(const HttpAddress& address, std::chrono::milliseconds longest) {
+HttpResult GetWithin(const HttpAddress& address, std::chrono::milliseconds longest,
+                     const ThreadStarter& start_thread) {
   auto state = std::make_shared<RequestState>();
-  const bool started = RunAsync([state, address, longest] {
+  const bool started = start_thread([state, address, longest] {
     const HttpResult result = Get(address, longest, *state);
     std::lock_guard lock(state->mutex);
     state->result = result;
     state->ended.notify_all();
   });
-  if (!started) return {0, ERROR_NOT_ENOUGH_MEMORY};
+  if (!started) return {0, kNoThreadForRequest};
   std::unique_lock lock(state->mutex);
   if (state->ended.wait_for(lock, longest, [&] { return state->result.has_value(); })) {
     return *state->result;
   }
   state->given_up = true;
   state->CloseRequestLocked();
-  return {0, ERROR_WINHTTP_TIMEOUT};
+  return {0, ERROR_WINHTTP_TIMEOUT, state->sent};
 }
 
 }  // namespace
@@ -142,9 +157,14 @@ WinHttpDxSummitClient::~WinHttpDxSummitClient() {
 }
 
 bool WinHttpDxSummitClient::SendSpot(const HttpAddress& address, std::uint64_t spot) {
-  return requests_.Run([address, spot, deliver = deliver_, longest = longest_request_] {
-    deliver({spot, GetWithin(address, longest)});
-  });
+  // Without a thread the request never leaves: its outcome is final now.
+  const auto no_thread = [&] { deliver_({spot, {0, kNoThreadForRequest}}); };
+  return requests_.Run(
+      [address, spot, deliver = deliver_, longest = longest_request_,
+       start_thread = start_thread_] {
+        deliver({spot, GetWithin(address, longest, start_thread)});
+      },
+      no_thread);
 }
 
 }  // namespace spotwright

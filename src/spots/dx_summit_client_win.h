@@ -2,13 +2,14 @@
 // while a slow or silent host makes a request wait. At most 4 requests are out at once, later
 // spots wait in order; each request ends within 90 s all told (name lookup, connect, send and
 // answer), and at most 64 KiB of the answer's body is read. The answer is delivered on the
-// worker thread.
+// worker thread; when no thread can be had, the failure is delivered at once, on the caller's.
 #pragma once
 
 #include <chrono>
 #include <cstddef>
 #include <utility>
 
+#include "common/run_async.h"
 #include "spots/background_requests.h"
 #include "spots/dx_summit_client.h"
 
@@ -24,10 +25,14 @@ class WinHttpDxSummitClient : public DxSummitClient {
   static constexpr std::chrono::milliseconds kGraceAtClose{250};
 
   // `deliver` must be safe to call from any thread, also after the window has gone.
-  // `longest_request` is there for tests; the program keeps the default.
+  // `longest_request` and `start_thread` are there for tests; the program keeps the defaults.
   explicit WinHttpDxSummitClient(DxSummitDelivery deliver,
-                                 std::chrono::milliseconds longest_request = kLongestRequest)
-      : deliver_(std::move(deliver)), longest_request_(longest_request) {}
+                                 std::chrono::milliseconds longest_request = kLongestRequest,
+                                 ThreadStarter start_thread = RunAsync)
+      : deliver_(std::move(deliver)),
+        longest_request_(longest_request),
+        start_thread_(start_thread),
+        requests_(kMostAtOnce, std::move(start_thread)) {}
   // Drops the requests still waiting to go, unsent, then waits at most kGraceAtClose for those
   // in flight and abandons them.
   ~WinHttpDxSummitClient() override;
@@ -40,7 +45,8 @@ class WinHttpDxSummitClient : public DxSummitClient {
  private:
   DxSummitDelivery deliver_;
   std::chrono::milliseconds longest_request_;
-  BackgroundRequests requests_{kMostAtOnce};
+  ThreadStarter start_thread_;
+  BackgroundRequests requests_;
 };
 
 }  // namespace spotwright

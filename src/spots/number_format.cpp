@@ -1,10 +1,12 @@
 #include "spots/number_format.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
-#include <system_error>
 
 #include "core/text.h"
 #include "core/user_error.h"
@@ -25,16 +27,16 @@ struct RoundedDigits {
 };
 
 RoundedDigits RoundToSignificantDigits(double magnitude) {
-  // "d.dddddddddddddde±x": std::to_chars rounds correctly and never looks at the locale.
+  // "d.dddddddddddddde±x", rounded correctly by the C library's printf (on Windows MinGW's own,
+  // linked in, not the system's). Its decimal point is the C locale's: only the digits are read.
   char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
-                                    std::chars_format::scientific, kSignificantDigits - 1);
-  const std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
+  std::snprintf(buffer, sizeof buffer, "%.*e", kSignificantDigits - 1, magnitude);
+  const std::string_view text(buffer);
   const std::size_t e = text.find('e');
 
   RoundedDigits rounded;
   for (char c : text.substr(0, e)) {
-    if (c != '.') rounded.digits += c;
+    if (c >= '0' && c <= '9') rounded.digits += c;
   }
   while (rounded.digits.size() > 1 && rounded.digits.back() == '0') rounded.digits.pop_back();
   const std::string_view exponent = text.substr(e + 1);
@@ -86,6 +88,64 @@ bool IsDecimalNumber(std::u16string_view text) {
   return i == text.size();
 }
 
+// Digits beyond these change the rounding only the way one more non-zero digit does: the
+// number halfway between two neighbouring doubles never has more than 769 significant digits.
+constexpr std::size_t kMostSignificantDigits = 800;
+// A number whose first significant digit stands further than this from the point is outside the
+// double range (above 10^308, or below 10^-324 and so rounded to zero) whatever digits follow.
+constexpr std::int64_t kFurthestPoint = 1000;
+constexpr std::int64_t kLargestExponentRead = 100'000'000'000'000'000;
+
+// A decimal number as its significant digits d1 d2 ... dn (d1 and dn not zero; none for zero)
+// and the place of the point: the number is 0.d1d2...dn × 10^point.
+struct Digits {
+  bool negative = false;
+  std::string digits;
+  std::int64_t point = 0;
+};
+
+// The digits of a text that IsDecimalNumber accepted.
+Digits SignificantDigits(std::u16string_view text) {
+  Digits result;
+  std::size_t i = 0;
+  if (text[i] == u'+' || text[i] == u'-') result.negative = text[i++] == u'-';
+  std::int64_t point = 0;
+  bool after_point = false;
+  bool dropped_non_zero = false;
+  for (; i < text.size() && (IsDigit(text[i]) || text[i] == u'.'); ++i) {
+    const char16_t c = text[i];
+    if (c == u'.') {
+      after_point = true;
+      continue;
+    }
+    if (result.digits.empty() && c == u'0') {
+      if (after_point) --point;  // a leading zero after the point
+      continue;
+    }
+    if (!after_point) ++point;
+    if (result.digits.size() < kMostSignificantDigits) {
+      result.digits += static_cast<char>(c);
+    } else if (c != u'0') {
+      dropped_non_zero = true;
+    }
+  }
+  if (dropped_non_zero) result.digits += '1';
+  while (!result.digits.empty() && result.digits.back() == '0') result.digits.pop_back();
+  if (i < text.size()) {  // the exponent
+    ++i;
+    bool negative_exponent = false;
+    if (text[i] == u'+' || text[i] == u'-') negative_exponent = text[i++] == u'-';
+    std::int64_t exponent = 0;
+    for (; i < text.size(); ++i) {
+      // Read no further than 10^18: no text has enough digits to bring the point back from there.
+      if (exponent < kLargestExponentRead) exponent = exponent * 10 + (text[i] - u'0');
+    }
+    point += negative_exponent ? -exponent : exponent;
+  }
+  result.point = std::clamp<std::int64_t>(point, -kFurthestPoint, kFurthestPoint);
+  return result;
+}
+
 [[noreturn]] void ThrowNotANumber(std::u16string_view text) {
   throw UserError("'" + ToUtf8(text) + "' is not a valid floating point value");
 }
@@ -108,13 +168,16 @@ std::u16string FormatGeneral(long double value) {
 
 long double ParseFloat(std::u16string_view text) {
   if (!IsDecimalNumber(text)) ThrowNotANumber(text);
-  // Checked above to be ASCII; std::from_chars takes no "+" sign.
-  std::string ascii = ToUtf8(text);
-  if (ascii.front() == '+') ascii.erase(0, 1);
-  double value = 0;
-  const auto result =
-      std::from_chars(ascii.data(), ascii.data() + ascii.size(), value, std::chars_format::general);
-  if (result.ec != std::errc() || result.ptr != ascii.data() + ascii.size()) ThrowNotANumber(text);
+  const Digits digits = SignificantDigits(text);
+  if (digits.digits.empty()) return digits.negative ? -0.0 : 0.0;
+  // strtod rounds correctly (on Windows MinGW's own, linked in, not the system's) and is given
+  // no decimal point, the one character of the text it would take from the C locale.
+  const auto exponent = digits.point - static_cast<std::int64_t>(digits.digits.size());
+  const std::string number =
+      (digits.negative ? "-" : "") + digits.digits + "e" + std::to_string(exponent);
+  const double value = std::strtod(number.c_str(), nullptr);
+  // Beyond the double range: too large, or so small that it rounds to zero.
+  if (std::isinf(value) || value == 0) ThrowNotANumber(text);
   return value;
 }
 

@@ -5,6 +5,7 @@
 #include "core/user_error.h"
 #include "spots/number_format.h"
 #include "spots/spot.h"
+#include "spots/spot_outcome.h"
 
 namespace spotwright {
 namespace {
@@ -46,9 +47,14 @@ void RepeatGuard::Spotted(std::string_view call, std::string_view band, std::int
   if (!added && at > place->second) place->second = at;
 }
 
+void RepeatGuard::Release(std::string_view call, std::string_view band, std::int64_t at) {
+  const auto found = last_.find(Key(call, band));
+  if (found != last_.end() && found->second == at) last_.erase(found);
+}
+
 void RepeatGuard::Remember(const std::vector<JournalRow>& rows, std::int64_t now) {
   for (const JournalRow& row : rows) {
-    if (row.destination != "DX Summit" || row.outcome.rfind("skipped", 0) == 0) continue;
+    if (row.destination != "DX Summit" || !JournalOutcomeCountsForRepeats(row.outcome)) continue;
     if (!Within(row.unix_time, now, kRememberedSeconds)) continue;
     const auto call = NormalizeCallsign(row.callsign);
     const auto band = BandOfKilohertz(row.frequency_khz);

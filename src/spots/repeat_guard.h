@@ -35,11 +35,15 @@ class RepeatGuard {
   // when the guard is off.
   std::optional<std::int64_t> LastSpotted(std::string_view call, std::string_view band,
                                           std::int64_t now) const;
-  // A DX Summit request for `call` on `band` left at `at`.
+  // A DX Summit request for `call` on `band` was made at `at` (the guard holds from the moment
+  // it is queued, so that a second spot of the station does not queue behind it).
   void Spotted(std::string_view call, std::string_view band, std::int64_t at);
-  // The requests that left in the last run, from the journal's last rows: each DX Summit row
-  // but a skipped one, whatever the host answered (a request that timed out may well have
-  // reached the cluster), with a callsign and a frequency on a band.
+  // The request made at `at` surely did not reach the cluster, or the host would not take it:
+  // it does not hold the station any more (unless a later one does).
+  void Release(std::string_view call, std::string_view band, std::int64_t at);
+  // The requests of the last run, from the journal's last rows: each DX Summit row whose
+  // outcome says the spot reached the cluster or may have (a request that timed out after it
+  // left may well have), with a callsign and a frequency on a band.
   void Remember(const std::vector<JournalRow>& rows, std::int64_t now);
 
  private:

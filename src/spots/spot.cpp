@@ -1,7 +1,5 @@
 #include "spots/spot.h"
 
-#include <cstdint>
-
 #include "common/band.h"
 #include "common/callsign.h"
 #include "core/text.h"
@@ -9,15 +7,8 @@
 
 namespace spotwright {
 
-namespace {
-
-constexpr long double kHighestHertz = 1e13L;  // above every band, within 64 bits
-
-}  // namespace
-
 std::optional<std::string> BandOfHertz(long double hertz) {
-  if (!(hertz >= 1 && hertz < kHighestHertz)) return std::nullopt;  // NaN too
-  const auto band = AmateurBand(static_cast<std::uint64_t>(hertz + 0.5L));
+  const auto band = AmateurBandRounded(hertz);
   if (!band) return std::nullopt;
   return std::string(*band);
 }

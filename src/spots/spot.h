@@ -42,8 +42,8 @@ Spot ReadSpot(const Form& form);
 Spot MakeSpot(std::u16string_view callsign, std::u16string_view my_call,
               std::u16string_view my_grid, long double hertz);
 
-// The amateur band of a frequency in hertz, rounded to the nearest hertz; nothing off every
-// band, for NaN and for what no band comes near.
+// The amateur band of a frequency in hertz, rounded to the nearest hertz (AmateurBandRounded);
+// nothing off every band, and for NaN.
 std::optional<std::string> BandOfHertz(long double hertz);
 
 }  // namespace spotwright

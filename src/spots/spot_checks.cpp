@@ -5,6 +5,7 @@
 #include "core/text.h"
 #include "core/utc_text.h"
 #include "spots/number_format.h"
+#include "spots/spot_outcome.h"
 
 namespace spotwright {
 namespace {
@@ -14,22 +15,45 @@ std::string ClockUtc(std::int64_t unix_time) {
   return IsoUtcText(unix_time).substr(11, 5) + " UTC";
 }
 
+// The repeat guard's key of a spot, also for one a switched-off gate let through.
+std::string GuardCall(const Spot& spot) {
+  return spot.heard_call ? *spot.heard_call : ToUtf8(spot.callsign);
+}
+std::string GuardBand(const Spot& spot) {
+  return spot.band ? *spot.band : ToUtf8(spot.frequency_kilohertz) + " kHz";
+}
+
 }  // namespace
 
 SkipReason CheckHeardStation(const Spot& spot, const SpottingSettings& settings) {
-  if (!spot.heard_call) return "the Callsign field does not hold a callsign";
-  if (spot.my_base && spot.my_base == spot.heard_base) {
-    return *spot.heard_call + " is your own call (My Call " + *spot.my_call_normalized + ")";
+  if (!spot.heard_call && settings.check_callsign) {
+    return "the Callsign field does not hold a callsign";
   }
-  if (std::find(settings.never_spot.begin(), settings.never_spot.end(), *spot.heard_base) !=
-      settings.never_spot.end()) {
-    return *spot.heard_call + " is on the NeverSpot list of Spotwright.ini";
+  if (spot.heard_call) {
+    if (spot.my_base && spot.my_base == spot.heard_base) {
+      return *spot.heard_call + " is your own call (My Call " + *spot.my_call_normalized + ")";
+    }
+    if (std::find(settings.never_spot.begin(), settings.never_spot.end(), *spot.heard_base) !=
+        settings.never_spot.end()) {
+      return *spot.heard_call + " is on the NeverSpot list of Spotwright.ini";
+    }
   }
-  if (!spot.band) {
+  if (!spot.band && settings.check_bands) {
     return ToUtf8(FormatGeneral(spot.hertz / 1000000)) +
            " MHz is on no amateur band (the Freq field is in MHz)";
   }
   return std::nullopt;
+}
+
+std::string GatesOffNote(const Spot& spot, const SpottingSettings& settings) {
+  const bool callsign_off = !spot.heard_call && !settings.check_callsign;
+  const bool bands_off = !spot.band && !settings.check_bands;
+  if (!callsign_off && !bands_off) return {};
+  return std::string(" (let through with the ") +
+         (callsign_off && bands_off ? "callsign and band checks"
+          : callsign_off            ? "callsign check"
+                                    : "band check") +
+         " off)";
 }
 
 SkipReason SpotChecks::ForPskReporter(const Spot& spot) const {
@@ -56,17 +80,32 @@ SkipReason SpotChecks::ForDxSummitBesidesRepeats(const Spot& spot) const {
 }
 
 SkipReason SpotChecks::RepeatForDxSummit(const Spot& spot) const {
-  if (!spot.heard_call || !spot.band) return std::nullopt;
-  if (const auto last = guard_.LastSpotted(*spot.heard_call, *spot.band, clock_())) {
-    return *spot.heard_call + " was spotted on " + *spot.band + " at " + ClockUtc(*last) +
+  if (const auto last = guard_.LastSpotted(GuardCall(spot), GuardBand(spot), clock_())) {
+    return GuardCall(spot) + " was spotted on " + GuardBand(spot) + " at " + ClockUtc(*last) +
            ", less than " + std::to_string(guard_.minutes()) +
            " minutes ago (RepeatMinutes in Spotwright.ini)";
   }
   return std::nullopt;
 }
 
-void SpotChecks::SentToDxSummit(const Spot& spot) {
-  if (spot.heard_call && spot.band) guard_.Spotted(*spot.heard_call, *spot.band, clock_());
+void SpotChecks::SentToDxSummit(const Spot& spot, std::uint64_t number) {
+  const std::int64_t now = clock_();
+  guard_.Spotted(GuardCall(spot), GuardBand(spot), now);
+  held_[number] = {GuardCall(spot), GuardBand(spot), now};
+}
+
+std::optional<std::u16string> SpotChecks::StuckFrequency() const {
+  if (!bad_frequency_told_) return std::nullopt;
+  return bad_frequency_told_->substr(bad_frequency_told_->find(u'\n') + 1);
+}
+
+void SpotChecks::DxSummitAnswered(std::uint64_t number, const HttpResult& result) {
+  const auto found = held_.find(number);
+  if (found == held_.end()) return;
+  if (!CountsForRepeats(DxSummitArrival(result))) {
+    guard_.Release(found->second.call, found->second.band, found->second.at);
+  }
+  held_.erase(found);
 }
 bool SpotChecks::FirstBadFrequency(std::u16string_view callsign, std::u16string_view frequency) {
   std::u16string told = std::u16string(callsign) + u'\n' + std::u16string(frequency);

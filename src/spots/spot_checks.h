@@ -7,9 +7,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 
+#include "spots/dx_summit_client.h"
 #include "spots/repeat_guard.h"
 #include "spots/spot.h"
 #include "spots/spotting_settings.h"
@@ -19,8 +21,13 @@ namespace spotwright {
 // Nothing: send. Else why not, e.g. "14230 MHz is on no amateur band (the Freq field is in MHz)".
 using SkipReason = std::optional<std::string>;
 
-// The checks both destinations make.
+// The checks both destinations make. With a gate switched off, a spot it would have stopped goes
+// on; a text that is no callsign is then not compared with My Call or NeverSpot either.
 SkipReason CheckHeardStation(const Spot& spot, const SpottingSettings& settings);
+
+// What a journal row of a spot says after its outcome when a switched-off gate let it through:
+// " (let through with the callsign check off)", or nothing.
+std::string GatesOffNote(const Spot& spot, const SpottingSettings& settings);
 
 class SpotChecks {
  public:
@@ -39,10 +46,15 @@ class SpotChecks {
   // Every gate of DX Summit: those of ForDxSummitBesidesRepeats, then the repeat guard.
   SkipReason ForDxSummit(const Spot& spot) const;
   SkipReason ForDxSummitBesidesRepeats(const Spot& spot) const;
-  // Why the repeat guard holds the spot back from DX Summit, if it does.
+  // Why the repeat guard holds the spot back from DX Summit, if it does (also a spot a
+  // switched-off gate let through, by the texts it has).
   SkipReason RepeatForDxSummit(const Spot& spot) const;
-  // A DX Summit request left for `spot`: the guard holds the station on its band from now.
-  void SentToDxSummit(const Spot& spot);
+  // A DX Summit request was made for `spot` (number `number`): the guard holds the station on
+  // its band from now, while the request waits to go as well.
+  void SentToDxSummit(const Spot& spot, std::uint64_t number);
+  // What became of request `number`: one that surely did not reach the cluster, or that the
+  // host would not take, holds the station no longer.
+  void DxSummitAnswered(std::uint64_t number, const HttpResult& result);
 
   // At start-up: the rows of the journal's end (see RepeatGuard::Remember).
   void RememberJournal(const std::vector<JournalRow>& rows) { guard_.Remember(rows, clock_()); }
@@ -50,13 +62,22 @@ class SpotChecks {
   // A frequency that is not a number is told in a box once for each callsign and frequency text:
   // true the first time, false for the retries that follow while neither changes.
   bool FirstBadFrequency(std::u16string_view callsign, std::u16string_view frequency);
-  // The frequency read: the next bad one is told again.
+  // The frequency read (or no spot waits for it any more): the next bad one is told again.
   void FrequencyRead() { bad_frequency_told_.reset(); }
+  // The frequency text a spot waits for while it is no number; nothing when none waits.
+  std::optional<std::u16string> StuckFrequency() const;
 
  private:
   SpottingSettings settings_;
   Clock clock_;
   RepeatGuard guard_;
+  // The requests the guard holds a station for, until their answer: call, band and time.
+  struct Held {
+    std::string call;
+    std::string band;
+    std::int64_t at = 0;
+  };
+  std::map<std::uint64_t, Held> held_;
   std::optional<std::u16string> bad_frequency_told_;
 };
 

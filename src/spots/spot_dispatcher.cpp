@@ -33,7 +33,7 @@ void ToDxSummit(const Spot& spot, std::uint64_t number, const SkipReason& skip,
   }
   ledger.DxSummitRequestMade(number);
   if (!ReportToDxSummit(spot, dx_summit, hosts, number)) ledger.DxSummitRequestWaits(number);
-  checks.SentToDxSummit(spot);
+  checks.SentToDxSummit(spot, number);
 }
 
 void CountSpot(Form& form, ProgramState& state) {
@@ -70,7 +70,9 @@ void SendSpot(Form& form, ProgramState& state, PskReporter& reporter, DxSummitCl
     form.EnableTimer(Timer::SendSpot, false);
     return;
   }
-  if (form.EditText(Edit::Callsign).size() >= kShortestCallsign) {
+  if (form.EditText(Edit::Callsign).size() < kShortestCallsign) {
+    checks.FrequencyRead();  // no spot waits for a frequency any more
+  } else {
     Spot spot;
     try {
       spot = ReadSpot(form);
@@ -83,7 +85,7 @@ void SendSpot(Form& form, ProgramState& state, PskReporter& reporter, DxSummitCl
     }
     checks.FrequencyRead();
     state.FrequencyValue = spot.hertz;
-    const std::uint64_t number = ledger.BeginSpot(spot);
+    const std::uint64_t number = ledger.BeginSpot(spot, GatesOffNote(spot, checks.settings()));
     if (form.IsChecked(CheckBox::PskReporter)) {
       ToPskReporter(spot, number, checks.ForPskReporter(spot), reporter, ledger);
     }
@@ -100,7 +102,7 @@ void SpotAgain(const Spot& spot, Destination destination, Form& form, ProgramSta
                PskReporter& reporter, DxSummitClient& dx_summit, const ServerHosts& hosts,
                SpotChecks& checks, SpotLedger& ledger) {
   if (ledger.closed()) return;
-  const std::uint64_t number = ledger.BeginSpot(spot);
+  const std::uint64_t number = ledger.BeginSpot(spot, GatesOffNote(spot, checks.settings()));
   if (destination == Destination::PskReporter) {
     ToPskReporter(spot, number, checks.ForPskReporter(spot), reporter, ledger);
   } else {

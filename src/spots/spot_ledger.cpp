@@ -19,7 +19,7 @@ std::string ReadableUtc(std::int64_t unix_time) {
 
 }  // namespace
 
-std::uint64_t SpotLedger::BeginSpot(const Spot& spot) {
+std::uint64_t SpotLedger::BeginSpot(const Spot& spot, std::string note) {
   const std::uint64_t number = ++last_spot_;
   // Spots no destination waits on are forgotten; the last one stays for the tooltips.
   for (auto it = spots_.begin(); it != spots_.end();) {
@@ -30,7 +30,7 @@ std::uint64_t SpotLedger::BeginSpot(const Spot& spot) {
     }
     it = needed ? std::next(it) : spots_.erase(it);
   }
-  spots_[number] = {clock_(), spot.callsign, spot.frequency_kilohertz};
+  spots_[number] = {clock_(), spot.callsign, spot.frequency_kilohertz, std::move(note)};
   return number;
 }
 
@@ -47,7 +47,7 @@ void SpotLedger::DxSummitRequestMade(std::uint64_t spot) {
 
 void SpotLedger::DxSummitRequestWaits(std::uint64_t spot) {
   Change(Destination::DxSummit, spot,
-         {OutcomeWord::Waiting, "request not sent yet: earlier ones still out", false});
+         {OutcomeWord::Waiting, "request not sent yet: earlier ones go first", false});
 }
 
 void SpotLedger::Skipped(std::uint64_t spot, Destination destination, const std::string& reason) {
@@ -69,8 +69,22 @@ void SpotLedger::TakePskOutcome(const ReportOutcome& outcome) {
   }
 }
 
-void SpotLedger::TakeDxSummitAnswer(const DxSummitAnswer& answer) {
-  Change(Destination::DxSummit, answer.spot, DxSummitOutcome(answer.result));
+void SpotLedger::TakeDxSummitAnswer(const DxSummitAnswer& answer, int tries,
+                                    std::int64_t gave_up_after_minutes) {
+  Change(Destination::DxSummit, answer.spot,
+         DxSummitFinalOutcome(answer.result, tries, gave_up_after_minutes));
+}
+
+void SpotLedger::DxSummitTriedAgain(std::uint64_t spot, int tries, bool goes_now) {
+  if (!goes_now) return DxSummitRequestWaits(spot);
+  std::string detail = "request sent, no answer yet";
+  if (tries > 1) detail += " (try " + std::to_string(tries) + ")";
+  Change(Destination::DxSummit, spot, {OutcomeWord::Waiting, detail, false});
+}
+
+void SpotLedger::DxSummitRetrying(std::uint64_t spot, const HttpResult& result,
+                                  std::int64_t seconds) {
+  Change(Destination::DxSummit, spot, DxSummitRetryOutcome(result, seconds));
 }
 
 void SpotLedger::Began(Destination destination, std::uint64_t key, std::uint64_t spot,
@@ -91,9 +105,8 @@ void SpotLedger::Change(Destination destination, std::uint64_t key, Outcome outc
   if (found == place.open.end()) return;  // not ours, or settled already
   Open& open = found->second;
   const Outcome before = open.outcome;
-  // A last word after a hold or a retry tells what came before it.
-  if (outcome.settled && outcome.word != OutcomeWord::Sent &&
-      (before.word == OutcomeWord::Held || before.word == OutcomeWord::Failed) &&
+  // A last word after a hold or a failure (one that is retried) tells what came before it.
+  if (outcome.settled && (before.word == OutcomeWord::Held || before.word == OutcomeWord::Failed) &&
       outcome.detail.find(before.detail) == std::string::npos) {
     outcome.detail += " (before that " + before.Text() + ")";
   }
@@ -106,7 +119,7 @@ void SpotLedger::Change(Destination destination, std::uint64_t key, Outcome outc
 
   const SpotMade& spot = spots_.at(open.spot);
   journal_.Write({spot.unix_time, spot.callsign, spot.frequency_khz, DestinationName(destination),
-                  outcome.Text()});
+                  outcome.Text() + spot.note});
   place.open.erase(found);
 }
 
@@ -141,7 +154,8 @@ Glance SpotLedger::LastSpotGlance() const {
     went_anywhere = true;
     switch (place.last_outcome.word) {
       case OutcomeWord::Sent: break;
-      case OutcomeWord::Waiting: waiting = true; break;
+      case OutcomeWord::Waiting:
+      case OutcomeWord::Retrying: waiting = true; break;
       case OutcomeWord::Skipped: skipped = true; break;
       default: return Glance::NotTaken;
     }
@@ -169,8 +183,9 @@ std::u16string SpotLedger::DestinationSummary(Destination destination) const {
     if (place.totals[WordIndex(word)] != 0) text += ", " + total(word);
   }
   text += ", " + total(OutcomeWord::Failed);
-  if (place.totals[WordIndex(OutcomeWord::Waiting)] != 0)
-    text += ", " + total(OutcomeWord::Waiting);
+  for (OutcomeWord word : {OutcomeWord::Retrying, OutcomeWord::Waiting}) {
+    if (place.totals[WordIndex(word)] != 0) text += ", " + total(word);
+  }
   return FromUtf8(text);
 }
 

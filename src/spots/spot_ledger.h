@@ -43,19 +43,27 @@ class SpotLedger {
     observer_ = std::move(observer);
   }
 
-  // A spot being made; returns its number.
-  std::uint64_t BeginSpot(const Spot& spot);
+  // A spot being made; returns its number. `note` follows the outcome in each of its rows that
+  // is not a skip (a gate switched off let it through).
+  std::uint64_t BeginSpot(const Spot& spot, std::string note = {});
   // The spot's seen-callsign report with the number and status it got.
   void PskReportMade(std::uint64_t spot, const SeenCallsignResult& result, bool outcomes_follow);
   void DxSummitRequestMade(std::uint64_t spot);
-  // The spot's request waits for earlier ones still out to end before it goes.
+  // The spot's request waits for earlier ones to end, or to be tried again, before it goes.
   void DxSummitRequestWaits(std::uint64_t spot);
+  // The spot's request went out again (its `tries`th), or after waiting.
+  void DxSummitTriedAgain(std::uint64_t spot, int tries, bool goes_now);
+  // The spot surely did not arrive and is tried again in `seconds`.
+  void DxSummitRetrying(std::uint64_t spot, const HttpResult& result, std::int64_t seconds);
   // The spot was not sent to a ticked destination, on purpose: written at once as
   // "skipped: <reason>".
   void Skipped(std::uint64_t spot, Destination destination, const std::string& reason);
 
   void TakePskOutcome(const ReportOutcome& outcome);
-  void TakeDxSummitAnswer(const DxSummitAnswer& answer);
+  // The answer to the spot's request, final; after `tries` requests, given up when
+  // `gave_up_after_minutes` is not 0.
+  void TakeDxSummitAnswer(const DxSummitAnswer& answer, int tries = 1,
+                          std::int64_t gave_up_after_minutes = 0);
 
   // Writes every open outcome with what is known now; anything arriving later is dropped.
   void CloseAll();
@@ -74,6 +82,7 @@ class SpotLedger {
     std::int64_t unix_time = 0;
     std::u16string callsign;
     std::u16string frequency_khz;
+    std::string note;
   };
   struct Open {
     std::uint64_t spot = 0;
@@ -83,7 +92,7 @@ class SpotLedger {
     std::map<std::uint64_t, Open> open;  // by spot number (DX Summit) or report number (PSK)
     std::optional<std::uint64_t> last_spot;
     Outcome last_outcome;
-    std::array<int, 6> totals{};  // spots by their present word
+    std::array<int, kOutcomeWords> totals{};  // spots by their present word
   };
 
   static std::size_t Index(Destination destination) {

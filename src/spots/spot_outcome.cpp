@@ -24,18 +24,39 @@ std::string RefusalReason(std::uint32_t status) {
   }
 }
 
-// WinHTTP's error codes for the failures an operator can act on.
-std::string RequestError(std::uint32_t error) {
-  switch (error) {
-    case 12007: return "host name not resolved";
-    case 12029: return "could not connect (refused or unreachable)";
-    case 12002: return "timed out";
-    case 12030: return "connection reset or closed";
-    case 12152: return "not a valid HTTP reply";
+constexpr std::uint32_t kNameNotResolved = 12007;  // ERROR_WINHTTP_NAME_NOT_RESOLVED
+constexpr std::uint32_t kCannotConnect = 12029;    // ERROR_WINHTTP_CANNOT_CONNECT
+constexpr std::uint32_t kTimedOut = 12002;         // ERROR_WINHTTP_TIMEOUT
+constexpr std::uint32_t kConnectionReset = 12030;  // ERROR_WINHTTP_CONNECTION_ERROR
+constexpr std::uint32_t kInvalidReply = 12152;     // ERROR_WINHTTP_INVALID_SERVER_RESPONSE
+
+// Why no reply came, for the failures an operator can act on.
+std::string RequestError(const HttpResult& result) {
+  switch (result.error) {
+    case kNameNotResolved: return "host name not resolved";
+    case kCannotConnect: return "could not connect (refused or unreachable)";
+    case kTimedOut:
+      return result.sent ? "timed out waiting for the answer"
+                         : "timed out before the request was sent";
+    case kConnectionReset:
+      return result.sent ? "connection reset or closed before the answer came"
+                         : "connection reset or closed before the request was sent";
+    case kInvalidReply: return "not a valid HTTP reply";
+    case kNoThreadForRequest: return "no thread for the request";
     case 0: return "no reply";
-    default: return "error " + std::to_string(error);
+    default:
+      return "error " + std::to_string(result.error) +
+             (result.sent ? "" : "; the request was not sent");
   }
 }
+
+bool ComeBackLater(std::uint32_t status) { return status == 429 || status == 503; }
+
+// Words a failed row uses only when the request surely did not reach the host.
+constexpr std::string_view kNotArrivedMarks[] = {
+    "host name not resolved",   "could not connect", "before the request was sent",
+    "request was not sent",     "request not sent",  "come back later",
+    "no thread for the request"};
 
 }  // namespace
 
@@ -51,22 +72,66 @@ std::string_view WordText(OutcomeWord word) {
     case OutcomeWord::Refused: return "refused";
     case OutcomeWord::Failed: return "failed";
     case OutcomeWord::Skipped: return "skipped";
+    case OutcomeWord::Retrying: return "retrying";
   }
   return "waiting";
 }
 
 std::string Outcome::Text() const {
   std::string text(WordText(word));
-  if (!detail.empty()) text += ": " + detail;
+  // "retrying in 60 s: ..." reads on from its word.
+  if (!detail.empty()) text += (word == OutcomeWord::Retrying ? " " : ": ") + detail;
   return text;
 }
 
+Arrival DxSummitArrival(const HttpResult& result) {
+  if (result.status >= 200 && result.status < 300) return Arrival::Delivered;
+  if (result.status == 0) {
+    const bool no_connection = result.error == kNameNotResolved || result.error == kCannotConnect;
+    return result.sent && !no_connection ? Arrival::MayHaveArrived : Arrival::SurelyNotArrived;
+  }
+  return ComeBackLater(result.status) ? Arrival::SurelyNotArrived : Arrival::Refused;
+}
+
+bool CountsForRepeats(Arrival arrival) {
+  return arrival == Arrival::Delivered || arrival == Arrival::MayHaveArrived;
+}
+
 Outcome DxSummitOutcome(const HttpResult& result) {
-  if (result.status == 0) return {OutcomeWord::Failed, RequestError(result.error), true};
-  const std::string detail = "HTTP " + std::to_string(result.status);
+  if (result.status == 0) return {OutcomeWord::Failed, RequestError(result), true};
+  std::string detail = "HTTP " + std::to_string(result.status);
   if (result.status >= 200 && result.status < 300) return {OutcomeWord::Sent, detail, true};
-  if (result.status >= 400 && result.status < 500) return {OutcomeWord::Refused, detail, true};
-  return {OutcomeWord::Failed, detail, true};
+  if (result.status >= 300 && result.status < 400) detail += " (redirect not followed)";
+  if (ComeBackLater(result.status))
+    return {OutcomeWord::Failed, detail + " (come back later)", true};
+  return {OutcomeWord::Refused, detail, true};
+}
+
+Outcome DxSummitRetryOutcome(const HttpResult& result, std::int64_t seconds) {
+  return {OutcomeWord::Retrying,
+          "in " + std::to_string(seconds) + " s: " + DxSummitOutcome(result).detail, false};
+}
+
+Outcome DxSummitFinalOutcome(const HttpResult& result, int tries,
+                             std::int64_t gave_up_after_minutes) {
+  Outcome outcome = DxSummitOutcome(result);
+  if (gave_up_after_minutes != 0) {
+    outcome.detail += "; gave up after " + std::to_string(gave_up_after_minutes) + " min, " +
+                      std::to_string(tries) + (tries == 1 ? " try" : " tries");
+  } else if (tries > 1) {
+    const char* suffix = tries == 2 ? "nd" : tries == 3 ? "rd" : "th";
+    outcome.detail += " (" + std::to_string(tries) + suffix + " try)";
+  }
+  return outcome;
+}
+
+bool JournalOutcomeCountsForRepeats(std::string_view outcome) {
+  if (outcome.rfind("sent", 0) == 0) return true;
+  if (outcome.rfind("failed", 0) != 0) return false;  // refused, skipped
+  for (std::string_view mark : kNotArrivedMarks) {
+    if (outcome.find(mark) != std::string_view::npos) return false;
+  }
+  return true;
 }
 
 Outcome PskCallOutcome(std::uint32_t status, bool library_tells_outcomes) {

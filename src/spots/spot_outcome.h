@@ -3,6 +3,7 @@
 // word is not said yet, the outcome is open (waiting, held, or failed with a retry to come).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -18,23 +19,39 @@ enum class Destination { PskReporter, DxSummit };
 // "PSK Reporter" or "DX Summit".
 std::u16string_view DestinationName(Destination destination);
 
-enum class OutcomeWord { Waiting, Sent, Held, Refused, Failed, Skipped };
+enum class OutcomeWord { Waiting, Sent, Held, Refused, Failed, Skipped, Retrying };
+inline constexpr std::size_t kOutcomeWords = 7;
 
-// "waiting", "sent", "held", "refused", "failed", "skipped".
+// "waiting", "sent", "held", "refused", "failed", "skipped", "retrying".
 std::string_view WordText(OutcomeWord word);
 
 struct Outcome {
   OutcomeWord word = OutcomeWord::Waiting;
   std::string detail;    // ASCII
   bool settled = false;  // no later outcome will follow
-  // "sent: HTTP 200".
+  // "sent: HTTP 200"; "retrying in 60 s: could not connect".
   std::string Text() const;
   bool operator==(const Outcome&) const = default;
 };
 
-// The reply of the DX Summit host (or the failure of the request): 2xx sent, 4xx refused,
-// anything else, or no reply, failed.
+// What one DX Summit request tells of its spot: the cluster took it (any 2xx); it may have
+// (the request left, then the answer timed out or the connection broke); it surely did not (no
+// connection, a failure before the request left, or "come back later": 429, 503); or the host
+// would not take it (any other status, a redirect included, which is never followed).
+enum class Arrival { Delivered, MayHaveArrived, SurelyNotArrived, Refused };
+Arrival DxSummitArrival(const HttpResult& result);
+// Only a spot that reached the cluster, or may have, makes the same station a repeat.
+bool CountsForRepeats(Arrival arrival);
+
+// The reply of the DX Summit host (or the failure of the request): sent when delivered, refused
+// when the host would not take it, failed otherwise, each with its reason ("failed: no thread
+// for the request" for one that never left for want of a thread).
 Outcome DxSummitOutcome(const HttpResult& result);
+
+// Whether a DX Summit row of the journal (its outcome text, as DxSummitOutcome and
+// OutcomeAtClose write it, also by earlier versions) says the spot reached the cluster or may
+// have: sent, and every failure but those that say the request surely did not leave.
+bool JournalOutcomeCountsForRepeats(std::string_view outcome);
 
 // What ReporterSeenCallsign's status says at once. 0 is taken: waiting for what the library
 // tells later, or, from a library that tells nothing more, as sent as we can know.
@@ -42,6 +59,14 @@ Outcome PskCallOutcome(std::uint32_t status, bool library_tells_outcomes);
 
 // One outcome read from the library; nullopt for a state it does not know.
 std::optional<Outcome> PskLibraryOutcome(const ReportOutcome& outcome);
+
+// A DX Summit spot that surely did not arrive and is tried again in `seconds`.
+Outcome DxSummitRetryOutcome(const HttpResult& result, std::int64_t seconds);
+// The final DX Summit outcome of a spot after `tries` requests; given up (`gave_up_after_minutes`
+// not 0) when it surely did not arrive and was no longer news: "sent: HTTP 200 (2nd try)",
+// "failed: could not connect (refused or unreachable); gave up after 10 min, 5 tries".
+Outcome DxSummitFinalOutcome(const HttpResult& result, int tries,
+                             std::int64_t gave_up_after_minutes);
 
 // The state a still open outcome is written in when Spotwright closes.
 Outcome OutcomeAtClose(const Outcome& open);

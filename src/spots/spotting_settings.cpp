@@ -24,6 +24,8 @@ SpottingSettings ReadSpottingSettings(ProfileFile& profile) {
   if (minutes && *minutes >= 0 && *minutes <= SpottingSettings::kMaxRepeatMinutes) {
     settings.repeat_minutes = *minutes;
   }
+  settings.check_callsign = ParseBool(profile.ReadString(kSection, u"CheckCallsign", u"")) != false;
+  settings.check_bands = ParseBool(profile.ReadString(kSection, u"CheckBands", u"")) != false;
   return settings;
 }
 

@@ -1,5 +1,6 @@
 // The [Spotting] section of the settings file, read once at start-up and never written: calls
-// never to spot, and how long DX Summit waits before the same station on the same band again.
+// never to spot, how long DX Summit waits before the same station on the same band again, and
+// the two gates an operator may switch off.
 #pragma once
 
 #include <cstdint>
@@ -18,11 +19,16 @@ struct SpottingSettings {
   std::vector<std::string> never_spot;
   // RepeatMinutes: 0 switches the repeat guard off.
   std::int32_t repeat_minutes = kDefaultRepeatMinutes;
+  // CheckCallsign, CheckBands: the gates that let only callsigns, and only frequencies on an
+  // amateur band, go to either destination; only "False" switches one off.
+  bool check_callsign = true;
+  bool check_bands = true;
 };
 
 // NeverSpot is a comma-separated list of calls ("G4XYZ, M0ABC/P"); an entry that is no
 // callsign is left out. RepeatMinutes is a whole number from 0 to 1440; anything else (missing,
-// blank, a word, negative, larger) gives 30.
+// blank, a word, negative, larger) gives 30. CheckCallsign and CheckBands are on unless they
+// read False.
 SpottingSettings ReadSpottingSettings(ProfileFile& profile);
 
 }  // namespace spotwright

@@ -1,5 +1,7 @@
 #include "windows/dll_search_win.h"
 
+#include <string>
+
 namespace spotwright {
 
 namespace {
@@ -22,6 +24,18 @@ DWORD RestrictDllSearch() {
   }
   SetDllDirectoryW(L"");
   return LOAD_WITH_ALTERED_SEARCH_PATH;
+}
+
+void LoadSystemLibraries(DWORD load_flags) {
+  wchar_t folder[MAX_PATH];
+  const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return;
+  for (const wchar_t* name : {L"winhttp.dll", L"msimg32.dll"}) {
+    const std::wstring path = std::wstring(folder, length) + L"\\" + name;
+    // Left loaded: a DLL loaded by name is found among the loaded modules first. A failure
+    // leaves the delayed import to the restricted search.
+    LoadLibraryExW(path.c_str(), nullptr, load_flags);
+  }
 }
 
 }  // namespace spotwright

@@ -18,6 +18,7 @@
 #include "sstv/sstv_launcher.h"
 #include "windows/key_route_win.h"
 #include "windows/program_parts_win.h"
+#include "windows/single_instance_win.h"
 #include "windows/wait_with_messages_win.h"
 #include "windows/window_procedure_win.h"
 
@@ -165,6 +166,8 @@ void MainWindow::OnTimer(UINT_PTR timer_id) {
 }
 
 void MainWindow::OnClose() {
+  // A start from now on waits for this Spotwright to end instead of bringing it forward.
+  MarkClosing(hwnd_);
   // A close request while a close is running, or after, is ignored: the close steps run once.
   if (close_->Run() && !destroyed_) DestroyWindow(hwnd_);
 }
@@ -173,6 +176,7 @@ void MainWindow::OnClose() {
 // here, with no box and within the session's budget. A close that was under way (this message
 // then arrives inside one of its waits or boxes) has its remaining steps run here.
 void MainWindow::OnSessionEnd() {
+  MarkClosing(hwnd_);
   boxes_.Mute();
   desktop_.BoundSendsForSessionEnd();
   close_->RunForSessionEnd();
@@ -181,6 +185,7 @@ void MainWindow::OnSessionEnd() {
 
 void MainWindow::OnDestroy() {
   destroyed_ = true;
+  UnmarkClosing(hwnd_);  // a window's properties go before the window does
   boxes_.SetOwner(nullptr);
   tasks_->Close();  // nothing posted runs once the window has gone
   SetKeyRoute({});
@@ -284,8 +289,13 @@ void MainWindow::FormShow() {
 void MainWindow::TimerTimer() { ReadLogPanel(desktop_, *this, state_); }
 
 void MainWindow::SendSpotTimerTimer() {
-  SendSpot(*this, state_, parts_->reporter, parts_->dx_summit, parts_->hosts, parts_->checks,
-           parts_->ledger);
+  try {
+    SendSpot(*this, state_, parts_->reporter, parts_->dx_summit, parts_->hosts, parts_->checks,
+             parts_->ledger);
+  } catch (...) {
+    parts_->outcome_watch.SpotMade();  // the mark tells of the frequency the spot waits for
+    throw;
+  }
   parts_->outcome_watch.SpotMade();
 }
 

@@ -30,8 +30,12 @@ ProgramParts::ProgramParts(Form& form, ProgramState& state, Desktop& desktop, HI
       ledger(journal, UnixNow),
       checks(ReadSpottingSettings(profile), UnixNow),
       outcome_view(instance, window, layout),
-      outcome_watch(instance, tasks, boxes, ledger, reporter, journal, outcome_view),
-      dx_summit(outcome_watch.Delivery()),
+      // The watch keeps a reference to dx_summit, made just after it; it uses it only once
+      // answers come.
+      outcome_watch(instance, tasks, boxes, ledger, checks, dx_summit, reporter, journal,
+                    outcome_view),
+      dx_summit_requests(outcome_watch.Delivery()),
+      dx_summit(dx_summit_requests, UnixNow),
       windows(instance, window, boxes, *this) {
   journal.SetEnabled(ReadJournalEnabled(profile));
 }
@@ -68,7 +72,7 @@ CloseParts ProgramParts::ForClose(CloseBudget& budget, Desktop& desktop, Program
   };
   parts.write_outcomes = [this] {
     // None of the requests still waiting to go may leave once its row says it did not.
-    dx_summit.DropWaiting();
+    dx_summit_requests.DropWaiting();
     outcome_watch.Close();
   };
   return parts;

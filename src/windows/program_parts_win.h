@@ -19,6 +19,7 @@
 #include "settings/form_storage.h"
 #include "settings/window_placement_win.h"
 #include "spots/dx_summit_client_win.h"
+#include "spots/dx_summit_retries.h"
 #include "spots/psk_reporter.h"
 #include "spots/psk_reporter_library_win.h"
 #include "spots/server_hosts.h"
@@ -65,7 +66,8 @@ class ProgramParts {
   SpotChecks checks;
   SpotOutcomeView outcome_view;
   SpotOutcomeWatch outcome_watch;
-  WinHttpDxSummitClient dx_summit;  // its requests deliver to the watch
+  WinHttpDxSummitClient dx_summit_requests;  // delivers to the watch
+  RetryingDxSummit dx_summit;                // what the spots go through
   SpotHistory history;
   SpotWindows windows;  // last: they act on all the others
 };

@@ -1,31 +1,83 @@
 #include "windows/single_instance_win.h"
 
+#include <string>
+#include <utility>
+
+#include "common/process_list_win.h"
+#include "common/utf8.h"
+#include "common/wide_text_win.h"
 #include "windows/form_layout.h"
 
 namespace spotwright {
 
 namespace {
 
-// The running Spotwright's window, restored if minimised, in front. This process was just
-// started by the operator and so may take the foreground.
-void BringRunningWindowForward() {
-  HWND window = FindWindowW(reinterpret_cast<const wchar_t*>(kWindowClass.data()), nullptr);
-  if (window == nullptr) return;  // still starting up: it comes to the front by itself
-  if (IsIconic(window)) ShowWindow(window, SW_RESTORE);
-  SetForegroundWindow(window);
+// Whether the process runs a Spotwright.exe (the 32- or the 64-bit build).
+bool IsSpotwrightProcess(DWORD process_id) {
+  for (const ProcessEntry& process : ListProcesses()) {
+    if (process.id == process_id) return IsSpotwrightExeName(FromWide(process.exe_name));
+  }
+  return false;
 }
+
+// A running Spotwright's window: of class TfrmMain, which many programs use, so also captioned
+// "Spotwright" and owned by a Spotwright.exe process; and not closing.
+HWND FindRunningWindow() {
+  const auto* window_class = reinterpret_cast<const wchar_t*>(kWindowClass.data());
+  const std::wstring caption = Wide(kWindowCaption);
+  for (HWND window = FindWindowExW(nullptr, nullptr, window_class, caption.c_str());
+       window != nullptr; window = FindWindowExW(nullptr, window, window_class, caption.c_str())) {
+    DWORD process_id = 0;
+    GetWindowThreadProcessId(window, &process_id);
+    if (process_id == GetCurrentProcessId() || GetPropW(window, kClosingProperty) != nullptr) {
+      continue;
+    }
+    if (IsSpotwrightProcess(process_id)) return window;
+  }
+  return nullptr;
+}
+
+class SessionLockWin : public SessionLock {
+ public:
+  bool Claim() override {
+    KernelHandle mutex(CreateMutexW(nullptr, FALSE, kSingleInstanceMutex));
+    const DWORD error = GetLastError();
+    // Access denied: the mutex exists, made by a program running with other rights. A handle
+    // to a mutex that exists is let go at once (by `mutex`), so that it goes with its holder.
+    if (error == ERROR_ALREADY_EXISTS || (!mutex && error == ERROR_ACCESS_DENIED)) return false;
+    held = std::move(mutex);
+    return true;
+  }
+
+  // The window restored if minimised, in front. This process was just started by the operator
+  // and so may take the foreground. The restore is posted, so a Spotwright that does not answer
+  // cannot hold this start up.
+  bool BringRunningForward() override {
+    HWND window = FindRunningWindow();
+    if (window == nullptr) return false;
+    if (IsIconic(window)) ShowWindowAsync(window, SW_RESTORE);
+    SetForegroundWindow(window);
+    return true;
+  }
+
+  std::uint64_t NowMs() override { return GetTickCount64(); }
+  void Sleep(std::uint32_t ms) override { ::Sleep(ms); }
+
+  KernelHandle held;
+};
 
 }  // namespace
 
-std::optional<KernelHandle> ClaimSession() {
-  KernelHandle mutex(CreateMutexW(nullptr, FALSE, kSingleInstanceMutex));
-  const DWORD error = GetLastError();
-  // Access denied: the mutex exists, made by a Spotwright running with other rights.
-  if (error == ERROR_ALREADY_EXISTS || (!mutex && error == ERROR_ACCESS_DENIED)) {
-    BringRunningWindowForward();
-    return std::nullopt;
-  }
-  return mutex;
+SessionClaim ClaimSession() {
+  SessionLockWin lock;
+  const StartDecision decision = DecideStart(lock);
+  return {decision, std::move(lock.held)};
 }
+
+void MarkClosing(HWND window) {
+  SetPropW(window, kClosingProperty, reinterpret_cast<HANDLE>(static_cast<INT_PTR>(1)));
+}
+
+void UnmarkClosing(HWND window) { RemovePropW(window, kClosingProperty); }
 
 }  // namespace spotwright

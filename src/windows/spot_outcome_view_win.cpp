@@ -24,8 +24,10 @@ std::u16string CaptionOf(ControlId id) {
   return {};
 }
 
-// While journal rows wait for their file, the mark says so instead of telling the last spot.
+// While journal rows wait for their file, the mark says so instead of telling the last spot; while
+// a spot waits for a frequency that is a number, that comes first.
 constexpr std::u16string_view kJournalMark = u"CSV!";
+constexpr std::u16string_view kFrequencyMark = u"Freq?";
 
 std::u16string_view MarkText(Glance glance) {
   switch (glance) {
@@ -91,10 +93,16 @@ SpotOutcomeView::~SpotOutcomeView() {
   if (IsWindow(tooltip_)) DestroyWindow(tooltip_);
 }
 
-void SpotOutcomeView::Show(const SpotLedger& ledger) {
-  // Rows waiting for the journal's file are told first, on every tip that tells of outcomes.
+void SpotOutcomeView::Show(const SpotLedger& ledger,
+                           const std::optional<std::u16string>& stuck_frequency) {
+  // A spot waiting for a frequency, then rows waiting for the journal's file, are told first, on
+  // every tip that tells of outcomes.
   const std::optional<std::u16string> journal = ledger.journal().WaitingText();
-  const std::u16string journal_line = journal ? *journal + u" (mark CSV!)\r\n" : u"";
+  std::u16string journal_line = journal ? *journal + u" (mark CSV!)\r\n" : u"";
+  if (stuck_frequency) {
+    journal_line = u"The next spot waits for a frequency: the Freq field reads \"" +
+                   *stuck_frequency + u"\", which is no number (mark Freq?).\r\n" + journal_line;
+  }
   for (const auto& [id, destination] :
        {std::pair{ControlId::cbPSKReporter, Destination::PskReporter},
         std::pair{ControlId::cbDXSummit, Destination::DxSummit}}) {
@@ -106,7 +114,9 @@ void SpotOutcomeView::Show(const SpotLedger& ledger) {
       std::u16string(kCountTip) + journal_line + std::u16string(GlanceLine(glance));
   SetTip(ControlOf(IdOf(ControlId::Label6)), count_tip);
   SetTip(ControlOf(IdOf(ControlId::lbSpots)), count_tip);
-  const std::u16string mark(journal ? kJournalMark : MarkText(glance));
+  const std::u16string mark(stuck_frequency ? kFrequencyMark
+                            : journal       ? kJournalMark
+                                            : MarkText(glance));
   if (mark != mark_) {
     mark_ = mark;
     const RECT area = MarkArea();
@@ -166,7 +176,7 @@ RECT SpotOutcomeView::MarkArea() const {
   const int height = label.bottom - label.top;
   RECT area = label;
   area.right = label.left - height / 3;
-  area.left = area.right - 3 * height;  // room for the widest marks, skip and CSV!
+  area.left = area.right - 4 * height;  // room for the widest marks, Freq?, skip and CSV!
   if (area.left < 0) area.left = 0;
   return area;
 }

@@ -24,8 +24,9 @@ class SpotOutcomeView {
   SpotOutcomeView(const SpotOutcomeView&) = delete;
   SpotOutcomeView& operator=(const SpotOutcomeView&) = delete;
 
-  // Brings the tooltips and the mark up to date with the ledger.
-  void Show(const SpotLedger& ledger);
+  // Brings the tooltips and the mark up to date with the ledger, and with the frequency text a
+  // spot waits for while it is no number (the mark Freq?).
+  void Show(const SpotLedger& ledger, const std::optional<std::u16string>& stuck_frequency);
   // At the end of the start-up: whether MMSSTV is being read. From then on PollingChanged
   // follows the poll timer.
   void StartChecked(bool polling);

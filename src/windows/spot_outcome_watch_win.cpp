@@ -1,5 +1,6 @@
 #include "windows/spot_outcome_watch_win.h"
 
+#include <algorithm>
 #include <ctime>
 
 #include "core/text.h"
@@ -13,16 +14,20 @@ namespace {
 constexpr wchar_t kWatchClass[] = L"SpotwrightOutcomeWatch";
 constexpr UINT_PTR kLibraryTimerId = 1;
 constexpr UINT_PTR kJournalRetryTimerId = 2;
+constexpr UINT_PTR kSpotRetryTimerId = 3;
 constexpr unsigned kLibraryReadMs = 1000;
 
 }  // namespace
 
 SpotOutcomeWatch::SpotOutcomeWatch(HINSTANCE instance, UiTasks& tasks, MessageBoxes& boxes,
-                                   SpotLedger& ledger, PskReporter& reporter, SpotJournal& journal,
-                                   SpotOutcomeView& view)
+                                   SpotLedger& ledger, SpotChecks& checks,
+                                   RetryingDxSummit& retrying, PskReporter& reporter,
+                                   SpotJournal& journal, SpotOutcomeView& view)
     : tasks_(tasks),
       boxes_(boxes),
       ledger_(ledger),
+      checks_(checks),
+      retrying_(retrying),
       reporter_(reporter),
       journal_(journal),
       view_(view) {
@@ -39,7 +44,7 @@ SpotOutcomeWatch::SpotOutcomeWatch(HINSTANCE instance, UiTasks& tasks, MessageBo
           Update();
         });
       });
-  view_.Show(ledger_);
+  view_.Show(ledger_, checks_.StuckFrequency());
 }
 
 SpotOutcomeWatch::~SpotOutcomeWatch() {
@@ -53,7 +58,10 @@ DxSummitDelivery SpotOutcomeWatch::Delivery() {
   };
 }
 
-void SpotOutcomeWatch::SpotMade() { Update(); }
+void SpotOutcomeWatch::SpotMade() {
+  KeepRetryTimer();
+  Update();
+}
 
 void SpotOutcomeWatch::AwaitAnswers(std::chrono::milliseconds longest) {
   if (closed_) return;
@@ -67,6 +75,7 @@ void SpotOutcomeWatch::Close() {
   // The answers that came back and wait to be taken, then the library's last words.
   tasks_.RunPending();
   closed_ = true;
+  KeepRetryTimer();
   ReadLibraryOutcomes();
   ledger_.CloseAll();
   const auto lost = journal_.Close(static_cast<std::int64_t>(std::time(nullptr)));
@@ -80,6 +89,8 @@ LRESULT SpotOutcomeWatch::HandleMessage(HWND window, UINT message, WPARAM wparam
     ReadLibraryOutcomes();
   } else if (wparam == kJournalRetryTimerId) {
     journal_.Retry();
+  } else if (wparam == kSpotRetryTimerId) {
+    SendDueSpots();
   }
   Update();
   return 0;
@@ -87,8 +98,34 @@ LRESULT SpotOutcomeWatch::HandleMessage(HWND window, UINT message, WPARAM wparam
 
 void SpotOutcomeWatch::TakeAnswer(const DxSummitAnswer& answer) {
   if (closed_) return;
-  ledger_.TakeDxSummitAnswer(answer);
+  const RetryingDxSummit::Verdict verdict = retrying_.Answered(answer);
+  if (verdict.final) {
+    checks_.DxSummitAnswered(answer.spot, answer.result);
+    ledger_.TakeDxSummitAnswer(answer, verdict.tries,
+                               verdict.gave_up ? RetryingDxSummit::kNewsSeconds / 60 : 0);
+  } else {
+    ledger_.DxSummitRetrying(answer.spot, answer.result, verdict.retry_in);
+  }
+  KeepRetryTimer();
   Update();
+}
+
+void SpotOutcomeWatch::SendDueSpots() {
+  KillTimer(window_, kSpotRetryTimerId);
+  for (const RetryingDxSummit::Sent& sent : retrying_.SendDue()) {
+    ledger_.DxSummitTriedAgain(sent.spot, sent.tries, sent.goes_now);
+  }
+  KeepRetryTimer();
+}
+
+void SpotOutcomeWatch::KeepRetryTimer() {
+  const auto due = retrying_.NextDue();
+  if (!due || closed_ || window_ == nullptr) {
+    if (window_ != nullptr) KillTimer(window_, kSpotRetryTimerId);
+    return;
+  }
+  const std::int64_t seconds = std::max<std::int64_t>(0, *due - std::time(nullptr));
+  SetTimer(window_, kSpotRetryTimerId, static_cast<UINT>(seconds * 1000 + 200), nullptr);
 }
 
 void SpotOutcomeWatch::ReadLibraryOutcomes() {
@@ -114,7 +151,7 @@ void SpotOutcomeWatch::Update() {
   // Rows that wait for their file are tried again now and then, not only with the next row.
   KeepTimer(kJournalRetryTimerId, kJournalRetryMs, !closed_ && journal_.RowsWaiting() != 0,
             retrying_journal_);
-  view_.Show(ledger_);
+  view_.Show(ledger_, checks_.StuckFrequency());
 }
 
 }  // namespace spotwright

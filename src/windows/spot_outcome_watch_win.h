@@ -1,4 +1,5 @@
-// Follows the spots' outcomes on the window's thread. DX Summit answers, and the library's word
+// Follows the spots' outcomes on the window's thread. DX Summit answers (with the next try of a
+// spot that surely did not arrive, at the time RetryingDxSummit gives), and the library's word
 // that it has PSK Reporter outcomes to read, come back as tasks posted to the window's thread (a
 // library too old to tell is read by a timer instead, while it owes outcomes). Each change goes
 // to the ledger
@@ -16,7 +17,9 @@
 
 #include "journal/spot_journal.h"
 #include "spots/dx_summit_client.h"
+#include "spots/dx_summit_retries.h"
 #include "spots/psk_reporter.h"
+#include "spots/spot_checks.h"
 #include "spots/spot_ledger.h"
 #include "windows/message_boxes_win.h"
 #include "windows/spot_outcome_view_win.h"
@@ -29,8 +32,10 @@ class SpotOutcomeWatch {
   // How often journal rows that wait for their file are tried again (and with each new row).
   static constexpr unsigned kJournalRetryMs = 30000;
 
+  // `retrying` is only kept here, not used, until answers come.
   SpotOutcomeWatch(HINSTANCE instance, UiTasks& tasks, MessageBoxes& boxes, SpotLedger& ledger,
-                   PskReporter& reporter, SpotJournal& journal, SpotOutcomeView& view);
+                   SpotChecks& checks, RetryingDxSummit& retrying, PskReporter& reporter,
+                   SpotJournal& journal, SpotOutcomeView& view);
   ~SpotOutcomeWatch();
   SpotOutcomeWatch(const SpotOutcomeWatch&) = delete;
   SpotOutcomeWatch& operator=(const SpotOutcomeWatch&) = delete;
@@ -52,6 +57,9 @@ class SpotOutcomeWatch {
 
  private:
   void TakeAnswer(const DxSummitAnswer& answer);
+  // Sends the DX Summit spots whose next try has come, and sets the timer for the next one.
+  void SendDueSpots();
+  void KeepRetryTimer();
   void ReadLibraryOutcomes();
   void Update();
   void KeepTimer(UINT_PTR id, unsigned interval_ms, bool wanted, bool& running);
@@ -59,6 +67,8 @@ class SpotOutcomeWatch {
   UiTasks& tasks_;
   MessageBoxes& boxes_;
   SpotLedger& ledger_;
+  SpotChecks& checks_;
+  RetryingDxSummit& retrying_;
   PskReporter& reporter_;
   SpotJournal& journal_;
   SpotOutcomeView& view_;

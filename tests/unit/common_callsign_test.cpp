@@ -1,5 +1,4 @@
 #include "common/callsign.h"
-#include "common/band.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +30,10 @@ TEST(CallsignTest, RealCallsAreTakenAndJunkIsNot) {
       {"GB70ABC", "GB70ABC", "GB70ABC"},
       {"TM100X", "TM100X", "TM100X"},
       {"K1A", "K1A", "K1A"},
+      {"K1ABCD", "K1ABCD", "K1ABCD"},  // a suffix of four letters
+      {"K1ABCD/P", "K1ABCD/P", "K1ABCD"},
+      {"G0ABC", "G0ABC", "G0ABC"},
+      {"G0ABC/P", "G0ABC/P", "G0ABC"},
       {"VK2XYZ/MM", "VK2XYZ/MM", "VK2XYZ"},
       {"G0ABC/QRP", "G0ABC/QRP", "G0ABC"},
       {"2E0ABC", "2E0ABC", "2E0ABC"},
@@ -41,6 +44,10 @@ TEST(CallsignTest, RealCallsAreTakenAndJunkIsNot) {
       {"QRZ?", std::nullopt, std::nullopt},
       {"CQ", std::nullopt, std::nullopt},
       {"123", std::nullopt, std::nullopt},
+      {"5NN", std::nullopt, std::nullopt},  // a report: digits and letters, but no prefix
+      {"1ABC", std::nullopt, std::nullopt},
+      {"1ABC/P", std::nullopt, std::nullopt},
+      {"59NN", std::nullopt, std::nullopt},
       {"K1 ABC", std::nullopt, std::nullopt},
       {"K1ABC/", std::nullopt, std::nullopt},
       {"/P", std::nullopt, std::nullopt},
@@ -70,31 +77,23 @@ TEST(CallsignTest, RealCallsAreTakenAndJunkIsNot) {
   }
 }
 
-struct BandCase {
-  std::uint64_t hertz;
-  std::optional<std::string_view> band;
-};
-
-TEST(BandTest, OnlyFrequenciesInsideABandHaveOne) {
-  const BandCase cases[] = {
-      {14'000'000, "20m"},
-      {14'350'000, "20m"},
-      {13'999'999, std::nullopt},
-      {14'350'001, std::nullopt},
-      {3'845'000, "80m"},
-      {7'171'000, "40m"},
-      {28'680'000, "10m"},
-      {145'500'000, "2m"},
-      {10'489'540'000, "3cm"},
-      {14'230'000'000, std::nullopt},  // 14230 typed into a field of megahertz
-      {14'230'000, "20m"},
-      {0, std::nullopt},
-      {1'000'000'000, std::nullopt},
-      {135'700, "2200m"},
-      {24'250'000'000, "1.2cm"},
-      {24'250'000'001, std::nullopt},
+// My Call against the call heard: the same station whatever portable marks either carries.
+TEST(CallsignTest, TheSameStationHasTheSameCallsignProper) {
+  const struct {
+    const char* mine;
+    const char* heard;
+    bool same;
+  } cases[] = {
+      {"G0ABC/P", "G0ABC", true},  {"G0ABC", "G0ABC/P", true},   {"F/G0ABC", "G0ABC/QRP", true},
+      {"g0abc/p", "G0ABC", true},  {"K1ABCD/P", "K1ABCD", true}, {"G0ABC/P", "G0ABD", false},
+      {"G0ABC/P", "M0ABC", false}, {"K1ABC/P", "K1AB", false},   {"VP2E/K1ABC", "VP2E", false},
   };
-  for (const BandCase& c : cases) EXPECT_EQ(AmateurBand(c.hertz), c.band) << c.hertz;
+  for (const auto& c : cases) {
+    const auto mine = BaseCallsign(c.mine);
+    const auto heard = BaseCallsign(c.heard);
+    ASSERT_TRUE(mine && heard) << c.mine << " " << c.heard;
+    EXPECT_EQ(*mine == *heard, c.same) << c.mine << " " << c.heard;
+  }
 }
 
 }  // namespace

@@ -33,8 +33,8 @@ TEST(SpotAgainTest, OnlyFailedRefusedOrSkippedLinesGoAgainAndOnlyADxSummitRepeat
   settings.never_spot = {"M0CLB"};
   std::int64_t now = kNow - 600;
   SpotChecks checks(settings, [&] { return now; });
-  checks.SentToDxSummit(MakeSpot(u"K1ABC", u"DL1ABC", u"JO31", 14230000));
-  checks.SentToDxSummit(MakeSpot(u"M0CLB", u"DL1ABC", u"JO31", 14230000));
+  checks.SentToDxSummit(MakeSpot(u"K1ABC", u"DL1ABC", u"JO31", 14230000), 1);
+  checks.SentToDxSummit(MakeSpot(u"M0CLB", u"DL1ABC", u"JO31", 14230000), 2);
   now = kNow;
 
   using Step = SpotAgainPlan::Step;
@@ -142,7 +142,7 @@ class Spotting {
 TEST(SpotAgainTest, AFailedDxSummitSpotGoesAgainToDxSummitOnlyOnceTheRepeatIsConfirmed) {
   Spotting spotting;
   spotting.Spot(u"F4XYZ/P");
-  spotting.ledger.TakeDxSummitAnswer({1, {0, 12002}});  // timed out: it may have arrived
+  spotting.ledger.TakeDxSummitAnswer({1, {0, 12002, true}});  // timed out: it may have arrived
   ASSERT_EQ(spotting.dx_summit.sent.size(), 1u);
   ASSERT_EQ(spotting.library.SeenCallsigns().size(), 1u);
   spotting.clock += 120;
@@ -167,7 +167,7 @@ TEST(SpotAgainTest, AFailedDxSummitSpotGoesAgainToDxSummitOnlyOnceTheRepeatIsCon
   EXPECT_EQ(lines[0]->outcome, "sent: HTTP 200");
   EXPECT_EQ(lines[0]->unix_time, kNow + 120);
   EXPECT_EQ(lines[1]->destination, "DX Summit");
-  EXPECT_EQ(lines[1]->outcome, "failed: timed out");  // the first line stays as it was
+  EXPECT_EQ(lines[1]->outcome, "failed: timed out waiting for the answer");  // stays as it was
   EXPECT_EQ(spotting.file.Lines().back(),
             "2026-12-27T15:48:12Z,F4XYZ/P,14230.5,DX Summit,sent: HTTP 200");
 }

@@ -110,14 +110,14 @@ TEST(SpotHistoryTest,
 
   // The outcomes arrive: each changes its own line, in place, and adds none.
   const std::uint64_t before = session.history.revision();
-  session.ledger.TakeDxSummitAnswer({1, {0, 12002}});
+  session.ledger.TakeDxSummitAnswer({1, {0, 12002, true}});
   session.ledger.TakePskOutcome({2, PSK_OUTCOME_REFUSED, 9, 0});
   EXPECT_GT(session.history.revision(), before);
   const auto lines = Cells(session.history.Lines(HistoryFilter::All, u""));
   ASSERT_EQ(lines.size(), 8u);
   EXPECT_EQ(lines[1][5],
             "refused: status 9, that callsign was reported on that band within the hour");
-  EXPECT_EQ(lines[2][5], "failed: timed out");
+  EXPECT_EQ(lines[2][5], "failed: timed out waiting for the answer");
   EXPECT_EQ(lines[0][5], "waiting: request sent, no answer yet");
 }
 

@@ -13,13 +13,17 @@ namespace spotwright {
 namespace {
 
 TEST(JournalTailTest, TimesReadBackAsTheJournalWritesThem) {
-  for (const std::int64_t t : {std::int64_t{0}, std::int64_t{951782400}, std::int64_t{1798386372},
-                               std::int64_t{4107542399}, std::int64_t{4107542400}}) {
+  for (const std::int64_t t :
+       {std::int64_t{0}, std::int64_t{951782400}, std::int64_t{1798386372},
+        std::int64_t{4107542399}, std::int64_t{4107542400}, std::int64_t{1709208000}}) {
     EXPECT_EQ(ParseIsoUtc(IsoUtcText(t)), t) << IsoUtcText(t);
   }
   for (const char* text : {"", "2026-12-27T15:46:12", "2026-12-27 15:46:12Z",
                            "2026-13-27T15:46:12Z", "2026-12-27T24:00:00Z", "2026-12-27T15:46:1xZ",
-                           "'2026-12-27T15:46:12Z", "2026-12-27T15:46:12Z "}) {
+                           "'2026-12-27T15:46:12Z", "2026-12-27T15:46:12Z ",
+                           // days that do not exist, no day of the next month
+                           "2023-02-29T12:00:00Z", "2100-02-29T00:00:00Z", "2026-04-31T00:00:00Z",
+                           "2026-02-31T00:00:00Z"}) {
     EXPECT_EQ(ParseIsoUtc(text), std::nullopt) << text;
   }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
 #include <limits>
 #include <locale>
 #include <string>
@@ -48,6 +49,11 @@ TEST(NumberFormatTest, FormatGeneralWritesTheShortestTextOfFifteenDigits) {
       {1.5e-6L, "1.5E-6"},
       {-1.5e-6L, "-1.5E-6"},
       {1e-300L, "1E-300"},
+      // Exactly halfway at the 15th digit: to the even digit.
+      {1000000000000005.0L, "1E+15"},
+      {1000000000000015.0L, "1.00000000000002E+15"},
+      {4.9406564584124654e-324L, "4.94065645841247E-324"},  // the smallest double
+      {1.7976931348623157e308L, "1.79769313486232E+308"},   // the largest
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ToUtf8(FormatGeneral(c.value)), c.expected)
@@ -75,6 +81,55 @@ TEST(NumberFormatTest, ParseFloatReadsDecimalNumbers) {
   for (const auto& c : cases) {
     EXPECT_DOUBLE_EQ(static_cast<double>(ParseFloat(c.text)), static_cast<double>(c.expected))
         << ToUtf8(c.text);
+  }
+}
+
+TEST(NumberFormatTest, ParseFloatRoundsToTheNearestDoubleHoweverLongTheText) {
+  struct LongCase {
+    std::u16string text;
+    long double expected;
+  };
+  const std::u16string hundreds_of_zeros(900, u'0');
+  const LongCase cases[] = {
+      // 2^53 + 1 lies halfway between two doubles: to the even one, unless any digit is above.
+      {u"9007199254740993", 9007199254740992.0L},
+      {u"9007199254740993.000000000001", 9007199254740994.0L},
+      {u"9007199254740993." + hundreds_of_zeros + u"1", 9007199254740994.0L},
+      {u"9007199254740993." + hundreds_of_zeros, 9007199254740992.0L},
+      {u"1" + hundreds_of_zeros + u"e-900", 1},
+      {u"0." + hundreds_of_zeros + u"1e901", 1},
+      {u"0000.0001e4", 1},
+      {u"0e999999999999999999999999", 0},
+      {u"-0.000", 0},
+      {u"1.7976931348623157e308", 1.7976931348623157e308L},
+      {u"1.7976931348623158e308", 1.7976931348623157e308L},  // rounds down to the largest
+      {u"2.2250738585072014e-308", 2.2250738585072014e-308L},
+      {u"1e-310", 1e-310L},                   // below the normal doubles
+      {u"3e-324", 4.9406564584124654e-324L},  // rounds up to the smallest
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(static_cast<double>(ParseFloat(c.text)), static_cast<double>(c.expected))
+        << ToUtf8(c.text).substr(0, 40);
+  }
+  EXPECT_TRUE(std::signbit(ParseFloat(u"-0")));
+  EXPECT_FALSE(std::signbit(ParseFloat(u"+0")));
+}
+
+TEST(NumberFormatTest, ParseFloatRefusesNumbersBeyondTheDoubleRange) {
+  const std::u16string hundreds_of_zeros(900, u'0');
+  const std::u16string cases[] = {
+      u"1.7976931348623159e308",
+      u"1e309",
+      u"-1e309",
+      u"1e-400",
+      u"2.4e-324",  // rounds to zero
+      u"1e99999999999999999999999",
+      u"1e-99999999999999999999999",
+      u"0." + hundreds_of_zeros + u"1e-300",
+      u"1" + hundreds_of_zeros + u"e-500",
+  };
+  for (const auto& text : cases) {
+    EXPECT_THROW(ParseFloat(text), UserError) << ToUtf8(text).substr(0, 40);
   }
 }
 

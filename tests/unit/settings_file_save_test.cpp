@@ -20,7 +20,9 @@ struct PowerCut {};
 // A disk that loses, in a power cut, whatever had not reached it: a file's content reaches it
 // when the file is flushed; a new name when its file is flushed; a rename at once (it is made
 // with write-through) but not the content of the file renamed. Every operation is a step, and
-// the power can be cut before any of them.
+// the power can be cut before any of them. The settings file itself (kPath) can be written in
+// place unless `file_writable` is false; a folder that takes no new file ("copy" failing)
+// refuses to make it when it is missing.
 class DiskModel : public SettingsFileOperations {
  public:
   DiskModel() {
@@ -32,8 +34,10 @@ class DiskModel : public SettingsFileOperations {
   // The power goes after this many more steps.
   std::optional<int> steps_until_cut;
   int steps = 0;
-  // An operation of this name fails ("copy", "write", "flush", "replace").
+  // An operation on the copy of this name fails ("copy", "write", "flush", "replace"); "copy"
+  // stands for a folder that takes no new file.
   std::string failing;
+  bool file_writable = true;
 
   // The file's content as the program reads it now; nullopt when it does not exist.
   std::optional<std::string> Content(std::u16string_view path) const {
@@ -60,17 +64,23 @@ class DiskModel : public SettingsFileOperations {
     names_[std::u16string(copy)] = next_file_++;
     return true;
   }
-  bool WriteKey(std::u16string_view copy, std::u16string_view, std::u16string_view key,
+  bool WriteKey(std::u16string_view path, std::u16string_view, std::u16string_view key,
                 std::u16string_view value) override {
-    if (!Step() || failing == "write") return false;
-    files_.at(names_.at(std::u16string(copy))).written += ToUtf8(key) + "=" + ToUtf8(value) + "\n";
+    if (!Step() || !Writable(path, "write")) return false;
+    const std::u16string name(path);
+    if (names_.count(name) == 0) {
+      if (failing == "copy") return false;  // the folder takes no new file
+      files_[next_file_] = {"", ""};
+      names_[name] = next_file_++;
+    }
+    files_.at(names_.at(name)).written += ToUtf8(key) + "=" + ToUtf8(value) + "\n";
     return true;
   }
-  bool Flush(std::u16string_view copy) override {
-    if (!Step() || failing == "flush") return false;
-    const int file = names_.at(std::u16string(copy));
+  bool Flush(std::u16string_view path) override {
+    if (!Step() || !Writable(path, "flush")) return false;
+    const int file = names_.at(std::u16string(path));
     files_.at(file).on_disk = files_.at(file).written;
-    names_on_disk_[std::u16string(copy)] = file;
+    names_on_disk_[std::u16string(path)] = file;
     return true;
   }
   bool Replace(std::u16string_view copy, std::u16string_view file) override {
@@ -93,6 +103,10 @@ class DiskModel : public SettingsFileOperations {
     std::string written;  // what the program wrote
     std::string on_disk;  // what of it has reached the disk
   };
+
+  bool Writable(std::u16string_view path, std::string_view operation) const {
+    return path == kPath ? file_writable : failing != operation;
+  }
 
   // False once the power is gone: nothing happens any more.
   bool Step() {
@@ -175,6 +189,7 @@ TEST(SettingsFileSave, AStepThatFailsLeavesTheOldFileAndNoCopy) {
     SCOPED_TRACE(failing);
     DiskModel disk;
     disk.failing = failing;
+    disk.file_writable = false;  // nor can it be written in place
     {
       SettingsFileSave save(disk, kPath, 4242);
       EXPECT_FALSE(Save(save));
@@ -183,6 +198,37 @@ TEST(SettingsFileSave, AStepThatFailsLeavesTheOldFileAndNoCopy) {
     EXPECT_EQ(disk.Content(kPath), kOld);
     EXPECT_EQ(disk.ContentAfterPowerCut(kPath), kOld);
     EXPECT_EQ(disk.Names(), std::vector<std::u16string>{kPath});
+  }
+}
+
+TEST(SettingsFileSave, WhereNoCopyCanTakeTheFilesPlaceTheFileIsWrittenInPlaceAndFlushed) {
+  struct Case {
+    std::string failing;  // the step of the copy's way that fails
+    bool file_exists;
+    bool saved;  // and then flushed; else the file is as it was
+  };
+  const std::vector<Case> cases = {
+      {"copy", true, true},     // a folder that takes no new file
+      {"replace", true, true},  // one whose files may not be replaced
+      {"copy", false, false},   // no file yet, and the folder takes none
+      {"write", true, false},   // a disk that fails is not written on in place
+      {"flush", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.failing + (c.file_exists ? "" : ", no file"));
+    DiskModel disk;
+    if (!c.file_exists) disk.Remove(kPath);
+    disk.failing = c.failing;
+    {
+      SettingsFileSave save(disk, kPath, 4242);
+      EXPECT_EQ(Save(save), c.saved);
+      EXPECT_EQ(save.ReadPath(), kPath);
+    }
+    const std::optional<std::string> old = c.file_exists ? std::optional(kOld) : std::nullopt;
+    EXPECT_EQ(disk.Content(kPath), c.saved ? kNew : old);
+    EXPECT_EQ(disk.ContentAfterPowerCut(kPath), c.saved ? kNew : old);
+    EXPECT_EQ(disk.Names(),
+              c.file_exists ? std::vector<std::u16string>{kPath} : std::vector<std::u16string>{});
   }
 }
 

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <memory>
@@ -177,6 +179,62 @@ TEST(BackgroundRequestsTest, PiecesStillWaitingWhenTheOwnerGoesNeverStart) {
   std::this_thread::sleep_for(100ms);
   EXPECT_TRUE(*first_done);
   EXPECT_FALSE(*later_ran);
+}
+
+// Starts threads as RunAsync does, except the calls numbered in `failing` (from 0), which get
+// no thread.
+ThreadStarter StarterFailing(std::vector<int> failing) {
+  auto calls = std::make_shared<int>(0);
+  return [calls, failing](std::function<void()> work) {
+    const int call = (*calls)++;
+    if (std::find(failing.begin(), failing.end(), call) != failing.end()) return false;
+    return RunAsync(std::move(work));
+  };
+}
+
+TEST(BackgroundRequestsTest, WorkThatGetsNoThreadIsReportedAtOnceAndNeverRuns) {
+  // Which thread starts fail, and which of three pieces (two at once, the third waiting) must
+  // then be reported as having no thread.
+  struct Case {
+    std::vector<int> failing;
+    std::vector<int> without_thread;
+  };
+  const std::vector<Case> cases = {
+      {{0}, {0}},              // the first piece; the next one starts in its place
+      {{1}, {1}},              // the second, beside a running first
+      {{0, 1, 2}, {0, 1, 2}},  // none ever gets a thread: nothing waits either
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.failing));
+    BackgroundRequests requests(2, StarterFailing(c.failing));
+    Gate gate;
+    StartLog log;
+    std::vector<int> reported;
+    for (int piece = 0; piece < 3; ++piece) {
+      const auto caller = std::this_thread::get_id();
+      requests.Run(
+          [piece, &log, opened = gate.opened] {
+            log.Add(piece);
+            opened.wait();
+          },
+          [&reported, piece, caller] {
+            EXPECT_EQ(std::this_thread::get_id(), caller);
+            reported.push_back(piece);
+          });
+    }
+    EXPECT_EQ(reported, c.without_thread);  // at once, before Run returned
+    gate.open.set_value();
+    EXPECT_TRUE(requests.WaitForAll(5s));
+    EXPECT_EQ(requests.Running(), 0);
+    EXPECT_EQ(requests.Waiting(), 0);
+    // Every piece either ran or was reported, never both.
+    std::vector<int> ran = log.Seen();
+    std::sort(ran.begin(), ran.end());
+    std::vector<int> all = ran;
+    all.insert(all.end(), reported.begin(), reported.end());
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(all, (std::vector<int>{0, 1, 2}));
+  }
 }
 
 }  // namespace

@@ -56,6 +56,12 @@ TEST(SpotChecksTest, BothDestinationsSkipJunkOwnCallsNeverSpotCallsAndFrequencie
       {u"K1ABC", u"-7", "-7 MHz is on no amateur band (the Freq field is in MHz)"},
       {u"K1ABC", u"1e3", "1000 MHz is on no amateur band (the Freq field is in MHz)"},
       {u"K1ABC", u"1e300", "1E+300 MHz is on no amateur band (the Freq field is in MHz)"},
+      // Band edges typed in megahertz: the hertz are rounded to the nearest, not cut.
+      {u"K1ABC", u"10.1", std::nullopt},
+      {u"K1ABC", u"5.06", std::nullopt},
+      {u"K1ABC", u"0.472", std::nullopt},
+      {u"K1ABC", u"0.1357", std::nullopt},
+      {u"K1ABC", u"7.3", std::nullopt},
   };
   for (const HeardCase& c : cases) {
     const Spot spot = SpotOf(c.callsign, c.megahertz);
@@ -64,6 +70,23 @@ TEST(SpotChecksTest, BothDestinationsSkipJunkOwnCallsNeverSpotCallsAndFrequencie
     SpotChecks checks(settings, [] { return kNow; });
     EXPECT_EQ(checks.ForPskReporter(spot), c.skip) << ToUtf8(c.callsign);
     EXPECT_EQ(checks.ForDxSummit(spot), c.skip) << ToUtf8(c.callsign);
+  }
+}
+
+// My Call with a portable mark or a country in front is the same station as its callsign proper.
+TEST(SpotChecksTest, MyCallInAnyFormIsTheOperatorsOwnCall) {
+  const struct {
+    const char16_t* my_call;
+    const char16_t* heard;
+    std::optional<std::string> skip;
+  } cases[] = {
+      {u"G0ABC/P", u"G0ABC", "G0ABC is your own call (My Call G0ABC/P)"},
+      {u"F/G0ABC", u"G0ABC/M", "G0ABC/M is your own call (My Call F/G0ABC)"},
+      {u"G0ABC/P", u"G0ABD", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CheckHeardStation(SpotOf(c.heard, u"14.230", c.my_call), {}), c.skip)
+        << ToUtf8(c.my_call) << " hearing " << ToUtf8(c.heard);
   }
 }
 
@@ -89,7 +112,7 @@ TEST(SpotChecksTest, DxSummitGetsAStationOnABandOnceInTheRepeatWindow) {
   std::int64_t now = kNow;
   SpotChecks checks({}, [&] { return now; });
   const Spot k1_20m = SpotOf(u"K1ABC", u"14.230");
-  checks.SentToDxSummit(k1_20m);
+  checks.SentToDxSummit(k1_20m, 1);
 
   const std::string repeat =
       "K1ABC was spotted on 20m at 15:46 UTC, less than 30 minutes ago (RepeatMinutes in "
@@ -108,11 +131,50 @@ TEST(SpotChecksTest, DxSummitGetsAStationOnABandOnceInTheRepeatWindow) {
   EXPECT_EQ(checks.ForDxSummit(k1_20m), std::nullopt);
 
   // Sent again: the window starts again from then.
-  checks.SentToDxSummit(k1_20m);
+  checks.SentToDxSummit(k1_20m, 2);
   now += 29 * 60;
   EXPECT_EQ(checks.ForDxSummit(k1_20m),
             "K1ABC was spotted on 20m at 16:16 UTC, less than 30 minutes ago (RepeatMinutes in "
             "Spotwright.ini)");
+}
+
+// The guard holds a station from the moment its request is made; what the request then tells
+// decides whether it goes on holding: only a spot that reached the cluster, or may have, does.
+TEST(SpotChecksTest, OnlyASpotThatMayHaveArrivedKeepsHoldingTheStation) {
+  const struct {
+    HttpResult answer;
+    bool still_held;
+  } cases[] = {
+      {{200, 0}, true},    {{0, 12002, true}, true}, {{0, 12030, true}, true},
+      {{0, 12029}, false}, {{0, 12007}, false},      {{0, 12002, false}, false},
+      {{503, 0}, false},   {{302, 0}, false},        {{403, 0}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.answer.status) + "/" + std::to_string(c.answer.error));
+    std::int64_t now = kNow;
+    SpotChecks checks({}, [&] { return now; });
+    const Spot spot = SpotOf(u"K1ABC", u"14.230");
+    checks.SentToDxSummit(spot, 7);
+    now += 10;
+    EXPECT_TRUE(checks.ForDxSummit(spot).has_value()) << "not held while the request is out";
+    checks.DxSummitAnswered(7, c.answer);
+    EXPECT_EQ(checks.ForDxSummit(spot).has_value(), c.still_held);
+  }
+}
+
+// A clock set back, or a journal row written ahead of the clock, still holds the repeat.
+TEST(SpotChecksTest, AClockSetBackStillHoldsTheRepeat) {
+  std::int64_t now = kNow;
+  SpotChecks checks({}, [&] { return now; });
+  checks.RememberJournal(
+      ParseJournalTail("utc,callsign,frequency_khz,destination,outcome\r\n"
+                       "2026-12-27T15:50:12Z,W1AW,14230,DX Summit,sent: HTTP 200\r\n",
+                       true));  // four minutes ahead of the clock
+  EXPECT_TRUE(checks.ForDxSummit(SpotOf(u"W1AW", u"14.230")).has_value());
+  checks.SentToDxSummit(SpotOf(u"K1ABC", u"14.230"), 1);
+  now -= 2 * 60;  // the clock goes back two minutes
+  EXPECT_TRUE(checks.ForDxSummit(SpotOf(u"K1ABC", u"14.230")).has_value());
+  EXPECT_TRUE(checks.ForDxSummit(SpotOf(u"W1AW", u"14.230")).has_value());
 }
 
 TEST(SpotChecksTest, TheRepeatWindowFollowsTheSettingAndZeroTurnsTheGuardOff) {
@@ -122,7 +184,7 @@ TEST(SpotChecksTest, TheRepeatWindowFollowsTheSettingAndZeroTurnsTheGuardOff) {
     settings.repeat_minutes = minutes;
     SpotChecks checks(settings, [&] { return now; });
     const Spot spot = SpotOf(u"K1ABC", u"14.230");
-    checks.SentToDxSummit(spot);
+    checks.SentToDxSummit(spot, 1);
     now = kNow + 1;
     EXPECT_EQ(checks.ForDxSummit(spot).has_value(), minutes != 0) << minutes;
     now = kNow + 5 * 60;
@@ -136,7 +198,7 @@ TEST(SpotChecksTest, SettingsChangedWhileRunningCheckTheNextSpot) {
   off.repeat_minutes = 0;
   SpotChecks checks(off, [&] { return now; });
   const Spot k1 = SpotOf(u"K1ABC", u"14.230");
-  checks.SentToDxSummit(k1);  // while the guard is off
+  checks.SentToDxSummit(k1, 1);  // while the guard is off
   now += 10 * 60;
   EXPECT_EQ(checks.ForDxSummit(k1), std::nullopt);
 
@@ -196,6 +258,76 @@ class SpottingProfile : public ProfileFile {
   std::map<std::u16string, std::u16string> keys_;
 };
 
+// Only "False" switches a gate off: the gates guard the operator's name on public networks.
+TEST(SpottingSettingsTest, OnlyFalseSwitchesAGateOff) {
+  const struct {
+    std::map<std::u16string, std::u16string> keys;
+    bool check_callsign;
+    bool check_bands;
+  } cases[] = {
+      {{}, true, true},
+      {{{u"CheckCallsign", u"False"}}, false, true},
+      {{{u"CheckBands", u"false"}}, true, false},
+      {{{u"CheckCallsign", u"False"}, {u"CheckBands", u"False"}}, false, false},
+      {{{u"CheckCallsign", u"True"}, {u"CheckBands", u"True"}}, true, true},
+      {{{u"CheckCallsign", u"0"}, {u"CheckBands", u"no"}}, true, true},
+      {{{u"CheckCallsign", u""}, {u"CheckBands", u"off"}}, true, true},
+  };
+  for (const auto& c : cases) {
+    SpottingProfile profile(c.keys);
+    const SpottingSettings settings = ReadSpottingSettings(profile);
+    EXPECT_EQ(settings.check_callsign, c.check_callsign);
+    EXPECT_EQ(settings.check_bands, c.check_bands);
+  }
+}
+
+// A switched-off gate lets through what it would have stopped, and only that; the rest of the
+// gates still hold, and the journal row says which gate was off.
+TEST(SpotChecksTest, ASwitchedOffGateLetsThroughOnlyWhatItWouldHaveStopped) {
+  const struct {
+    bool check_callsign;
+    bool check_bands;
+    const char16_t* callsign;
+    const char16_t* megahertz;
+    std::optional<std::string> skip;
+    std::string note;
+  } cases[] = {
+      {false, true, u"TEST", u"14.230", std::nullopt, " (let through with the callsign check off)"},
+      {false, true, u"TEST", u"14230", "14230 MHz is on no amateur band (the Freq field is in MHz)",
+       " (let through with the callsign check off)"},
+      {false, true, u"G0ABC/P", u"14.230", "G0ABC/P is your own call (My Call G0ABC)", ""},
+      {true, false, u"K1ABC", u"14230", std::nullopt, " (let through with the band check off)"},
+      {true, false, u"TEST", u"14230", "the Callsign field does not hold a callsign",
+       " (let through with the band check off)"},
+      {true, false, u"K1ABC", u"14.230", std::nullopt, ""},
+      {false, false, u"TEST", u"14230", std::nullopt,
+       " (let through with the callsign and band checks off)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.callsign) + " on " + ToUtf8(c.megahertz));
+    SpottingSettings settings;
+    settings.check_callsign = c.check_callsign;
+    settings.check_bands = c.check_bands;
+    const Spot spot = SpotOf(c.callsign, c.megahertz);
+    EXPECT_EQ(CheckHeardStation(spot, settings), c.skip);
+    EXPECT_EQ(GatesOffNote(spot, settings), c.note);
+  }
+}
+
+// With a gate off, the repeat guard still holds what went out.
+TEST(SpotChecksTest, TheRepeatGuardHoldsWhatASwitchedOffGateLetThrough) {
+  SpottingSettings settings;
+  settings.check_callsign = false;
+  settings.check_bands = false;
+  SpotChecks checks(settings, [] { return kNow; });
+  const Spot spot = SpotOf(u"TEST", u"14230");
+  EXPECT_EQ(checks.ForDxSummit(spot), std::nullopt);
+  checks.SentToDxSummit(spot, 1);
+  EXPECT_EQ(checks.ForDxSummit(spot),
+            "TEST was spotted on 14230000 kHz at 15:46 UTC, less than 30 minutes ago "
+            "(RepeatMinutes in Spotwright.ini)");
+}
+
 TEST(SpottingSettingsTest, ABrokenSectionFallsBackToTheDefaults) {
   const struct {
     std::map<std::u16string, std::u16string> keys;
@@ -254,7 +386,7 @@ TEST(SpotChecksTest, TheGuardStartsFromTheJournalsDxSummitRowsOfTheLastMinutes) 
   } cases[] = {
       {u"K0CUT", u"14.230", false}, {u"W1AW", u"14.230", false}, {u"K1ABC", u"14.230", true},
       {u"K1ABC", u"14.1", true},    {u"K1ABC", u"7.171", false}, {u"K2ABC", u"14.230", false},
-      {u"K3ABC", u"14.230", false}, {u"K4ABC", u"7.171", true},  {u"K5ABC", u"14.230", true},
+      {u"K3ABC", u"14.230", false}, {u"K4ABC", u"7.171", true},  {u"K5ABC", u"14.230", false},
       {u"K8ABC", u"14.230", false}, {u"K9ABC", u"145.5", true},  {u"N1ABC", u"14.230", false},
   };
   for (const auto& c : cases) {

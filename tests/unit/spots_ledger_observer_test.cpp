@@ -69,20 +69,20 @@ TEST(SpotLedgerObserverTest, EveryChangeOfAnOutcomeIsToldWithItsSpot) {
                       "2 PSK Reporter G0ABC 14230.5 10 waiting: taken by the library",
                       "2 DX Summit G0ABC 14230.5 10 waiting: request sent, no answer yet",
                       "2 DX Summit G0ABC 14230.5 10 waiting: request not sent yet: earlier ones "
-                      "still out",
+                      "go first",
                       "3 PSK Reporter TEST 14230.5 20 skipped: the Callsign field does not hold a "
                       "callsign",
                       "3 DX Summit TEST 14230.5 20 skipped: the Callsign field does not hold a "
                       "callsign",
                       "1 PSK Reporter F4XYZ/P 14230.5 0 held: waiting for My Call and My Grid",
                       "1 PSK Reporter F4XYZ/P 14230.5 0 sent: in a datagram at "
-                      "2026-12-27T15:47:12Z",
+                      "2026-12-27T15:47:12Z (before that held: waiting for My Call and My Grid)",
                       "1 DX Summit F4XYZ/P 14230.5 0 sent: HTTP 200",
                       "2 PSK Reporter G0ABC 14230.5 10 failed: no final outcome when Spotwright "
                       "closed (last known: waiting: taken by the library)",
                       "2 DX Summit G0ABC 14230.5 10 failed: no final outcome when Spotwright "
-                      "closed (last known: waiting: request not sent yet: earlier ones still "
-                      "out)",
+                      "closed (last known: waiting: request not sent yet: earlier ones go "
+                      "first)",
                   }));
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/text.h"
+#include "core/user_error.h"
 #include "fake_form.h"
 #include "memory_journal_file.h"
 #include "journal/spot_journal.h"
@@ -163,6 +164,95 @@ TEST(SpotLedgerTest, ASpotAfterTheJournalsLastWriteSendsNothing) {
           "closed (last known: waiting: request sent, no answer yet)\""}));
 }
 
+// The same station twice while earlier requests queue behind a slow host: the guard holds it
+// from the moment its request is queued, so it is asked for once.
+TEST(SpotLedgerTest, TheSameStationTwiceBehindASlowHostIsRequestedOnce) {
+  Spotting spotting;
+  spotting.form.SetChecked(CheckBox::PskReporter, false);
+  spotting.dx_summit.goes_at_once = 1;
+  spotting.Spot(u"F4XYZ");
+  spotting.Spot(u"G0ABC");  // waits behind the first
+  spotting.Spot(u"G0ABC");
+  EXPECT_EQ(spotting.dx_summit.sent.size(), 2u);
+  ASSERT_EQ(spotting.file.Lines().size(), 2u);
+  EXPECT_NE(spotting.file.Lines().back().find(",G0ABC,14230.5,DX Summit,\"skipped: G0ABC was "
+                                              "spotted on 20m"),
+            std::string::npos)
+      << spotting.file.Lines().back();
+}
+
+// A destination unticked after both have settled: its tooltip still tells its own last spot.
+TEST(SpotLedgerTest, AnUntickedDestinationKeepsItsLastSpot) {
+  Spotting spotting;
+  spotting.Spot(u"F4XYZ");
+  spotting.ledger.TakePskOutcome({1, 3, 0, kNow + 5});
+  spotting.ledger.TakeDxSummitAnswer({1, {200, 0}});
+  spotting.form.SetChecked(CheckBox::PskReporter, false);
+  spotting.Spot(u"G0ABC");
+  spotting.ledger.TakeDxSummitAnswer({2, {200, 0}});
+  spotting.Spot(u"K1ABC");
+
+  EXPECT_EQ(spotting.ledger.DestinationSummary(Destination::PskReporter),
+            u"Last spot: F4XYZ on 14230.5 kHz at 2026-12-27 15:46:12 UTC\r\n"
+            u"Outcome: sent: in a datagram at 2026-12-27T15:46:17Z\r\n"
+            u"PSK Reporter: 1 sent, 0 failed");
+}
+
+// A report that failed for a while and was sent later keeps its history in its row.
+TEST(SpotLedgerTest, AReportSentAfterFailingKeepsWhatCameBefore) {
+  Spotting spotting;
+  spotting.form.SetChecked(CheckBox::DxSummit, false);
+  spotting.Spot(u"F4XYZ");
+  spotting.ledger.TakePskOutcome({1, 1, 0, kNow});      // queued
+  spotting.ledger.TakePskOutcome({1, 5, 1, kNow + 1});  // failed: not resolved, will retry
+  spotting.ledger.TakePskOutcome({1, 3, 0, kNow + 300});
+  EXPECT_EQ(spotting.file.Lines().back(),
+            "2026-12-27T15:46:12Z,F4XYZ,14230.5,PSK Reporter,\"sent: in a datagram at "
+            "2026-12-27T15:51:12Z (before that failed: collector name not resolved, will retry)\"");
+}
+
+// A spot stuck on a frequency that is no number is known until a good one is read, or until no
+// spot waits for it any more; its row of a spot a switched-off gate let through says so.
+TEST(SpotLedgerTest, ASpotWaitingForAFrequencyIsKnownUntilItIsRead) {
+  Spotting spotting;
+  spotting.form.SetEditText(Edit::Freq, u"abc");
+  spotting.form.SetEditText(Edit::Callsign, u"F4XYZ");
+  EXPECT_THROW(SendSpot(spotting.form, spotting.state, spotting.reporter, spotting.dx_summit,
+                        spotting.hosts, spotting.checks, spotting.ledger),
+               UserError);
+  EXPECT_EQ(spotting.checks.StuckFrequency(), u"ABC");  // the field holds capitals
+  SendSpot(spotting.form, spotting.state, spotting.reporter, spotting.dx_summit, spotting.hosts,
+           spotting.checks, spotting.ledger);           // the quiet retry
+  EXPECT_EQ(spotting.checks.StuckFrequency(), u"ABC");  // the field holds capitals
+
+  spotting.form.SetEditText(Edit::Freq, u"14.2305");
+  spotting.Spot(u"F4XYZ");
+  EXPECT_EQ(spotting.checks.StuckFrequency(), std::nullopt);
+
+  spotting.form.SetEditText(Edit::Freq, u"14,2");
+  spotting.form.SetEditText(Edit::Callsign, u"G0ABC");
+  EXPECT_THROW(SendSpot(spotting.form, spotting.state, spotting.reporter, spotting.dx_summit,
+                        spotting.hosts, spotting.checks, spotting.ledger),
+               UserError);
+  spotting.form.SetEditText(Edit::Callsign, u"");  // no spot waits now
+  SendSpot(spotting.form, spotting.state, spotting.reporter, spotting.dx_summit, spotting.hosts,
+           spotting.checks, spotting.ledger);
+  EXPECT_EQ(spotting.checks.StuckFrequency(), std::nullopt);
+}
+
+TEST(SpotLedgerTest, ARowOfASpotAGateLetThroughSaysWhichGateWasOff) {
+  Spotting spotting;
+  SpottingSettings settings;
+  settings.check_callsign = false;
+  spotting.checks = SpotChecks(settings, [&spotting] { return spotting.clock; });
+  spotting.form.SetChecked(CheckBox::PskReporter, false);
+  spotting.Spot(u"TEST");
+  spotting.ledger.TakeDxSummitAnswer({1, {200, 0}});
+  EXPECT_EQ(spotting.file.Lines().back(),
+            "2026-12-27T15:46:12Z,TEST,14230.5,DX Summit,sent: HTTP 200 (let through with the "
+            "callsign check off)");
+}
+
 TEST(SpotLedgerTest, ASpotStillAwaitingAnAnswerOutlivesTheSpotsAfterIt) {
   Spotting spotting;
   spotting.form.SetChecked(CheckBox::PskReporter, false);
@@ -192,14 +282,14 @@ TEST(SpotLedgerTest, ARequestStillWaitingToGoIsNotCalledSentAtClose) {
   spotting.Spot(u"G0ABC");  // waits behind the first
   EXPECT_EQ(spotting.ledger.DestinationSummary(Destination::DxSummit),
             u"Last spot: G0ABC on 14230.5 kHz at 2026-12-27 15:46:13 UTC\r\n"
-            u"Outcome: waiting: request not sent yet: earlier ones still out\r\n"
+            u"Outcome: waiting: request not sent yet: earlier ones go first\r\n"
             u"DX Summit: 0 sent, 0 failed, 2 waiting");
   spotting.ledger.TakeDxSummitAnswer({1, {200, 0}});
   spotting.ledger.CloseAll();
   EXPECT_EQ(spotting.file.Lines().back(),
             "2026-12-27T15:46:13Z,G0ABC,14230.5,DX Summit,failed: no final outcome when "
-            "Spotwright closed (last known: waiting: request not sent yet: earlier ones still "
-            "out)");
+            "Spotwright closed (last known: waiting: request not sent yet: earlier ones go "
+            "first)");
 }
 
 TEST(SpotLedgerTest, ALastWordAfterAHoldTellsTheHold) {
@@ -230,7 +320,7 @@ TEST(SpotLedgerTest, TooltipSummaryAndGlanceFollowTheLastSpot) {
   EXPECT_EQ(spotting.ledger.LastSpotGlance(), Glance::NotTaken);
   EXPECT_EQ(spotting.ledger.DestinationSummary(Destination::DxSummit),
             u"Last spot: G0ABC on 14230.5 kHz at 2026-12-27 15:46:13 UTC\r\n"
-            u"Outcome: failed: HTTP 503\r\nDX Summit: 1 sent, 1 failed");
+            u"Outcome: failed: HTTP 503 (come back later)\r\nDX Summit: 1 sent, 1 failed");
   EXPECT_EQ(spotting.ledger.DestinationSummary(Destination::PskReporter),
             u"Last spot: G0ABC on 14230.5 kHz at 2026-12-27 15:46:13 UTC\r\n"
             u"Outcome: waiting: taken by the library\r\nPSK Reporter: 1 sent, 0 failed, 1 waiting");
@@ -313,7 +403,7 @@ TEST(SpotLedgerTest, SkippedSpotsAreCountedJournalledAndNeverSent) {
             u"DX Summit: 0 sent, 4 skipped, 0 failed, 3 waiting");
   spotting.ledger.TakeDxSummitAnswer({3, {200, 0}});
   spotting.ledger.TakeDxSummitAnswer({4, {200, 0}});
-  spotting.ledger.TakeDxSummitAnswer({6, {500, 0}});
+  spotting.ledger.TakeDxSummitAnswer({6, {503, 0}});
   EXPECT_NE(spotting.ledger.DestinationSummary(Destination::DxSummit)
                 .find(u"\r\nDX Summit: 2 sent, 4 skipped, 1 failed"),
             std::u16string::npos);
@@ -357,6 +447,28 @@ TEST(SpotJournalTest, AnUnwritableFileKeepsTheRowsAndSpottingGoesOn) {
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_NE(lines[1].find(",F4XYZ,"), std::string::npos);
   EXPECT_NE(lines[2].find(",G0ABC,"), std::string::npos);
+}
+
+// Rows that waited for a journal held by a spreadsheet go into the journal itself at close when
+// it is free by then, not into a file beside it.
+TEST(SpotJournalTest, RowsThatWaitedGoIntoTheJournalWhenItIsFreeAtClose) {
+  Spotting spotting;
+  spotting.file.failing = true;
+  spotting.file.held = true;
+  spotting.form.SetChecked(CheckBox::PskReporter, false);
+  spotting.Spot(u"F4XYZ");
+  spotting.ledger.TakeDxSummitAnswer({1, {200, 0}});
+  ASSERT_EQ(spotting.journal.RowsWaiting(), 1u);
+
+  spotting.file.failing = false;
+  spotting.ledger.CloseAll();
+  EXPECT_FALSE(spotting.journal.Close(kNow));
+
+  EXPECT_EQ(
+      spotting.file.Lines(),
+      (std::vector<std::string>{"utc,callsign,frequency_khz,destination,outcome",
+                                "2026-12-27T15:46:12Z,F4XYZ,14230.5,DX Summit,sent: HTTP 200"}));
+  EXPECT_TRUE(spotting.file.folder().empty());
 }
 
 TEST(SpotJournalTest, SwitchedOffItWritesNothing) {

@@ -8,31 +8,76 @@
 namespace spotwright {
 namespace {
 
+// Every class of answer and failure: the row's words, and what the spot's arrival was.
 struct HttpCase {
   HttpResult result;
   std::string text;
+  Arrival arrival;
 };
 
 TEST(SpotOutcomeTest, DxSummitRepliesAndFailures) {
+  using enum Arrival;
   const std::vector<HttpCase> cases = {
-      {{200, 0}, "sent: HTTP 200"},
-      {{204, 0}, "sent: HTTP 204"},
-      {{302, 0}, "failed: HTTP 302"},
-      {{403, 0}, "refused: HTTP 403"},
-      {{404, 0}, "refused: HTTP 404"},
-      {{500, 0}, "failed: HTTP 500"},
-      {{503, 0}, "failed: HTTP 503"},
-      {{0, 12007}, "failed: host name not resolved"},
-      {{0, 12029}, "failed: could not connect (refused or unreachable)"},
-      {{0, 12002}, "failed: timed out"},
-      {{0, 12030}, "failed: connection reset or closed"},
-      {{0, 12152}, "failed: not a valid HTTP reply"},
-      {{0, 5}, "failed: error 5"},
+      {{200, 0}, "sent: HTTP 200", Delivered},
+      {{204, 0}, "sent: HTTP 204", Delivered},
+      {{299, 0}, "sent: HTTP 299", Delivered},
+      {{301, 0}, "refused: HTTP 301 (redirect not followed)", Refused},
+      {{302, 0}, "refused: HTTP 302 (redirect not followed)", Refused},
+      {{403, 0}, "refused: HTTP 403", Refused},
+      {{404, 0}, "refused: HTTP 404", Refused},
+      {{429, 0}, "failed: HTTP 429 (come back later)", SurelyNotArrived},
+      {{500, 0}, "refused: HTTP 500", Refused},
+      {{503, 0}, "failed: HTTP 503 (come back later)", SurelyNotArrived},
+      {{0, 12007}, "failed: host name not resolved", SurelyNotArrived},
+      {{0, 12007, true}, "failed: host name not resolved", SurelyNotArrived},
+      {{0, 12029}, "failed: could not connect (refused or unreachable)", SurelyNotArrived},
+      {{0, 12002}, "failed: timed out before the request was sent", SurelyNotArrived},
+      {{0, 12002, true}, "failed: timed out waiting for the answer", MayHaveArrived},
+      {{0, 12030},
+       "failed: connection reset or closed before the request was sent",
+       SurelyNotArrived},
+      {{0, 12030, true},
+       "failed: connection reset or closed before the answer came",
+       MayHaveArrived},
+      {{0, 12152, true}, "failed: not a valid HTTP reply", MayHaveArrived},
+      {{0, 5}, "failed: error 5; the request was not sent", SurelyNotArrived},
+      {{0, 5, true}, "failed: error 5", MayHaveArrived},
+      {{0, kNoThreadForRequest}, "failed: no thread for the request", SurelyNotArrived},
   };
   for (const HttpCase& c : cases) {
+    SCOPED_TRACE(c.text);
     const Outcome outcome = DxSummitOutcome(c.result);
-    EXPECT_EQ(outcome.Text(), c.text) << c.result.status << "/" << c.result.error;
+    EXPECT_EQ(outcome.Text(), c.text);
     EXPECT_TRUE(outcome.settled);
+    EXPECT_EQ(DxSummitArrival(c.result), c.arrival);
+    // The row read back at the next start tells the same.
+    EXPECT_EQ(JournalOutcomeCountsForRepeats(c.text), CountsForRepeats(c.arrival));
+  }
+}
+
+// Rows of earlier versions and of the close: what they say of the spot's arrival.
+TEST(SpotOutcomeTest, JournalRowsThatHoldARepeat) {
+  const struct {
+    const char* outcome;
+    bool counts;
+  } cases[] = {
+      {"sent: HTTP 200", true},
+      {"failed: timed out", true},  // an earlier version's words: the request may have left
+      {"failed: connection reset or closed", true},
+      {"failed: HTTP 500", true},
+      {"failed: no final outcome when Spotwright closed (last known: waiting: request sent, no "
+       "answer yet)",
+       true},
+      {"failed: no final outcome when Spotwright closed (last known: waiting: request not sent "
+       "yet: earlier ones still out)",
+       false},
+      {"failed: no thread for the request", false},
+      {"refused: HTTP 403", false},
+      {"skipped: K1ABC is your own call (My Call K1ABC)", false},
+      {"", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(JournalOutcomeCountsForRepeats(c.outcome), c.counts) << c.outcome;
   }
 }
 

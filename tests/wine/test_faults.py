@@ -298,10 +298,13 @@ class FaultsTest(WineTestCase):
 
         self.assertTrue(self.wintool.dismiss("Spotwright")["hwnd"])
         self.assertTrue(self.wintool.wait_gone(box["hwnd"], 3000))
-        # The retries go on without a box: the operator was told about this text once.
+        # The retries go on without a box: the operator was told about this text once. The
+        # mark before "Spots:" reads Freq?, and the count's tip tells what the field reads.
         self.keep_pinging(seconds=17)
         self.assertEqual(self.error_boxes(), [])
         self.assertEqual(self.spot_count(), "0")
+        self.assertIn('The next spot waits for a frequency: the Freq field reads "ABC", which is '
+                      'no number (mark Freq?).', self.wintool.tooltip(self.spots_label))
 
         # With a number in the field the next retry sends, and counts once.
         self.set_log(LOG_FREQ, "14.230")
@@ -312,6 +315,7 @@ class FaultsTest(WineTestCase):
         self.keep_pinging(seconds=2)
         self.assert_no_box()
         self.assertEqual(self.spot_count(), "1")
+        self.assertNotIn("waits for a frequency", self.wintool.tooltip(self.spots_label))
         self.close_spotwright(process)
 
     # d. PSKReporter.dll missing or not the library.
@@ -360,7 +364,7 @@ class FaultsTest(WineTestCase):
                 self.assertEqual(process.wait(timeout=10), 1)
                 self.assert_no_box()
 
-    # e. The settings file can not be replaced at close.
+    # e. The settings file can be neither replaced nor written in place at close.
 
     def test_an_unwritable_settings_file_is_reported_once_at_close_and_kept(self):
         old_ini = f"[TfrmMain]\r\nedMyCall_Text={MY_CALL}\r\n".encode("ascii")
@@ -371,10 +375,13 @@ class FaultsTest(WineTestCase):
             folder.file("Spotwright.ini").joinpath("inside.txt").write_bytes(kept)
             return lambda: folder.file("Spotwright.ini").joinpath("inside.txt").read_bytes() == kept
 
-        def copy_name_taken_by_a_folder(folder):
+        def copy_name_taken_by_a_folder_and_the_file_locked(folder):
             # The save's copy is named after the process, so the folder is made once Spotwright
-            # runs and its process id is known.
+            # runs and its process id is known. The file itself cannot be written in place
+            # either: with only one of the two, the save goes the other way.
             folder.file("Spotwright.ini").write_bytes(old_ini)
+            if not folder.make_immutable("Spotwright.ini"):
+                self.skipTest("this file system cannot make a file immutable (chattr +i)")
             copy = {}
 
             def taken():
@@ -387,7 +394,8 @@ class FaultsTest(WineTestCase):
                             and copy["path"].joinpath("inside.txt").read_bytes() == kept)
 
         cases = [("Spotwright.ini is a folder", ini_is_a_folder),
-                 ("a folder is named like the save's copy", copy_name_taken_by_a_folder)]
+                 ("a folder is named like the save's copy, and the file is locked",
+                  copy_name_taken_by_a_folder_and_the_file_locked)]
         for what, prepare in cases:
             with self.subTest(case=what):
                 self.stop_leftovers()

@@ -5,8 +5,16 @@ from the shortcut's target and saves its settings beside itself; a newer version
 files, the version raised by building the setup again) replaces the program files and keeps
 the operator's settings and journal, while the same or an older version changes nothing; a
 silent uninstall removes program, shortcut and entry and keeps settings and journal. Also: the
-uninstaller of a damaged install with the operator's "also remove" ticked, and install folders
-that cannot be used.
+uninstaller of a damaged install with the operator's "also remove" ticked; install folders
+that cannot be used, and folders of the operator's own, which the setup refuses and leaves byte
+for byte as they were; folders given in a roundabout way (".", "..", a trailing dot, doubled
+backslashes), which are stored and compared in their canonical form; a Spotwright found by its
+one-instance lock alone; and a swap that fails and cannot put everything back, which keeps what
+it could not put back in ~setup-old.
+
+Permissions: Wine 8 accepts SetNamedSecurityInfoW on a folder but keeps nothing of it (reading
+them back gives the Unix mode bits' view). The folder's permissions are therefore checked as the
+setup asks for them, in Wine's trace of that call (WINEDEBUG channels advapi and security).
 
 The setup and the win64 zip it was made from come from $SPOTWRIGHT_RELEASE (set by
 scripts/test.sh, which must find them) or build/release; without them (scripts/package.sh makes
@@ -14,6 +22,7 @@ them) the test is skipped. Building the raised version needs makensis (scripts/s
 
 import hashlib
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -30,6 +39,22 @@ from wine_session.wintool import walk
 
 UNINSTALL_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Spotwright"
 NOTHING_CHANGED = 2  # the setup's exit code when it left everything as it was
+NOT_ALL_PUT_BACK = 3  # ... when a swap failed and not every installed file could be put back
+ONE_INSTANCE_MUTEX = r"Local\Spotwright.OnePerSession"  # Spotwright's lock while it runs
+# The folder of the operator's own that the tests offer the setup, and what is in it.
+HAM_WIN = r"C:\Ham"
+HAM_FILES = {
+    "README.txt": b"My station: IC-7300, 20 m dipole.\r\n",
+    "LICENSE": b"Logbook data (c) DL1ABC, not for redistribution.\r\n",
+    "notes.txt": b"14.230 SSTV net Sundays 15 UTC\r\n",
+}
+# What the setup asks of a folder outside the user's profile, as Wine's trace shows the calls:
+# permissions of its own (P: not inherited), full control for the user, SYSTEM and
+# Administrators, inherited by what is inside (OICI); set on the DACL, protected (0x80000004).
+PROTECTING_SDDL = re.compile(r'ConvertStringSecurityDescriptorToSecurityDescriptorW '
+                             r'L"D:PAI\(A;OICI;FA;;;S-1-5-21-[0-9-]+\)\(A;OICI;FA;;;SY\)'
+                             r'\(A;OICI;FA;;;BA\)"')
+SET_PERMISSIONS = re.compile(r'SetNamedSecurityInfoW L"(.*?)" 1 -2147483644 ')
 ED_MY_CALL = 201     # the "My Call" edit of Spotwright's window
 # Files of the operator's that the setup and a plain uninstall must leave alone.
 OPERATOR_FILES = {
@@ -174,6 +199,22 @@ class InstallerTest(WineTestCase):
                               stderr=subprocess.DEVNULL, timeout=timeout).returncode
 
     @staticmethod
+    def wine_traced(*arguments, timeout=120):
+        """Runs a Windows program to its end with Wine's trace of the security calls; its exit
+        code, the folders whose permissions it set, and the protecting permissions it built.
+        (The trace goes to a file: a Wine service the program starts keeps a pipe open.)"""
+        with tempfile.TemporaryFile() as trace:
+            completed = subprocess.run(["wine", *map(str, arguments)],
+                                       env={**wine_env(),
+                                            "WINEDEBUG": "-all,trace+advapi,trace+security"},
+                                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                       stderr=trace, timeout=timeout)
+            trace.seek(0)
+            text = trace.read().decode("utf-8", errors="replace")
+        folders = [name.replace("\\\\", "\\") for name in SET_PERMISSIONS.findall(text)]
+        return completed.returncode, folders, PROTECTING_SDDL.findall(text)
+
+    @staticmethod
     def wine_output(*arguments):
         completed = subprocess.run(["wine", *arguments], env=installer_env(),
                                    stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
@@ -200,28 +241,55 @@ class InstallerTest(WineTestCase):
                 values[parts[0]] = int(text, 16) if parts[1] == "REG_DWORD" else text
         return values
 
-    def folder(self):
-        """{name: (SHA-256 of the content, modification time)} of the install folder."""
-        if not self.install.is_dir():
+    def folder(self, folder=None):
+        """{name: (SHA-256 of the content, modification time)} of the install folder (or
+        another), with what is in its folders."""
+        folder = folder or self.install
+        if not folder.is_dir():
             return {}
-        return {path.name: (digest(path.read_bytes()) if path.is_file() else "folder",
-                            path.stat().st_mtime_ns) for path in self.install.iterdir()}
+        return {str(path.relative_to(folder)): (digest(path.read_bytes()) if path.is_file()
+                                                else "folder", path.stat().st_mtime_ns)
+                for path in folder.rglob("*")}
 
-    def uninstall_silently(self):
+    def run_uninstaller(self):
         """Runs the entry's QuietUninstallString as Windows would, and waits until the
-        uninstaller (which goes on from a copy of itself in %TEMP%) has removed the entry."""
+        uninstaller has ended (it goes on from a copy of itself in %TEMP%)."""
         command = self.entry()["QuietUninstallString"]
         program, _, arguments = command[1:].partition('" ')
         self.assertEqual(self.wine(program, *arguments.split()), 0)
-        self.assertEventually(lambda: self.entry() is None, 30, "the entry stayed")
-        self.assertEventually(lambda: not self.wintool.pids(UNINSTALLER_COPY), 10,
+        self.assertEventually(lambda: not self.wintool.pids(UNINSTALLER_COPY), 30,
                               "the uninstaller did not end")
+
+    def uninstall_silently(self):
+        """Runs the entry's QuietUninstallString and waits until the entry is gone."""
+        self.run_uninstaller()
+        self.assertEventually(lambda: self.entry() is None, 10, "the entry stayed")
+
+    def hold_lock(self):
+        """Holds Spotwright's one-instance lock, as a Spotwright does that has no window yet
+        (or no longer); released at the latest when the test ends."""
+        self.assertTrue(self.wintool.run("hold-mutex", ONE_INSTANCE_MUTEX))
+        self.addCleanup(self.release_lock)
+
+    def release_lock(self):
+        self.wintool.run("release-mutex", ONE_INSTANCE_MUTEX)
+
+    def make_ham(self):
+        """C:\\Ham with the operator's own files; its Linux path."""
+        ham = self.linux_path(HAM_WIN)
+        shutil.rmtree(ham, ignore_errors=True)
+        ham.mkdir(parents=True)
+        for name, data in HAM_FILES.items():
+            (ham / name).write_bytes(data)
+        self.addCleanup(shutil.rmtree, ham, True)
+        return ham
 
     # -- Checks -------------------------------------------------------------------------------
 
     def assertInstalled(self, version):
         files = self.folder()
         operators = {*OPERATOR_FILES, "Spotwright.ini"}
+        self.assertFalse({"~setup-new", "~setup-old"} & set(files), "a working folder was left")
         self.assertEqual(sorted(set(files) - operators), sorted([*self.program_files,
                                                                  "Uninstall.exe"]))
         for name, data in self.program_files.items():
@@ -252,8 +320,10 @@ class InstallerTest(WineTestCase):
     # -- Tests --------------------------------------------------------------------------------
 
     def test_install_run_upgrade_and_uninstall_silently(self):
-        self.assertEqual(self.wine(self.setup, "/S"), 0)
+        code, protected, _sddl = self.wine_traced(self.setup, "/S")
+        self.assertEqual(code, 0)
         target, strings = self.assertInstalled(self.version)
+        self.assertEqual(protected, [], "permissions set on a folder inside the profile")
 
         # Spotwright from the shortcut; the operator types a call, closes it, it saves.
         spotwright = self.start(self.linux_path(target), cwd=self.linux_path(strings["workdir"]))
@@ -272,6 +342,17 @@ class InstallerTest(WineTestCase):
         self.assertEqual(spotwright.returncode, 0)
         settings = (self.install / "Spotwright.ini").read_bytes().decode("utf-16")
         self.assertIn("edMyCall_Text=DL1ABC", settings.splitlines())
+
+        # A Spotwright that is starting or closing has no window, only its lock: neither the
+        # setup nor the uninstaller goes on while it is held.
+        before = self.folder()
+        self.hold_lock()
+        self.assertEqual(self.wine(self.newer_setup, "/S"), NOTHING_CHANGED)
+        self.run_uninstaller()
+        self.release_lock()
+        self.assertEqual(self.folder(), before)
+        self.assertEqual(self.entry()["DisplayVersion"], self.version)
+        self.assertTrue(self.shortcut.exists(), "the shortcut went")
 
         for name, data in OPERATOR_FILES.items():
             (self.install / name).write_bytes(data)
@@ -310,6 +391,11 @@ class InstallerTest(WineTestCase):
         self.assertEqual({name: self.folder().get(name) for name in kept}, kept)
         self.assertEqual(sorted(self.folder()), sorted(kept))
 
+        # ... for a later install into that folder, which holds nothing but Spotwright's own.
+        self.assertEqual(self.wine(self.setup, "/S"), 0)
+        self.assertInstalled(self.version)
+        self.assertEqual({name: self.folder().get(name) for name in kept}, kept)
+
     def test_damaged_install_uninstalls_and_removes_the_settings_when_ticked(self):
         self.assertEqual(self.wine(self.setup, "/S"), 0)
         for name, data in OPERATOR_FILES.items():
@@ -324,6 +410,11 @@ class InstallerTest(WineTestCase):
         self.assertEqual(self.wine(self.setup, "/S"), 0)
         self.assertInstalled(self.version)
         damage()
+        # The copies saves write first, named with the saving process's id, left by a
+        # Spotwright that ended while it saved (and an older Spotwright's).
+        for name in ("Spotwright.ini.4242.saving", "Spotwright.ini.17.saving",
+                     "Spotwright.ini.saving"):
+            (self.install / name).write_bytes(b"[TfrmMain]\r\nedMyCall_Text=DL1AB")
 
         self.start(self.install / "Uninstall.exe")
         box = "Button:Also remove my settings and spot journal"
@@ -344,6 +435,138 @@ class InstallerTest(WineTestCase):
 
         self.assertNothingInstalled()
 
+    def test_folder_of_the_operators_own_is_refused_and_left_as_it_was(self):
+        # C:\Ham holds files of the operator's, two of them with names of the setup's files: a
+        # folder that holds anything but Spotwright's own is refused (a folder beside it is
+        # not), and nothing in it is moved, replaced or deleted.
+        ham = self.make_ham()
+        for case, extra in (("the operator's files", None),
+                            ("and an empty folder of theirs", "Logs"),
+                            ("and Spotwright's settings", "Spotwright.ini")):
+            with self.subTest(case):
+                if extra == "Logs":
+                    (ham / extra).mkdir()
+                elif extra:
+                    (ham / extra).write_bytes(b"[TfrmMain]\r\n")
+                before = self.folder(ham)
+                self.assertEqual(self.wine(self.setup, "/S", f"/D={HAM_WIN}"), NOTHING_CHANGED)
+                self.assertEqual(self.folder(ham), before)
+                self.assertNothingInstalled()
+        (ham / "Logs").rmdir()
+        (ham / "Spotwright.ini").unlink()
+        before = self.folder(ham)
+
+        # Into a folder of its own inside C:\Ham: installed, the folder given permissions of
+        # its own (it lies outside the profile); the uninstall removes it and nothing else.
+        code, protected, sddl = self.wine_traced(self.setup, "/S", f"/D={HAM_WIN}\\Spotwright")
+        self.assertEqual(code, 0)
+        self.assertEqual(self.entry()["InstallLocation"], HAM_WIN + "\\Spotwright")
+        self.assertEqual(protected, [HAM_WIN + "\\Spotwright"])
+        self.assertTrue(sddl, "the permissions asked for are not the user's, SYSTEM's and "
+                              "Administrators' alone")
+        self.uninstall_silently()
+        self.assertFalse(self.shortcut.exists(), "the shortcut stayed")
+        self.assertEqual(self.folder(ham), before)
+        self.assertEqual({name: (ham / name).read_bytes() for name in HAM_FILES}, HAM_FILES)
+
+    def test_folder_given_in_a_roundabout_way_is_stored_canonical(self):
+        # Each form names C:\Ham\Spotwright: the entry and the shortcut name it so, and go with
+        # the uninstall, as does the folder.
+        self.make_ham()
+        canonical = HAM_WIN + "\\Spotwright"
+        folder = self.linux_path(canonical)
+        for case, given in (("a . step, a trailing dot", HAM_WIN + r"\.\Spotwright."),
+                            ("a .. step, a doubled backslash", HAM_WIN + r"\Logs\..\\Spotwright")):
+            with self.subTest(case):
+                self.assertEqual(self.wine(self.setup, "/S", f"/D={given}"), 0)
+                entry = self.entry()
+                self.assertEqual(entry["InstallLocation"], canonical)
+                self.assertEqual(entry["UninstallString"], f'"{canonical}\\Uninstall.exe"')
+                target, strings = shell_link(self.shortcut.read_bytes())
+                self.assertEqual((target, strings.get("workdir")),
+                                 (canonical + "\\Spotwright.exe", canonical))
+                # An upgrade given the folder in another form is the same folder.
+                self.assertEqual(self.wine(self.newer_setup, "/S", f"/D={canonical}."), 0)
+                self.assertEqual(self.entry()["DisplayVersion"], self.newer_version)
+                self.uninstall_silently()
+                self.assertFalse(self.shortcut.exists(), "the shortcut stayed")
+                self.assertFalse(folder.exists(), "the folder stayed")
+
+        # An entry an older setup wrote with the folder as it was typed still belongs to it.
+        self.assertEqual(self.wine(self.setup, "/S", f"/D={canonical}"), 0)
+        self.assertEqual(self.wine("reg", "add", UNINSTALL_KEY, "/v", "InstallLocation",
+                                   "/d", HAM_WIN + "\\.\\Spotwright.", "/f"), 0)
+        self.uninstall_silently()
+        self.assertFalse(self.shortcut.exists(), "the shortcut stayed")
+
+    def test_failed_swap_keeps_what_it_could_not_put_back(self):
+        self.assertEqual(self.wine(self.setup, "/S"), 0)
+        old_program = b"the installed Spotwright.exe"  # marked, to tell it from the new one
+        (self.install / "Spotwright.exe").write_bytes(old_program)
+        installed = self.folder()
+
+        # The operator runs the newer setup while a Spotwright starts: it holds its lock but
+        # has no window yet. The setup finds it once the files are unpacked, and asks.
+        setup = self.start(self.newer_setup)
+        install = self.assertEventually(lambda: self.setup_window("Button:&Install",
+                                                                  self.newer_version), 30,
+                                        "no folder page")
+        self.hold_lock()
+        self.wintool.click(install)
+        text, buttons = self.assertEventually(self.message_box, 30, "Spotwright not found")
+        self.assertIn("Spotwright is running", text)
+
+        # Meanwhile something goes wrong with two of the new files: Uninstall.exe is held,
+        # so that it cannot be moved in, and where Spotwright.exe would go back a folder stands
+        # (the new "Spotwright.exe", moved in before the swap stopped).
+        staging = self.install / "~setup-new"
+        (staging / "Spotwright.exe").unlink()
+        (staging / "Spotwright.exe").mkdir()
+        held = self.install_win + r"\~setup-new\Uninstall.exe"
+        self.assertTrue(self.wintool.hold(held))
+        self.addCleanup(self.wintool.release, held)
+        self.release_lock()
+        self.wintool.click(buttons["&Retry"])
+
+        def next_box():
+            box = self.message_box()
+            return box if box and "Spotwright is running" not in box[0] else None
+        text, buttons = self.assertEventually(next_box, 30, "no message")
+        self.assertIn("could not put all of the installed Spotwright's files back", text)
+        self.assertIn(f"\n{self.install_win}\\~setup-old\n", text)
+        self.wintool.click(buttons["OK"])
+        # The wizard says "Installation Aborted"; Cancel ends it.
+        self.assertEventually(lambda: self.enabled(self.setup_window("Button:Cancel",
+                                                                     self.newer_version)),
+                              10, "no Cancel")
+        self.wintool.click(self.setup_window("Button:Cancel", self.newer_version))
+        def ended():
+            box = self.message_box()  # "are you sure?", when asked
+            if box and "&Yes" in box[1]:
+                self.wintool.click(box[1]["&Yes"])
+            return not self.wintool.pids(self.newer_setup.name)
+        self.assertEventually(ended, 10, "the setup did not end")
+        self.assertEqual(setup.wait(timeout=10), NOT_ALL_PUT_BACK)
+        self.wintool.release(held)
+
+        # The installed program that could not be put back is kept, the rest is back.
+        backup = self.install / "~setup-old"
+        self.assertEqual([p.name for p in backup.iterdir()], ["Spotwright.exe"])
+        self.assertEqual((backup / "Spotwright.exe").read_bytes(), old_program)
+        now = self.folder()
+        self.assertEqual({name: now.get(name) for name in installed if name != "Spotwright.exe"},
+                         {name: installed[name] for name in installed if name != "Spotwright.exe"})
+        self.assertEqual(self.entry()["DisplayVersion"], self.version)
+
+        # A later setup leaves it alone until the operator has put it back.
+        before = self.folder()
+        self.assertEqual(self.wine(self.newer_setup, "/S"), NOTHING_CHANGED)
+        self.assertEqual(self.folder(), before)
+        (self.install / "Spotwright.exe").rmdir()
+        (backup / "Spotwright.exe").rename(self.install / "Spotwright.exe")
+        self.assertEqual(self.wine(self.newer_setup, "/S"), 0)
+        self.assertInstalled(self.newer_version)
+
     def test_unusable_folder_installs_nothing(self):
         for case, folder in (("below a file", r"C:\windows\win.ini\Spotwright"),
                              ("cannot be created", r"Z:\proc\Spotwright"),
@@ -356,15 +579,22 @@ class InstallerTest(WineTestCase):
         # page itself greys "Install" for a folder below a file or on a full disk, as /proc is;
         # no file system takes a name this long, on Windows or here.)
         too_long = "C:\\users\\Public\\" + "Spotwright" * 26
+        # So is one who picks a folder that holds files of their own.
+        ham = self.make_ham()
+        before = self.folder(ham)
         self.start(self.setup)
         edit = self.assertEventually(lambda: self.setup_window("#32770/Edit"), 30, "no folder page")
-        self.assertTrue(self.wintool.settext(edit, too_long))
-        self.wintool.click(self.setup_window("Button:&Install"))
-        text, buttons = self.assertEventually(self.message_box, 10, "no message")
-        self.assertIn(f"Spotwright cannot be installed in\n{too_long}\n", text)
-        self.wintool.click(buttons["OK"])
-        self.assertEventually(lambda: not self.message_box(), 5, "the message stayed")
-        self.assertTrue(self.setup_window("#32770/Edit"), "the folder page went away")
+        for folder, why in ((too_long, "cannot be created or written to"),
+                            (HAM_WIN, "already holds files that are not Spotwright's")):
+            self.assertTrue(self.wintool.settext(edit, folder))
+            self.wintool.click(self.setup_window("Button:&Install"))
+            text, buttons = self.assertEventually(self.message_box, 10, "no message")
+            self.assertIn(f"Spotwright cannot be installed in\n{folder}\nbecause that folder {why}",
+                          text)
+            self.wintool.click(buttons["OK"])
+            self.assertEventually(lambda: not self.message_box(), 5, "the message stayed")
+            self.assertTrue(self.setup_window("#32770/Edit"), "the folder page went away")
+        self.assertEqual(self.folder(ham), before)
         self.wintool.click(self.setup_window("Button:Cancel"))
         _text, buttons = self.assertEventually(self.message_box, 10, "no question on cancel")
         self.wintool.click(buttons["&Yes"])
@@ -380,8 +610,8 @@ class InstallerTest(WineTestCase):
     def uninstall_window(self, path=""):
         return self.wizard_window("Uninstall", path)
 
-    def setup_window(self, path=""):
-        return self.wizard_window("Setup", path)
+    def setup_window(self, path="", version=None):
+        return self.wizard_window("Setup", path, version)
 
     def message_box(self):
         """(text, {button text: handle}) of a message box over the setup's or uninstaller's
@@ -395,13 +625,16 @@ class InstallerTest(WineTestCase):
             text = "\n".join(node["text"].replace("\r\n", "\n") for node in nodes
                              if node["class"] == "Static" and node["text"].strip())
             buttons = {node["text"]: node["hwnd"] for node in nodes if node["class"] == "Button"}
+            if not text or not buttons:
+                continue  # a box still being built, or already going
             return text, buttons
         return None
 
-    def wizard_window(self, kind, path):
+    def wizard_window(self, kind, path, version=None):
         """The wizard's window (or the child at `path` below it), or 0 when not there."""
+        title = f"Spotwright {version or self.version} {kind}"
         for window in self.wintool.windows("#32770"):
-            if window["visible"] and window["text"].strip() == f"Spotwright {self.version} {kind}":
+            if window["visible"] and window["text"].strip() == title:
                 return self.wintool.wait_window(f"{window['hwnd']}/{path}", 0) if path \
                     else window["hwnd"]
         return 0

@@ -225,14 +225,24 @@ class SettingsTest(WineTestCase):
         self.close_spotwright(process)
         self.assertEqual(values_of(self.saved())["edMyCall_Text"], long_call)
 
+    def take_the_copys_name(self):
+        """Makes the copy a save writes into impossible: its name (after the process) is taken
+        by a folder."""
+        pid = next(w["pid"] for w in self.wintool.windows("TfrmMain"))
+        self.folder.file(f"Spotwright.ini.{pid}.saving").mkdir()
+
+    def lock_down(self, name=None):
+        if not self.folder.make_immutable(name):
+            self.skipTest("this file system cannot make a folder or file immutable (chattr +i)")
+
     def test_a_file_that_can_not_be_written_is_reported_once_and_kept(self):
         ini = "[TfrmMain]\nedMyCall_Text=DL1ABC\n"
         process = self.start_spotwright(ini)
         before = self.saved()
-        # The copy the save writes into can not be made: its name (after the process) is taken
-        # by a folder.
-        pid = next(w["pid"] for w in self.wintool.windows("TfrmMain"))
-        self.folder.file(f"Spotwright.ini.{pid}.saving").mkdir()
+        # Neither way of saving works: the copy can not be made, and the file itself can not
+        # be written in place.
+        self.take_the_copys_name()
+        self.lock_down("Spotwright.ini")
         ids = self.controls()
         self.wintool.settext(ids[ED_MY_CALL], "W1AW")
         self.wintool.close_window(self.window)
@@ -243,6 +253,34 @@ class SettingsTest(WineTestCase):
         process.wait(timeout=30)  # closing went on
         self.assertEqual(self.wintool.messagebox("Spotwright")["hwnd"], 0)
         self.assertEqual(self.saved(), before)
+
+    def test_where_the_folder_takes_no_new_file_the_settings_are_saved_in_place(self):
+        # The save's copy cannot be made beside the file, which itself is writable: the folder
+        # locked down (as an administrator may), or just the copy's name taken.
+        cases = [("the folder takes no new file", lambda: self.lock_down()),
+                 ("a folder has the copy's name", self.take_the_copys_name)]
+        for what, prepare in cases:
+            with self.subTest(case=what):
+                self.stop_leftovers()
+                process = self.start_spotwright("[TfrmMain]\nedMyCall_Text=DL1ABC\n")
+                prepare()
+                ids = self.controls()
+                self.assertTrue(self.wintool.settext(ids[ED_MY_CALL], "W1AW"))
+                self.wintool.click(ids[CB_DX_SUMMIT])
+                self.assertEventually(lambda: self.checks()[0] == 1, 5)
+                self.wintool.close_window(self.window)
+                self.assertEventually(lambda: process.poll() is not None
+                                      or self.wintool.messagebox("Spotwright")["hwnd"], 30,
+                                      "Spotwright did not end")
+                box = self.wintool.messagebox("Spotwright")
+                self.assertEqual(box["hwnd"], 0, f"a box at close: {box.get('text')!r}")
+                self.assertEqual(process.wait(timeout=5), 0)
+                values = values_of(self.saved())
+                self.assertEqual(values["edMyCall_Text"], "W1AW")
+                self.assertEqual(values["cbDXSummit_Checked"], "True")
+                self.assertEqual(values["FormVersion"], "0")
+                left = [path.name for path in self.folder.path.glob("*.saving") if path.is_file()]
+                self.assertEqual(left, [], "a copy was left")
 
 
 if __name__ == "__main__":

@@ -4,7 +4,7 @@ PSK Reporter collector (a UDP listener here) and to a DX Summit host of the test
 Each destination's outcome shows in its check box's tooltip (read from outside through the
 common tooltip control) and, once known, as a line of Spotwright-spots.csv beside the settings
 file. A DX Summit host that answers 200 gives "sent: HTTP 200", one that refuses the connection
-gives "failed: ...". A PSK Reporter report becomes sent, with the time, once its datagram has
+is tried again ("retrying in 30 s: ...", and at close a row that says how far it got). A PSK Reporter report becomes sent, with the time, once its datagram has
 left: the library's first datagram leaves at once, the next only minutes later or when
 Spotwright closes, so a second report waits queued until the close. Also: a journal held open
 by another program (as a spreadsheet holds it) keeps its rows waiting, with no box, takes them
@@ -72,7 +72,12 @@ class SpotOutcomesTest(WineTestCase):
                                ["--call", heard_call, "--freq", MEGAHERTZ])
         process = self.start(self.folder.file("Spotwright.exe"))
         self.window = self.wintool.wait_spotwright()
-        self.assertTrue(self.window, "Spotwright has no window")
+        if not self.window:
+            ended = process.poll()
+            box = self.wintool.messagebox("Spotwright")
+            self.fail("Spotwright has no window ("
+                      + (f"it ended with exit code {ended}" if ended is not None else "it runs")
+                      + (f"; a box says {box['text']!r}" if box["hwnd"] else "") + ")")
         return process
 
     def tip(self, control_id):
@@ -179,14 +184,15 @@ class SpotOutcomesTest(WineTestCase):
         self.assertRegex(rows[4][4], "^sent: in a datagram at " + ISO_UTC + "$")
 
     # A hostile callsign (not spotted, but journalled in its column) is in test_spot_checks.
-    def test_refusing_host_gives_failed(self):
+    def test_refusing_host_is_tried_again_and_the_close_tells_how_far_it_got(self):
         spotwright = self.start_programs(unused_port())
         self.wait_counted(1)
-        dx_tip = self.wait_tip(CB_DX_SUMMIT, r"Outcome: failed: ")
+        dx_tip = self.wait_tip(CB_DX_SUMMIT, r"Outcome: retrying in ")
         self.assertTrue(dx_tip.startswith("Send spot to DX Summit\r\nLast spot: " + HEARD_CALL), dx_tip)
-        self.assertIn("\r\nOutcome: failed: could not connect (refused or unreachable)\r\n", dx_tip)
-        self.assertTrue(dx_tip.endswith("\r\nDX Summit: 0 sent, 1 failed"), dx_tip)
-        self.assertIn("(mark !)", self.tip(LABEL_SPOTS))
+        self.assertIn("\r\nOutcome: retrying in 30 s: could not connect (refused or unreachable)\r\n",
+                      dx_tip)
+        self.assertTrue(dx_tip.endswith("\r\nDX Summit: 0 sent, 0 failed, 1 retrying"), dx_tip)
+        self.assertIn("(mark ...)", self.tip(LABEL_SPOTS))
 
         self.close_spotwright(spotwright)
         rows = read_journal(self.folder.file(JOURNAL))
@@ -194,7 +200,8 @@ class SpotOutcomesTest(WineTestCase):
         self.assertEqual(sorted(by_destination), ["DX Summit", "PSK Reporter"], rows)
         self.assertEqual(by_destination["DX Summit"][1:],
                          [HEARD_CALL, KILOHERTZ, "DX Summit",
-                          "failed: could not connect (refused or unreachable)"])
+                          "failed: no final outcome when Spotwright closed (last known: retrying "
+                          "in 30 s: could not connect (refused or unreachable))"])
         self.assertEqual(by_destination["PSK Reporter"][1], HEARD_CALL)
         self.assertRegex(by_destination["PSK Reporter"][4], r"^(sent|held|refused|failed): ")
 

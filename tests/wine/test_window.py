@@ -1,7 +1,13 @@
 """The main window under Wine, looked at from outside: its controls against the layout table,
-the show sequence, mirroring of the SSTV program's Log group, and closing with it."""
+the show sequence, mirroring of the SSTV program's Log group, and closing with it.
+
+And the start-up around it: a start while another program holds Spotwright's one-per-session
+lock shows a box rather than nothing, even beside another program's window of the same class
+and caption; a start while a Spotwright is closing, or has no window left but is still ending,
+waits for it and then starts; system DLLs planted beside the exe are not loaded."""
 
 import time
+from pathlib import PureWindowsPath
 
 from support.wine_test_case import WineTestCase
 from wine_session.program_folders import SPOTWRIGHT_FILES
@@ -44,6 +50,12 @@ EXPECTED_CONTROLS = [
 
 MY_CALL, MY_GRID, CALLSIGN, RST, FREQ, PATH = (f"{PANEL}/Edit#{n}" for n in range(1, 7))
 SHOW_SEQUENCE_S = 4.0
+
+LOCK = "Local\\Spotwright.OnePerSession"
+LOCK_WAIT_S = 10.0
+LOCK_HELD = ("Spotwright cannot start: another program holds Spotwright's lock (the named object "
+             "Local\\Spotwright.OnePerSession), and no Spotwright window appeared within 10 "
+             "seconds.\r\n\r\nClose the program that holds it, then start Spotwright again.")
 
 
 class WindowTest(WineTestCase):
@@ -157,6 +169,110 @@ class WindowTest(WineTestCase):
 
         self.wintool.close_window(MAIN)
         self.assertEqual(spotwright.wait(timeout=10), 0)
+
+    # -- Start-up -------------------------------------------------------------------------
+
+    def hold_lock(self, seconds):
+        """Plays another program holding Spotwright's lock; wintool's end lets it go."""
+        self.addCleanup(self.wintool.shutdown)
+        self.assertEqual(self.wintool.run("hold-mutex", LOCK, seconds),
+                         {"held": True, "existed": False}, "the lock was held before the test")
+
+    def test_a_start_while_another_program_holds_the_lock_shows_a_box_and_ends(self):
+        folder = self.program_dir(*SPOTWRIGHT_FILES)
+        self.hold_lock(120)
+        # Beside another program's window of Spotwright's class and caption, which is no
+        # Spotwright to bring forward.
+        foreign = self.wintool.run("make-window", MAIN, "Spotwright")
+        started = time.monotonic()
+        process = self.start(folder.file("Spotwright.exe"))
+        box = self.wintool.wait_messagebox("Spotwright", int((LOCK_WAIT_S + 30) * 1000))
+        waited = time.monotonic() - started
+        self.assertTrue(box["hwnd"], "no box (the start ended with exit code "
+                                     f"{process.poll()})")
+        self.assertEqual(box["text"], LOCK_HELD)
+        self.assertGreaterEqual(waited, LOCK_WAIT_S - 0.5)
+        self.assertEqual([w["hwnd"] for w in self.wintool.windows(MAIN)], [foreign])
+        # Nothing was read or written: no settings file, no journal.
+        self.assertEqual(sorted(path.name for path in folder.path.iterdir()),
+                         sorted(SPOTWRIGHT_FILES))
+        self.wintool.dismiss("Spotwright")
+        self.assertEqual(process.wait(timeout=10), 1)
+
+    def test_a_start_while_spotwright_is_closing_or_ending_waits_for_it_and_starts(self):
+        # Closing: the settings file cannot be saved (it is a folder), so the close stops at
+        # its box with the window still there. A start meanwhile must neither bring that
+        # window forward nor end: it waits for the lock.
+        folder = self.program_dir(*SPOTWRIGHT_FILES)
+        # Local hosts, so that the close's library stop is quick once the box is gone; the
+        # file held with no sharing, so that the close cannot save it and stops at its box.
+        folder.file("Spotwright.ini").write_text(
+            "[Servers]\r\nReportHost=127.0.0.1:9\r\nWebHost=127.0.0.1:9\r\n"
+            "DXSummitHost=127.0.0.1:9\r\n", encoding="ascii")
+        first = self.start_spotwright(folder)
+        self.assertTrue(self.wintool.run("hold-file", folder.win("Spotwright.ini")))
+        closing = self.wintool.find(MAIN)
+        self.wintool.close_window(closing)
+        self.assertTrue(self.wintool.wait_messagebox("Spotwright", 15000)["hwnd"],
+                        "the close did not stop at its box")
+        second = self.start(folder.file("Spotwright.exe"))
+        # Its wait for the lock is 10 s in all; the close still has to stop the library (up to
+        # 3 s with the collector out of reach) and end once its box is gone, so the box goes
+        # soon (a start that does not wait has ended well within 2 s).
+        time.sleep(2)
+        self.assertIsNone(second.poll(), "the start ended while Spotwright was closing")
+        self.assertEqual([w["hwnd"] for w in self.wintool.windows(MAIN)], [closing])
+        self.wintool.dismiss("Spotwright")
+        self.wintool.run("release-file", folder.win("Spotwright.ini"))
+        self.assertEqual(first.wait(timeout=15), 0)
+        window = self.wintool.wait_spotwright()
+        self.assertTrue(window, "the start that waited has no window")
+        self.assertNotEqual(window, closing)
+        self.assertIsNone(second.poll())
+        self.wintool.close_window(window)
+        self.wintool.wait_messagebox("Spotwright", 15000)
+        self.wintool.dismiss("Spotwright")
+        self.assertEqual(second.wait(timeout=15), 0)
+
+        # Ending: the lock still held, with no window, for 3 s (played by wintool), as by a
+        # Spotwright whose window has gone and whose process has not ended yet.
+        self.hold_lock(3)
+        started = time.monotonic()
+        third = self.start(folder.file("Spotwright.exe"))
+        self.assertTrue(self.wintool.wait_spotwright(), "the start after the wait has no window")
+        self.assertGreaterEqual(time.monotonic() - started, 2.5)
+        self.assertIsNone(third.poll())
+        self.assertEqual(self.wintool.messagebox("Spotwright")["hwnd"], 0)
+
+        # And plainly: closed, and started again at once, as an operator might.
+        window = self.wintool.find(MAIN)
+        self.wintool.close_window(window)
+        fourth = self.start(folder.file("Spotwright.exe"))
+        self.assertEqual(third.wait(timeout=15), 0)
+        self.assertTrue(self.wintool.wait_spotwright(), "the start right after a close has no window")
+        self.assertIsNone(fourth.poll())
+
+    def test_system_dlls_planted_beside_the_exe_are_not_loaded(self):
+        folder = self.program_dir(*SPOTWRIGHT_FILES)
+        planted = ("winhttp.dll", "msimg32.dll")
+        for name in planted:  # any DLL will do as the planted one
+            folder.file(name).write_bytes(folder.file("PSKReporter.dll").read_bytes())
+        # Wine loads its own DLL of such a name whatever lies beside the exe; with these
+        # overrides it takes a file found there first, as Windows does.
+        self.start(folder.file("Spotwright.exe"),
+                   env={"WINEDLLOVERRIDES": "mscoree,mshtml=;winhttp,msimg32=n,b"})
+        self.assertTrue(self.wintool.wait_spotwright(), "Spotwright's window did not appear")
+        modules = self.wintool.run("modules", self.wintool.pid("Spotwright.exe"))
+        by_name = {PureWindowsPath(path).name.lower(): path for path in modules}
+        system = "c:\\windows\\system32\\"
+        for name in planted:
+            with self.subTest(dll=name):
+                self.assertIn(name, by_name, modules)
+                self.assertTrue(by_name[name].lower().startswith(system), by_name[name])
+        beside = [path for path in modules
+                  if str(PureWindowsPath(path).parent).lower() == folder.win().lower()]
+        self.assertEqual(sorted(PureWindowsPath(path).name for path in beside),
+                         ["PSKReporter.dll", "Spotwright.exe"])
 
     def test_a_second_close_request_during_the_close_is_ignored(self):
         folder = self.program_dir(*SPOTWRIGHT_FILES)

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -231,6 +232,36 @@ TEST(DxSummitClientTest, FourRequestsAreOutAtOnceAndTheRestGoInTheOrderTheyCame)
     ASSERT_TRUE(answers.WaitFor(6, 30s));
   }
   for (const Answers::Timed& answer : answers.All()) EXPECT_EQ(answer.answer.result.status, 200u);
+}
+
+TEST(DxSummitClientTest, ARequestThatGetsNoThreadIsFailedAtOnceAndNeverLeaves) {
+  LocalWebHost host([](SOCKET connection, const std::string&) {
+    Send(connection, "HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nOK");
+  });
+  // Which thread start fails: the request's worker, or the thread of the request itself.
+  for (const int failing : {0, 1}) {
+    SCOPED_TRACE(failing);
+    auto calls = std::make_shared<std::atomic<int>>(0);
+    const ThreadStarter start_thread = [calls, failing](std::function<void()> work) {
+      return (*calls)++ != failing && RunAsync(std::move(work));
+    };
+    Answers answers;
+    {
+      WinHttpDxSummitClient client(answers.Delivery(), 60s, start_thread);
+      EXPECT_TRUE(client.SendSpot(SpotAddress(host.port(), 7), 7));
+      // Without a worker the outcome is there before SendSpot returns.
+      if (failing == 0) {
+        EXPECT_EQ(answers.All().size(), 1u);
+      }
+      ASSERT_TRUE(answers.WaitFor(1, 10s));
+    }
+    const Answers::Timed answer = answers.All().front();
+    EXPECT_EQ(answer.answer.spot, 7u);
+    EXPECT_EQ(answer.answer.result.status, 0u);
+    EXPECT_EQ(answer.answer.result.error, kNoThreadForRequest);
+  }
+  Sleep(200);
+  EXPECT_TRUE(host.RequestLines().empty());
 }
 
 }  // namespace

@@ -18,6 +18,12 @@
 namespace spotwright::wintest {
 namespace {
 
+// No DX Summit client: nothing is sent in this test.
+class NoClient : public DxSummitClient {
+ public:
+  bool SendSpot(const HttpAddress&, std::uint64_t) override { return true; }
+};
+
 // A library that owes an outcome and fails when asked for it.
 class FailingOutcomeLibrary : public PskReporterLibrary {
  public:
@@ -100,7 +106,11 @@ TEST(SpotOutcomeWatchWindow, WhatItsHandlingThrowsEndsInTheErrorBoxAndTheProgram
   SpotJournal journal(nullptr, u"Spotwright-spots.csv");
   SpotLedger ledger(journal, [] { return std::int64_t{1798386372}; });
   SpotOutcomeView view(GetModuleHandleW(nullptr), window, layout);
-  SpotOutcomeWatch watch(GetModuleHandleW(nullptr), tasks, boxes, ledger, reporter, journal, view);
+  SpotChecks checks(SpottingSettings{}, [] { return std::int64_t{1798386372}; });
+  NoClient no_client;
+  RetryingDxSummit retrying(no_client, [] { return std::int64_t{1798386372}; });
+  SpotOutcomeWatch watch(GetModuleHandleW(nullptr), tasks, boxes, ledger, checks, retrying,
+                         reporter, journal, view);
 
   // A report the library owes an outcome for: the watch asks for it once a second.
   Spot spot;

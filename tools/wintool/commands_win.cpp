@@ -11,10 +11,12 @@
 #include "common/utf8.h"
 #include "common/wide_text_win.h"
 #include "wintool/held_files_win.h"
+#include "wintool/held_mutexes_win.h"
 #include "wintool/json_text.h"
 #include "wintool/keys_win.h"
 #include "wintool/list_view_query_win.h"
 #include "wintool/message_boxes_win.h"
+#include "wintool/own_windows_win.h"
 #include "wintool/processes_win.h"
 #include "wintool/tool_bar_query_win.h"
 #include "wintool/tooltip_query_win.h"
@@ -330,6 +332,15 @@ const std::map<std::wstring, Command>& Commands() {
           return Ok(list.Text());
         }}},
       {L"processes", {0, 0, ListProcessesCommand}},
+      {L"modules",
+       {1, 1,
+        [](const Arguments& a) {
+          const auto id = ProcessId(a[1]);
+          if (!id) return Error(exit_code::kUsage, L"bad process id");
+          JsonArray list;
+          for (const std::wstring& path : ModulesOf(*id)) list.Add(JsonString(path));
+          return Ok(list.Text());
+        }}},
       {L"cpu",
        {1, 1,
         [](const Arguments& a) {
@@ -378,6 +389,35 @@ const std::map<std::wstring, Command>& Commands() {
           return Ok(JsonBool(true));
         }}},
       {L"release-file", {1, 1, [](const Arguments& a) { return Ok(JsonBool(ReleaseFile(a[1]))); }}},
+      {L"make-window",
+       {2, 2,
+        [](const Arguments& a) {
+          HWND window = MakeWindow(a[1], a[2]);
+          if (window == nullptr) return Error(exit_code::kFailed, L"cannot make the window");
+          return Ok(Handle(window));
+        }}},
+      {L"hold-mutex",
+       {1, 2,
+        [](const Arguments& a) {
+          std::optional<unsigned long> time;
+          if (a.size() > 2) {
+            const auto seconds = ParseNumber(a[2]);
+            if (!seconds || *seconds < 0 || *seconds > 3600)
+              return Error(exit_code::kUsage, L"bad seconds");
+            time = static_cast<unsigned long>(*seconds);
+          }
+          const MutexHold hold = HoldMutex(a[1], time);
+          if (hold.error != 0) {
+            return Error(exit_code::kFailed,
+                         L"cannot open the mutex (error " + std::to_wstring(hold.error) + L")");
+          }
+          return Ok(JsonObject()
+                        .Add("held", JsonBool(true))
+                        .Add("existed", JsonBool(hold.existed))
+                        .Text());
+        }}},
+      {L"release-mutex",
+       {1, 1, [](const Arguments& a) { return Ok(JsonBool(ReleaseHeldMutex(a[1]))); }}},
       {L"help",
        {0, 0,
         [](const Arguments&) {
@@ -420,7 +460,8 @@ std::string Usage() {
          "  listview <list-view>            (its columns, rows and selected rows)\n"
          "  listview-select <list-view> <index>   (that row alone selected and focused)\n"
          "  keys <window> <combination>     (e.g. ctrl+h: typed into the window, SendInput)\n"
-         "  pid <exe>   pids <exe>   processes   cpu <pid>   kill <pid>   kill-image <exe>\n"
+         "  pid <exe>   pids <exe>   processes   modules <pid>   cpu <pid>   kill <pid>\n"
+         "  kill-image <exe>\n"
          "  messagebox <title-part>         wait-messagebox <title-part> <ms>\n"
          "  dismiss <title-part> [button-text]\n"
          "  hold <file>   release <file>   (keeps the file open, others may only read it, until\n"
@@ -428,6 +469,11 @@ std::string Usage() {
          "  hold-file <path>                (keeps it open with no sharing, as a spreadsheet "
          "does)\n"
          "  release-file <path>\n"
+         "  hold-mutex <name> [<seconds>]   (keeps the named mutex open that long, or until\n"
+         "                                 release-mutex or wintool ends; serve mode)\n"
+         "  release-mutex <name>\n"
+         "  make-window <class> <caption>   (a top-level window of wintool's own, until it ends;\n"
+         "                                 serve mode)\n"
          "Exit codes: 0 ran, 2 usage, 3 no such window, 4 no answer or refused.\n";
 }
 

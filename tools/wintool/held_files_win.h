@@ -1,5 +1,6 @@
-// Files wintool keeps open, so that a test can see what a program does about a file another
-// program holds. A file stays held until released or until wintool ends.
+// Files and named mutexes wintool keeps open, so that a test can see what a program does about a
+// file another program holds, or about another program's one-instance lock. Each stays held
+// until released or until wintool ends.
 #pragma once
 
 #include <string>

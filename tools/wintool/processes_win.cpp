@@ -1,7 +1,6 @@
 #include "wintool/processes_win.h"
 
 #include <psapi.h>
-#include <tlhelp32.h>
 
 #include "common/handles_win.h"
 #include "wintool/json_text.h"
@@ -17,25 +16,25 @@ std::int64_t Ticks(const FILETIME& time) {
 
 }  // namespace
 
-std::vector<ProcessEntry> ListProcesses() {
-  std::vector<ProcessEntry> processes;
-  const FileHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-  if (!snapshot) return processes;
-  PROCESSENTRY32W entry{};
-  entry.dwSize = sizeof(entry);
-  for (BOOL more = Process32FirstW(snapshot.get(), &entry); more;
-       more = Process32NextW(snapshot.get(), &entry)) {
-    processes.push_back({entry.th32ProcessID, entry.th32ParentProcessID, entry.szExeFile});
-  }
-  return processes;
-}
-
 std::vector<DWORD> ProcessesNamed(std::wstring_view exe_name) {
   std::vector<DWORD> ids;
   for (const ProcessEntry& process : ListProcesses()) {
     if (SameClassName(process.exe_name, exe_name)) ids.push_back(process.id);
   }
   return ids;
+}
+
+std::vector<std::wstring> ModulesOf(DWORD process_id) {
+  std::vector<std::wstring> modules;
+  const FileHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, process_id));
+  if (!snapshot) return modules;
+  MODULEENTRY32W entry{};
+  entry.dwSize = sizeof(entry);
+  for (BOOL more = Module32FirstW(snapshot.get(), &entry); more;
+       more = Module32NextW(snapshot.get(), &entry)) {
+    modules.push_back(entry.szExePath);
+  }
+  return modules;
 }
 
 std::string DescribeProcessUsage(DWORD process_id) {

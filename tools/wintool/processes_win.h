@@ -1,4 +1,4 @@
-// Processes, for the "pid", "processes", "cpu", "kill" and "kill-image" commands.
+// Processes, for the "pid", "processes", "modules", "cpu", "kill" and "kill-image" commands.
 #pragma once
 
 #include <windows.h>
@@ -7,19 +7,16 @@
 #include <string_view>
 #include <vector>
 
+#include "common/process_list_win.h"  // ListProcesses, for the "processes" command
+
 namespace spotwright::wintool {
-
-struct ProcessEntry {
-  DWORD id;
-  DWORD parent_id;
-  std::wstring exe_name;  // file name without folder, as the snapshot gives it
-};
-
-// Toolhelp snapshot of all processes; empty when none could be taken.
-std::vector<ProcessEntry> ListProcesses();
 
 // The processes whose file name equals `exe_name`, case ignored.
 std::vector<DWORD> ProcessesNamed(std::wstring_view exe_name);
+
+// The full paths of the modules (the exe and its DLLs) loaded in the process; empty when no
+// snapshot of it could be taken.
+std::vector<std::wstring> ModulesOf(DWORD process_id);
 
 // JSON with the process's times (100 ns units), memory, GUI objects and handle count:
 // {"pid","kernel_100ns","user_100ns","cpu_100ns","working_set","peak_working_set",

@@ -62,8 +62,8 @@ class WineTestCase(unittest.TestCase):
         self._program_dirs.append(folder)
         return folder
 
-    def start(self, exe_path, args=(), cwd=None, output=None):
-        return start(exe_path, args, cwd, output)
+    def start(self, exe_path, args=(), cwd=None, output=None, env=None):
+        return start(exe_path, args, cwd, output, env)
 
     def start_standin(self, exe_path, args=(), cwd=None, timeout=START_TIMEOUT_MS / 1000,
                       output=None):

@@ -1,0 +1,52 @@
+// One Spotwright per Windows session: what a start does about the session's lock, a named
+// object that the running Spotwright holds until its process ends.
+//
+// A start that finds the lock held looks for a running Spotwright's window: when there is one,
+// it is brought forward and the start ends (exit 0). When there is none, the holder is most
+// likely a Spotwright that is still ending (its window gone or closing, its process not yet),
+// so the start waits for the lock, up to kLockWaitMs, and then runs; a Spotwright window that
+// appears meanwhile is brought forward instead. A lock still held after that, with no window,
+// is held by some other program: the start tells the operator so and ends (exit 1).
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace spotwright {
+
+inline constexpr std::uint32_t kLockWaitMs = 10000;
+inline constexpr std::uint32_t kLockPollMs = 100;
+
+// The session's lock and the windows of running Spotwrights, as a start sees them.
+class SessionLock {
+ public:
+  virtual ~SessionLock() = default;
+  // Tries to take the lock: true when this start holds it now (also when the system can make
+  // no lock at all: Spotwright then runs unguarded). A try that fails holds nothing, so that
+  // the lock can go when its holder ends.
+  virtual bool Claim() = 0;
+  // Restores and brings to the front the window of a running Spotwright that is not closing;
+  // false when there is none.
+  virtual bool BringRunningForward() = 0;
+  // Milliseconds on a clock that never goes back.
+  virtual std::uint64_t NowMs() = 0;
+  virtual void Sleep(std::uint32_t ms) = 0;
+};
+
+enum class StartDecision {
+  Run,                // this start holds the lock
+  AnotherRuns,        // its window was brought forward: end with exit code 0
+  LockHeldElsewhere,  // tell the operator (kLockHeldElsewhereText), end with exit code 1
+};
+
+StartDecision DecideStart(SessionLock& lock);
+
+inline constexpr std::string_view kLockHeldElsewhereText =
+    "Spotwright cannot start: another program holds Spotwright's lock (the named object "
+    "Local\\Spotwright.OnePerSession), and no Spotwright window appeared within 10 seconds.\r\n"
+    "\r\nClose the program that holds it, then start Spotwright again.";
+
+// Whether a process's file name is Spotwright's ("Spotwright.exe", case ignored).
+bool IsSpotwrightExeName(std::u16string_view exe_name);
+
+}  // namespace spotwright
