@@ -53,8 +53,10 @@ SpotAgainPlan PlanSpotAgain(const HistoryLine& line, std::u16string_view my_call
   if (plan.destination == Destination::DxSummit && !checks.ForDxSummitBesidesRepeats(plan.spot)) {
     if (const auto repeat = checks.RepeatForDxSummit(plan.spot)) {
       plan.step = SpotAgainPlan::Step::Ask;
-      plan.text = FromUtf8(*repeat + ".\r\n\r\nSpot " + *plan.spot.heard_call +
-                           " to DX Summit again all the same?");
+      // A spot the callsign check (switched off) let through is named as it was typed.
+      const std::string call =
+          plan.spot.heard_call ? *plan.spot.heard_call : ToUtf8(plan.spot.callsign);
+      plan.text = FromUtf8(*repeat + ".\r\n\r\nSpot " + call + " to DX Summit again all the same?");
     }
   }
   return plan;

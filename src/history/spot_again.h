@@ -1,8 +1,9 @@
 // "Spot again" on a line of the spot history: whether the line's spot may go again, and how.
 // Only a spot that failed, was refused or was skipped goes again, to the line's destination
 // only, as the station it was (callsign and frequency) spotted by the station in My Call and My
-// Grid now. It meets every gate but DX Summit's repeat guard: where that guard would hold it
-// back, the operator is asked once first.
+// Grid now. It meets every gate but DX Summit's repeat guard, as the gates are set now (a gate
+// switched off lets it through): where that guard would hold it back, the operator is asked
+// once first.
 #pragma once
 
 #include <string>

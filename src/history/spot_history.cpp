@@ -114,7 +114,7 @@ void SpotHistory::Take(const LedgerChange& change) {
   const auto known = session_.find(key);
   if (known != session_.end()) {
     if (HistoryLine* line = LineWithId(known->second)) {
-      line->outcome = change.outcome.Text();
+      line->outcome = change.outcome.Text() + change.note;
       ++revision_;
       return;
     }
@@ -122,7 +122,8 @@ void SpotHistory::Take(const LedgerChange& change) {
     return;
   }
   Add({0, change.unix_time, ToUtf8(change.callsign), ToUtf8(change.frequency_khz),
-       ToUtf8(DestinationName(change.destination)), change.outcome.Text(), change.spot});
+       ToUtf8(DestinationName(change.destination)), change.outcome.Text() + change.note,
+       change.spot});
   session_[key] = lines_.back().id;
 }
 

@@ -67,7 +67,9 @@ class SpotHistory {
   void SetNotice(std::u16string notice) { notice_ = std::move(notice); }
   const std::u16string& notice() const { return notice_; }
 
-  // An outcome of this session's spot changed: its line comes, or follows the change.
+  // An outcome of this session's spot changed: its line comes, or follows the change (a DX
+  // Summit spot tried again reads "retrying in 30 s: ..." until its last word), worded as its
+  // journal row is, a switched-off gate's note included.
   void Take(const LedgerChange& change);
 
   // The lines the filter shows, newest first (by the time of the spot, then the latest line).

@@ -55,7 +55,8 @@ std::string JournalLine(const JournalEntry& entry);
 // take before the close at that time.
 std::u16string UnwrittenJournalName(std::int64_t unix_time);
 
-// [Journal] Enabled of the settings file: on unless it reads False. Only read, never written.
+// [Journal] Enabled of the settings file: on unless it reads False. Written only by the spotting
+// settings dialog.
 bool ReadJournalEnabled(ProfileFile& profile);
 
 class SpotJournal {

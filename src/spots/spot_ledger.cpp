@@ -126,7 +126,9 @@ void SpotLedger::Change(Destination destination, std::uint64_t key, Outcome outc
 void SpotLedger::Tell(std::uint64_t spot, Destination destination, const Outcome& outcome) const {
   if (!observer_) return;
   const SpotMade& made = spots_.at(spot);
-  observer_({spot, destination, made.unix_time, made.callsign, made.frequency_khz, outcome});
+  std::string note = outcome.word == OutcomeWord::Skipped ? std::string() : made.note;
+  observer_({spot, destination, made.unix_time, made.callsign, made.frequency_khz, outcome,
+             std::move(note)});
 }
 
 void SpotLedger::CloseAll() {

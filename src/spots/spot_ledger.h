@@ -30,6 +30,8 @@ struct LedgerChange {
   std::u16string callsign;
   std::u16string frequency_khz;
   Outcome outcome;
+  // What the spot's journal rows say after the outcome (see BeginSpot); empty for a skip.
+  std::string note;
 };
 
 class SpotLedger {

@@ -1,4 +1,5 @@
-// The [Spotting] section of the settings file, read once at start-up and never written: calls
+// The [Spotting] section of the settings file, read at start-up and again when the spotting
+// settings dialog has saved it (which alone writes it, spots/spotting_settings_fields.h): calls
 // never to spot, how long DX Summit waits before the same station on the same band again, and
 // the two gates an operator may switch off.
 #pragma once

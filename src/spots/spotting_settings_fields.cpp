@@ -119,6 +119,11 @@ SpottingSettingsFields ReadSpottingSettingsFields(ProfileFile& profile) {
   }
   fields.repeat_minutes = Trim(profile.ReadString(
       kSpotting, u"RepeatMinutes", IntText(SpottingSettings::kDefaultRepeatMinutes)));
+  // The switches as the gates read them (ReadSpottingSettings): a value that is no False,
+  // garbage included, shows as on, and is written only once the operator changes it.
+  const SpottingSettings gates = ReadSpottingSettings(profile);
+  fields.check_callsign = gates.check_callsign;
+  fields.check_bands = gates.check_bands;
   fields.journal = ReadJournalEnabled(profile);
   fields.report_host = Trim(profile.ReadString(kServers, u"ReportHost", u""));
   fields.web_host = Trim(profile.ReadString(kServers, u"WebHost", u""));
@@ -167,6 +172,9 @@ bool SaveSpottingSettingsFields(ProfileFile& profile, const SpottingSettingsFiel
        NeverSpotValue(edited.never_spot)},
       {kSpotting, u"RepeatMinutes", MinutesValue(shown.repeat_minutes),
        MinutesValue(edited.repeat_minutes)},
+      {kSpotting, u"CheckCallsign", BoolText(shown.check_callsign),
+       BoolText(edited.check_callsign)},
+      {kSpotting, u"CheckBands", BoolText(shown.check_bands), BoolText(edited.check_bands)},
       {u"Journal", u"Enabled", BoolText(shown.journal), BoolText(edited.journal)},
       {kServers, u"ReportHost", Trim(shown.report_host), Trim(edited.report_host)},
       {kServers, u"WebHost", Trim(shown.web_host), Trim(edited.web_host)},

@@ -3,7 +3,8 @@
 // it is typed; saved, once every field is valid, by writing only the dialog's keys whose values
 // the operator changed (a key edited by hand meanwhile, or one the dialog does not show, stays).
 //
-//   [Spotting] NeverSpot (one call per line here, comma-separated in the file), RepeatMinutes
+//   [Spotting] NeverSpot (one call per line here, comma-separated in the file), RepeatMinutes,
+//              CheckCallsign, CheckBands (the gates an operator may switch off)
 //   [Journal]  Enabled
 //   [Servers]  ReportHost, WebHost, DXSummitHost (blank: the usual host)
 #pragma once
@@ -18,6 +19,8 @@ namespace spotwright {
 struct SpottingSettingsFields {
   std::u16string never_spot;      // one call per line
   std::u16string repeat_minutes;  // a whole number, 0 to 1440
+  bool check_callsign = true;     // as the gates take them: off only when the file says False
+  bool check_bands = true;
   bool journal = true;
   std::u16string report_host;  // "host" or "host:port"; blank for the usual one
   std::u16string web_host;
@@ -44,7 +47,8 @@ std::vector<FieldProblem> CheckSpottingSettingsFields(const SpottingSettingsFiel
 
 // Writes the keys whose values differ between what the dialog showed and what it holds now
 // (which must be valid), in the file's forms: NeverSpot as "G4XYZ, M0ABC/P", RepeatMinutes
-// without blanks or leading zeros, Enabled as True or False, hosts trimmed. False when the file
+// without blanks or leading zeros, CheckCallsign, CheckBands and Enabled as True or False, hosts
+// trimmed. False when the file
 // could not be written (it is then as it was).
 bool SaveSpottingSettingsFields(ProfileFile& profile, const SpottingSettingsFields& shown,
                                 const SpottingSettingsFields& edited);

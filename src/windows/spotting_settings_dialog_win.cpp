@@ -27,6 +27,10 @@ enum ControlId : int {
   kRepeat,
   kRepeatNote,
   kRepeatProblem,
+  kCheckCallsign,
+  kCheckCallsignNote,
+  kCheckBands,
+  kCheckBandsNote,
   kJournal,
   kJournalNote,
   kServers,
@@ -221,6 +225,16 @@ void SpottingSettingsDialog::CreateControls() {
        L"DX Summit gets the same station on the same band again only after this many minutes: "
        L"0 to 1440, and 0 turns this off.");
   note(kRepeatProblem, L"");
+  MakeControl(window_, L"BUTTON", L"Spot only &callsigns", BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP,
+              kCheckCallsign);
+  note(kCheckCallsignNote,
+       L"Off: a Callsign field that holds no callsign (TEST, CQ) is spotted all the same, and its "
+       L"journal lines say so.");
+  MakeControl(window_, L"BUTTON", L"Spot only frequencies on an amateur &band",
+              BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP, kCheckBands);
+  note(kCheckBandsNote,
+       L"Off: a frequency on no amateur band is spotted all the same, and its journal lines say "
+       L"so.");
   MakeControl(window_, L"BUTTON", L"Write the spot &journal",
               BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP, kJournal);
   note(kJournalNote,
@@ -252,7 +266,12 @@ void SpottingSettingsDialog::Fill(const SpottingSettingsFields& fields) {
   };
   set(kNever, fields.never_spot);
   set(kRepeat, fields.repeat_minutes);
-  CheckDlgButton(window_, kJournal, fields.journal ? BST_CHECKED : BST_UNCHECKED);
+  const auto tick = [this](int id, bool on) {
+    CheckDlgButton(window_, id, on ? BST_CHECKED : BST_UNCHECKED);
+  };
+  tick(kCheckCallsign, fields.check_callsign);
+  tick(kCheckBands, fields.check_bands);
+  tick(kJournal, fields.journal);
   set(kReport, fields.report_host);
   set(kWeb, fields.web_host);
   set(kDxSummit, fields.dx_summit_host);
@@ -263,7 +282,10 @@ SpottingSettingsFields SpottingSettingsDialog::Fields() const {
   SpottingSettingsFields fields;
   fields.never_spot = text(kNever);
   fields.repeat_minutes = text(kRepeat);
-  fields.journal = IsDlgButtonChecked(window_, kJournal) == BST_CHECKED;
+  const auto ticked = [this](int id) { return IsDlgButtonChecked(window_, id) == BST_CHECKED; };
+  fields.check_callsign = ticked(kCheckCallsign);
+  fields.check_bands = ticked(kCheckBands);
+  fields.journal = ticked(kJournal);
   fields.report_host = text(kReport);
   fields.web_host = text(kWeb);
   fields.dx_summit_host = text(kDxSummit);
@@ -369,10 +391,15 @@ void SpottingSettingsDialog::LayOut() {
   place_text(kRepeatProblem, margin, width);
   y += s(kSectionGap);
 
-  PlaceControl(item(kJournal), margin, y, CheckBoxWidth(item(kJournal), font, dpi_), row);
-  y += row + s(kLineGap);
-  place_text(kJournalNote, margin, width);
-  y += s(kSectionGap);
+  // The switches, each with its line.
+  for (const auto& [box, box_note] :
+       {std::pair{kCheckCallsign, kCheckCallsignNote}, std::pair{kCheckBands, kCheckBandsNote},
+        std::pair{kJournal, kJournalNote}}) {
+    PlaceControl(item(box), margin, y, CheckBoxWidth(item(box), font, dpi_), row);
+    y += row + s(kLineGap);
+    place_text(box_note, margin, width);
+    y += s(kSectionGap);
+  }
 
   // The servers, in their group: labels in one column, the fields beside them.
   const int group_top = y;

@@ -1,7 +1,8 @@
 // The spotting settings dialog, "Spotwright - Spotting settings": a modal dialog over the main
 // window with every setting that only the settings file held before, each explained in a line
-// (spots/spotting_settings_fields.h): the never-spot list, the repeat minutes, the journal's
-// switch, and the [Servers] hosts in a group marked as advanced. A field that is not valid is
+// (spots/spotting_settings_fields.h): the never-spot list, the repeat minutes, the gate
+// switches (only callsigns, only frequencies on a band), the journal's switch, and the [Servers]
+// hosts in a group marked as advanced. A field that is not valid is
 // named beside it as it is typed, and OK saves nothing until every field is; Cancel (or Esc)
 // changes nothing. The dialog is a window of our own (the one guarded procedure) with its own
 // modal loop; the main window is disabled while it runs.

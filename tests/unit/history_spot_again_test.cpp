@@ -200,6 +200,48 @@ TEST(SpotAgainTest, ASpotGoesAgainThroughTheGatesAsTheyAreNow) {
   EXPECT_EQ(spotting.state.SpotCount, 3);
 }
 
+// The gate switches as they are now decide for a spot again too: a row the callsign check
+// skipped goes once the check is off, says so, and is then a repeat the operator is asked about
+// by the text it has; with the check back on, it is skipped again.
+TEST(SpotAgainTest, TheGateSwitchesAsTheyAreNowDecideForASpotAgain) {
+  Spotting spotting;
+  spotting.Spot(u"TEST");
+  ASSERT_TRUE(spotting.dx_summit.sent.empty());
+
+  SpottingSettings off;
+  off.check_callsign = false;
+  spotting.checks.SetSettings(off);
+  EXPECT_EQ(spotting.SpotAgainNewest("DX Summit", false), SpotAgainPlan::Step::Send);
+  ASSERT_EQ(spotting.dx_summit.sent.size(), 1u);
+  EXPECT_NE(spotting.dx_summit.sent[0].path_and_query.find(u"&dxCallSign=TEST&"),
+            std::u16string::npos);
+  EXPECT_TRUE(spotting.library.SeenCallsigns().empty());
+  const HistoryLine* again = spotting.history.Lines(HistoryFilter::All, u"")[0];
+  EXPECT_EQ(again->destination, "DX Summit");
+  EXPECT_EQ(again->outcome,
+            "waiting: request sent, no answer yet (let through with the callsign check off)");
+
+  // Timed out after it left: it may have arrived, so the guard holds the station, and the
+  // question names it as it was typed.
+  spotting.ledger.TakeDxSummitAnswer({2, {0, 12002, true}});
+  spotting.checks.DxSummitAnswered(2, {0, 12002, true});
+  spotting.clock += 60;
+  const HistoryLine failed = *spotting.history.Lines(HistoryFilter::All, u"")[0];
+  const SpotAgainPlan plan = PlanSpotAgain(failed, spotting.form.EditText(Edit::MyCall),
+                                           spotting.form.EditText(Edit::MyGrid), spotting.checks);
+  EXPECT_EQ(plan.step, SpotAgainPlan::Step::Ask);
+  EXPECT_EQ(ToUtf8(plan.text),
+            "TEST was spotted on 20m at 15:46 UTC, less than 30 minutes ago (RepeatMinutes in "
+            "Spotwright.ini).\r\n\r\nSpot TEST to DX Summit again all the same?");
+
+  // The check switched back on: the spot again is skipped with the check's reason.
+  spotting.checks.SetSettings({});
+  EXPECT_EQ(spotting.SpotAgainNewest("DX Summit", true), SpotAgainPlan::Step::Send);
+  EXPECT_EQ(spotting.dx_summit.sent.size(), 1u);
+  EXPECT_EQ(spotting.history.Lines(HistoryFilter::All, u"")[0]->outcome,
+            "skipped: the Callsign field does not hold a callsign");
+}
+
 TEST(SpotAgainTest, NothingGoesOnceTheLedgerHasClosed) {
   Spotting spotting;
   spotting.Spot(u"F4XYZ/P");

@@ -10,10 +10,12 @@
 
 #include "core/text.h"
 #include "fake_form.h"
+#include "history/spot_again.h"
 #include "journal/journal_tail.h"
 #include "journal/spot_journal.h"
 #include "memory_journal_file.h"
 #include "pskreporter.h"
+#include "spots/dx_summit_retries.h"
 #include "spots/spot_dispatcher.h"
 #include "spots_fakes.h"
 
@@ -121,6 +123,84 @@ TEST(SpotHistoryTest,
   EXPECT_EQ(lines[0][5], "waiting: request sent, no answer yet");
 }
 
+// A DX Summit spot that is tried again keeps its one line, which reads as the tooltip does at
+// each step (retrying, the next try on its way) and then as its journal row. The answers take
+// the way the outcome watch gives them: through the retries, the guard and the ledger.
+TEST(SpotHistoryTest, ARetriedSpotKeepsItsOneLineThroughEachTryToItsFinalOutcome) {
+  Session session;
+  RetryingDxSummit retrying{session.dx_summit, [&session] { return session.clock; }};
+  const auto answer = [&](std::uint64_t spot, HttpResult result) {
+    const RetryingDxSummit::Verdict verdict = retrying.Answered({spot, result});
+    if (verdict.final) {
+      session.checks.DxSummitAnswered(spot, result);
+      session.ledger.TakeDxSummitAnswer({spot, result}, verdict.tries,
+                                        verdict.gave_up ? RetryingDxSummit::kNewsSeconds / 60 : 0);
+    } else {
+      session.ledger.DxSummitRetrying(spot, result, verdict.retry_in);
+    }
+  };
+  const auto dx_line = [&session]() -> std::string {
+    std::vector<std::string> outcomes;
+    for (const HistoryLine* line : session.history.Lines(HistoryFilter::All, u"")) {
+      if (line->spot && line->destination == "DX Summit") outcomes.push_back(line->outcome);
+    }
+    EXPECT_EQ(outcomes.size(), 1u);
+    return outcomes.empty() ? "" : outcomes.front();
+  };
+  session.form.SetEditText(Edit::Callsign, u"W1AW");
+  session.form.SetEditText(Edit::Freq, u"14.230");
+  SendSpot(session.form, session.state, session.reporter, retrying, session.hosts, session.checks,
+           session.ledger);
+  const std::size_t lines = session.history.size();
+
+  answer(1, {503, 0});
+  EXPECT_EQ(dx_line(), "retrying in 30 s: HTTP 503 (come back later)");
+  // Not final yet: neither among the failures nor to be spotted again.
+  EXPECT_TRUE(session.history.Lines(HistoryFilter::FailedOrRefused, u"W1AW").empty());
+  EXPECT_FALSE(CanSpotAgain(*session.history.Lines(HistoryFilter::All, u"W1AW")[0]));
+
+  session.clock += 30;
+  for (const RetryingDxSummit::Sent& sent : retrying.SendDue()) {
+    session.ledger.DxSummitTriedAgain(sent.spot, sent.tries, sent.goes_now);
+  }
+  EXPECT_EQ(dx_line(), "waiting: request sent, no answer yet (try 2)");
+  answer(1, {0, 12029});
+  EXPECT_EQ(dx_line(), "retrying in 60 s: could not connect (refused or unreachable)");
+
+  session.clock += 60;
+  for (const RetryingDxSummit::Sent& sent : retrying.SendDue()) {
+    session.ledger.DxSummitTriedAgain(sent.spot, sent.tries, sent.goes_now);
+  }
+  answer(1, {200, 0});
+  EXPECT_EQ(dx_line(), "sent: HTTP 200 (3rd try)");
+  EXPECT_EQ(session.history.size(), lines);
+  EXPECT_EQ(session.dx_summit.sent.size(), 3u);
+  EXPECT_EQ(session.file.Lines().back(),
+            "2026-12-27T15:46:12Z,W1AW,14230,DX Summit,sent: HTTP 200 (3rd try)");
+}
+
+// A spot a switched-off gate let through reads in its lines as in its journal rows.
+TEST(SpotHistoryTest, ALineOfASpotASwitchedOffGateLetThroughSaysSoAsItsRowDoes) {
+  Session session;
+  SpottingSettings settings;
+  settings.check_callsign = false;
+  session.checks.SetSettings(settings);
+  session.Spot(u"TEST", u"14.230");
+  const auto lines = session.history.Lines(HistoryFilter::All, u"TEST");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0]->outcome,
+            "waiting: request sent, no answer yet (let through with the callsign check off)");
+  session.ledger.TakeDxSummitAnswer({1, {200, 0}});
+  EXPECT_EQ(lines[0]->outcome, "sent: HTTP 200 (let through with the callsign check off)");
+  EXPECT_EQ(session.file.Lines().back(),
+            "2026-12-27T15:46:12Z,TEST,14230,DX Summit," + lines[0]->outcome);
+
+  // A skip says only why.
+  session.Spot(u"TEST", u"14230");
+  EXPECT_EQ(session.history.Lines(HistoryFilter::Skipped, u"TEST")[0]->outcome,
+            "skipped: 14230 MHz is on no amateur band (the Freq field is in MHz)");
+}
+
 TEST(SpotHistoryTest, SkippedSpotsOfThisSessionAreLinesWithTheirReason) {
   Session session;
   session.Spot(u"DL1ABC/P", u"14.230");
@@ -193,7 +273,8 @@ TEST(SpotHistoryTest, AtMostTheLastThousandLinesAreKeptTheOldestGoFirst) {
   // its outcome changes later.
   LedgerChange change{1,          Destination::DxSummit,
                       1798386372, u"F4XYZ",
-                      u"14230",   {OutcomeWord::Waiting, "request sent, no answer yet", false}};
+                      u"14230",   {OutcomeWord::Waiting, "request sent, no answer yet", false},
+                      ""};
   history.Take(change);
   lines = history.Lines(HistoryFilter::All, u"");
   ASSERT_EQ(lines.size(), SpotHistory::kMostLines);
@@ -205,7 +286,8 @@ TEST(SpotHistoryTest, AtMostTheLastThousandLinesAreKeptTheOldestGoFirst) {
                   1798386400 + n,
                   u"G0ABC",
                   u"14230",
-                  {OutcomeWord::Waiting, "taken by the library", false}});
+                  {OutcomeWord::Waiting, "taken by the library", false},
+                  ""});
   }
   change.outcome = {OutcomeWord::Sent, "HTTP 200", true};
   history.Take(change);

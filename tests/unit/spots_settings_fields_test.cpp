@@ -158,6 +158,43 @@ TEST(SpottingSettingsFieldsTest,
   EXPECT_EQ(ReadServerHosts(profile).report.host, u"report.pskreporter.info");
 }
 
+// The gate switches show as the gates take them, and are written as True or False only once
+// the operator changes them; the gates then read what was written.
+TEST(SpottingSettingsFieldsTest, TheGateSwitchesShowAsTheGatesReadThemAndAreWrittenWhenChanged) {
+  const struct {
+    const char16_t* in_file;  // nullptr: no key
+    bool on;
+  } cases[] = {
+      {nullptr, true},     {u"True", true}, {u"false", false},
+      {u" FALSE ", false}, {u"no", true},   {u"", true},
+  };
+  for (const auto& c : cases) {
+    for (const char16_t* key : {u"CheckCallsign", u"CheckBands"}) {
+      MemoryProfile profile;
+      if (c.in_file) profile.file[u"Spotting"][key] = c.in_file;
+      const SpottingSettingsFields shown = ReadSpottingSettingsFields(profile);
+      const bool callsign = std::u16string_view(key) == u"CheckCallsign";
+      const std::string trace = ToUtf8(key) + "=" + (c.in_file ? ToUtf8(c.in_file) : "(none)");
+      EXPECT_EQ(callsign ? shown.check_callsign : shown.check_bands, c.on) << trace;
+      EXPECT_TRUE(callsign ? shown.check_bands : shown.check_callsign) << trace;
+
+      // Left as shown: the key stays as the file had it.
+      ASSERT_TRUE(SaveSpottingSettingsFields(profile, shown, shown));
+      EXPECT_TRUE(profile.written.empty()) << trace;
+
+      // Switched the other way: written, and the gates read it so.
+      SpottingSettingsFields edited = shown;
+      (callsign ? edited.check_callsign : edited.check_bands) = !c.on;
+      ASSERT_TRUE(SaveSpottingSettingsFields(profile, shown, edited));
+      EXPECT_EQ(profile.written, std::vector<std::u16string>{u"Spotting/" + std::u16string(key)});
+      EXPECT_EQ(*profile.Stored(u"Spotting", key), c.on ? u"False" : u"True") << trace;
+      const SpottingSettings gates = ReadSpottingSettings(profile);
+      EXPECT_EQ(callsign ? gates.check_callsign : gates.check_bands, !c.on) << trace;
+      EXPECT_TRUE(callsign ? gates.check_bands : gates.check_callsign) << trace;
+    }
+  }
+}
+
 TEST(SpottingSettingsFieldsTest, AFileThatCannotBeWrittenIsToldAndStaysAsItWas) {
   for (const bool commit_fails : {false, true}) {
     MemoryProfile profile({{u"Spotting", {{u"RepeatMinutes", u"30"}}}});
