@@ -12,7 +12,8 @@ class RecordingHttpServer:
     """An HTTP server on 127.0.0.1 (any free port, or `port`) that keeps every request line it
     gets and answers 200 with `body`, or `status` with a Location header to `location`; with a
     `label` it also prints each line as "[label] line". With `statuses`, the first requests get
-    those statuses instead, in their order."""
+    those statuses instead, in their order; None there reads the request and closes the
+    connection without an answer (a request that may have reached the host)."""
 
     def __init__(self, label=None, body=b"ok", port=0, status=200, location=None, statuses=()):
         lines = self.request_lines = []
@@ -27,6 +28,9 @@ class RecordingHttpServer:
                     arrived.notify_all()
                 if label:
                     print(f"[{label}] {self.requestline}", flush=True)
+                if answer is None:
+                    self.close_connection = True
+                    return
                 self.send_response(answer)
                 if location:
                     self.send_header("Location", location)

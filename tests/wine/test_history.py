@@ -3,10 +3,12 @@ SSTV stand-in, spotting to a DX Summit host of the test's own.
 
 The history opens with Ctrl+H, and its rows are read back from its list view (wintool reads a
 list view of another process through a block in that process). A failed spot is spotted again
-from there and arrives. The dialog, opened with Ctrl+comma, names a never-spot line that is no
-callsign and saves nothing until it is fixed; once saved, the next spot of that call is skipped
-without a restart. Spotwright.ini keeps a section Spotwright does not know, and the history's
-size and place in its own [History] section. Also: the history opens from the system menu's item
+from there and arrives. The dialog, opened with Ctrl+comma, shows the gate switches on, names a
+never-spot line that is no callsign and saves nothing until it is fixed; once saved, the next
+spot of that call is skipped without a restart, and the callsign check switched off lets the
+skipped TEST go when it is spotted again. A spot the host tells to come back later shows
+"retrying" in its one row, and then how it ended. Spotwright.ini keeps a section Spotwright does
+not know, and the history's size and place in its own [History] section. Also: the history opens from the system menu's item
 with the main window minimised (after a log-off that was called off), and from a double-click on
 the outcome mark; Esc closes it. An
 open dialog never holds up the end of the Windows session: both windows close first, what the
@@ -34,6 +36,11 @@ FAILED_FILTER = HISTORY + "/Button:&Failed or refused"
 ALL_FILTER = HISTORY + "/Button:&All"
 # The dialog's never-spot field, the line that names its problem, and its minutes (control ids).
 NEVER_SPOT_EDIT, NEVER_SPOT_PROBLEM, REPEAT_EDIT = 202, 204, 206
+# Its gate switches, by their captions.
+CHECK_CALLSIGN = SETTINGS + "/Button:Spot only &callsigns"
+CHECK_BANDS = SETTINGS + "/Button:Spot only frequencies on an amateur &band"
+# How long a spot the host told to come back later waits for its second try, with room.
+RETRY_DUE_S = 30 + 25
 
 WS_MINIMIZE = 0x20000000
 WM_SYSCOMMAND = 0x0112
@@ -113,11 +120,14 @@ class HistoryTest(WineTestCase):
     # -- The tests ----------------------------------------------------------------------------
 
     def test_history_shows_the_spots_spots_a_failed_one_again_and_the_dialog_changes_what_is_spotted(self):
-        dx_summit = RecordingHttpServer(statuses=[200, 503])
+        # K1ABC taken; F4XYZ's request read and no answer (it may have arrived): failed; the
+        # spot again of F4XYZ taken, the spot again of TEST taken; W1AW told to come back later,
+        # then taken.
+        dx_summit = RecordingHttpServer(statuses=[200, None, 200, 200, 503])
         self.addCleanup(dx_summit.close)
         spotwright = self.start_programs(dx_summit.port)
         self.spot(None, 1)                 # K1ABC: sent
-        self.spot("F4XYZ", 2)              # the host answers 503: failed
+        self.spot("F4XYZ", 2)              # no answer: failed
         self.spot("TEST", 3)               # no callsign: skipped
         dx_summit.wait_for(2, timeout=10)
 
@@ -135,9 +145,12 @@ class HistoryTest(WineTestCase):
         self.assertEqual([row[1:5] for row in rows], [["TEST", "14.23", "20m", "DX Summit"],
                                                       ["F4XYZ", "14.23", "20m", "DX Summit"],
                                                       ["K1ABC", "14.23", "20m", "DX Summit"]])
-        self.assertEqual([row[5] for row in rows],
+        failed = rows[1][5]
+        self.assertEqual([rows[0][5], rows[2][5]],
                          ["skipped: the Callsign field does not hold a callsign",
-                          "failed: HTTP 503", "sent: HTTP 200"])
+                          "sent: HTTP 200"])
+        self.assertRegex(failed, r"^failed: (not a valid HTTP reply|connection reset or closed "
+                                 r"before the answer came)$")
         self.assertFalse(self.wintool.info(SPOT_AGAIN)["enabled"], "nothing is selected yet")
 
         # The filter of failed or refused spots shows the one.
@@ -147,7 +160,8 @@ class HistoryTest(WineTestCase):
         self.wintool.click(ALL_FILTER)
         self.wait_rows(lambda rows: len(rows) == 3, "all three rows did not come back")
 
-        # Spotted again: the request went to the cluster a minute ago, so Spotwright asks once.
+        # Spotted again: the request may have reached the cluster a minute ago, so Spotwright
+        # asks once.
         self.assertTrue(self.wintool.listview_select(HISTORY_LIST, 1))
         self.assertEqual(self.wintool.listview(HISTORY_LIST)["selected"], [1])
         self.assertEventually(lambda: self.wintool.info(SPOT_AGAIN)["enabled"], 5,
@@ -163,17 +177,22 @@ class HistoryTest(WineTestCase):
         rows = self.wait_rows(lambda rows: len(rows) == 4 and rows[0][5] == "sent: HTTP 200",
                               "the spot again did not arrive in the list")
         self.assertEqual(rows[0][1], "F4XYZ")
-        self.assertEqual(rows[2][5], "failed: HTTP 503", "the failed row stays as it was")
+        self.assertEqual(rows[2][5], failed, "the failed row stays as it was")
         self.assertEqual(self.wintool.gettext(self.control(LB_SPOTS)), "4")
 
-        # The dialog names a never-spot line that is no callsign and saves nothing until it is
-        # fixed.
+        # The dialog shows the gate switches as the file has them (on), names a never-spot line
+        # that is no callsign and saves nothing until it is fixed.
         self.wintool.keys(MAIN, "ctrl+comma")
         dialog = self.wintool.wait_window(SETTINGS, 10000)
         self.assertTrue(dialog, "Ctrl+comma opened no settings dialog")
         self.assertEqual(self.wintool.gettext(dialog), "Spotwright - Spotting settings")
+        self.assertEqual(self.wintool.check_state(CHECK_CALLSIGN), 1)
+        self.assertEqual(self.wintool.check_state(CHECK_BANDS), 1)
         never_spot = self.dialog_control(NEVER_SPOT_EDIT)
         self.assertTrue(self.wintool.settext(never_spot, "G0ABC\r\nQRZ?"))
+        self.wintool.click(CHECK_CALLSIGN)
+        self.assertEventually(lambda: self.wintool.check_state(CHECK_CALLSIGN) == 0, 5,
+                              "the callsign check did not switch off")
         self.wintool.click(SETTINGS + "/Button:OK")
         problem = self.dialog_control(NEVER_SPOT_PROBLEM)
         self.assertEventually(
@@ -185,27 +204,57 @@ class HistoryTest(WineTestCase):
         self.wintool.click(SETTINGS + "/Button:OK")
         self.assertTrue(self.wintool.wait_gone(SETTINGS, 5000), "OK did not close the dialog")
         sections = ini_sections(self.folder.file("Spotwright.ini"))
-        self.assertEqual(sections["Spotting"], {"NeverSpot": "G0ABC"})
+        self.assertEqual(sections["Spotting"], {"NeverSpot": "G0ABC", "CheckCallsign": "False"})
         self.assertEqual(sections["MyOwnNotes"], {"Rig": "IC-7300 ; kept by hand"})
 
-        # The next spot of that call is skipped, at once, without a restart.
-        self.spot("G0ABC", 5)
-        rows = self.wait_rows(lambda rows: len(rows) == 5, "the skipped spot is not in the list")
+        # With the callsign check off, the skipped TEST goes when spotted again, unasked, and
+        # its row says what let it through.
+        self.assertTrue(self.wintool.listview_select(HISTORY_LIST, 1))
+        self.assertEqual(self.rows()[1][1], "TEST")
+        self.assertEventually(lambda: self.wintool.info(SPOT_AGAIN)["enabled"], 5,
+                              "Spot again stayed disabled on the skipped row")
+        self.wintool.click(SPOT_AGAIN)
+        self.assertEqual(len(dx_summit.wait_for(4, timeout=15)), 4, "TEST did not go again")
+        self.assertIn("dxCallSign=TEST&", dx_summit.request_lines[3])
+        rows = self.wait_rows(
+            lambda rows: len(rows) == 5 and rows[0][1] == "TEST" and rows[0][5].startswith("sent"),
+            "the spot again of TEST did not arrive in the list")
+        self.assertEqual(rows[0][5], "sent: HTTP 200 (let through with the callsign check off)")
+
+        # The next spot of the never-spot call is skipped, at once, without a restart.
+        self.spot("G0ABC", 6)
+        rows = self.wait_rows(lambda rows: len(rows) == 6, "the skipped spot is not in the list")
         self.assertEqual(rows[0][1], "G0ABC")
         self.assertEqual(rows[0][5], "skipped: G0ABC is on the NeverSpot list of Spotwright.ini")
-        self.assertEqual(len(dx_summit.request_lines), 3, "the never-spot call went out")
+        self.assertEqual(len(dx_summit.request_lines), 4, "the never-spot call went out")
+
+        # Told to come back later: the row says it is retrying, and then how it ended, in the
+        # same one row.
+        self.spot("W1AW", 7)
+        rows = self.wait_rows(lambda rows: len(rows) == 7 and rows[0][5].startswith("retrying"),
+                              "the spot told to come back later does not show retrying")
+        self.assertEqual(rows[0][1], "W1AW")
+        self.assertEqual(rows[0][5], "retrying in 30 s: HTTP 503 (come back later)")
+        rows = self.wait_rows(lambda rows: rows[0][5].startswith("sent"),
+                              "the retried spot did not arrive", timeout=RETRY_DUE_S)
+        self.assertEqual(len(rows), 7, "the retried spot has more than its one row")
+        self.assertEqual(rows[0][1:], ["W1AW", "14.23", "20m", "DX Summit",
+                                       "sent: HTTP 200 (2nd try)"])
+        self.assertEqual(len(dx_summit.request_lines), 6)
 
         # The close closes the history first and keeps its layout beside the unknown section.
         self.wintool.close_window(self.window)
         self.assertEqual(spotwright.wait(timeout=20), 0)
         sections = ini_sections(self.folder.file("Spotwright.ini"))
         self.assertEqual(sections["MyOwnNotes"], {"Rig": "IC-7300 ; kept by hand"})
-        self.assertEqual(sections["Spotting"], {"NeverSpot": "G0ABC"})
+        self.assertEqual(sections["Spotting"], {"NeverSpot": "G0ABC", "CheckCallsign": "False"})
         self.assertEqual(set(sections["History"]), {"Left", "Top", "Width", "Height", "Columns"})
         self.assertRegex(sections["History"]["Columns"], r"^\d+(,\d+){5}$")
         self.assertEqual(sections["TfrmMain"]["edMyCall_Text"], MY_CALL)
         journal = self.folder.file("Spotwright-spots.csv").read_bytes().decode("utf-8")
         self.assertEqual(len(re.findall(r",F4XYZ,14230,DX Summit,sent: HTTP 200\r\n", journal)), 1)
+        self.assertEqual(re.findall(r",W1AW,14230,DX Summit,([^\r]*)\r\n", journal),
+                         ["sent: HTTP 200 (2nd try)"])
 
     def test_the_history_opens_from_the_minimised_windows_menu_and_the_mark_and_keeps_its_size(self):
         spotwright = self.start_programs(unused_port(), with_sstv=False)
