@@ -105,7 +105,11 @@ class HistoryTest(WineTestCase):
         def matching():
             seen[:] = [self.rows()]
             return predicate(seen[0])
-        self.assertEventually(matching, timeout, f"{message} (the list reads {seen!r})")
+        try:
+            self.assertEventually(matching, timeout, message)
+        except AssertionError as failure:
+            last = seen[0] if seen else None
+            raise AssertionError(f"{failure} (the list last read {last!r})") from None
         return seen[0]
 
     def minimised(self):
