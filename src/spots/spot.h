@@ -37,6 +37,11 @@ struct Spot {
 // throws UserError ("'14,230' is not a valid floating point value").
 Spot ReadSpot(const Form& form);
 
+// A spot that went out before with these texts (one from before Spotwright stopped), its facts
+// worked out as ReadSpot works them out; a hertz text that is no number gives 0 Hz (no band).
+Spot SpotOfTexts(std::u16string callsign, std::u16string my_call, std::u16string my_grid,
+                 std::u16string frequency_hertz, std::u16string frequency_kilohertz);
+
 // The amateur band of a frequency in hertz, rounded to the nearest hertz (AmateurBandRounded);
 // nothing off every band, and for NaN.
 std::optional<std::string> BandOfHertz(long double hertz);

@@ -1,5 +1,6 @@
 #include "spots/spot_dispatcher.h"
 
+#include <optional>
 #include <string>
 
 #include "core/program_identity.h"
@@ -37,8 +38,25 @@ bool ReportToDxSummit(const Spot& spot, DxSummitClient& dx_summit, const ServerH
 
 void ArmSpotTimer(Form& form) { form.EnableTimer(Timer::SendSpot, true); }
 
+OutboxEntry OutboxEntryOf(const Spot& spot, Destination destination, std::int64_t now,
+                          std::u16string_view local_call, std::u16string_view local_grid,
+                          const std::string& note) {
+  OutboxEntry entry;
+  entry.destination = destination;
+  entry.heard_at = now;
+  entry.first_due = now;
+  entry.callsign = spot.callsign;
+  entry.frequency_hertz = spot.frequency_hertz;
+  entry.frequency_khz = spot.frequency_kilohertz;
+  entry.my_call = destination == Destination::PskReporter ? local_call : spot.my_call;
+  entry.my_grid = destination == Destination::PskReporter ? local_grid : spot.my_grid;
+  entry.note = note;
+  return entry;
+}
+
 void SendSpot(Form& form, ProgramState& state, PskReporter& reporter, DxSummitClient& dx_summit,
-              const ServerHosts& hosts, SpotChecks& checks, SpotLedger& ledger) {
+              const ServerHosts& hosts, SpotChecks& checks, SpotLedger& ledger,
+              SpotOutbox* outbox) {
   if (ledger.closed()) {
     form.EnableTimer(Timer::SendSpot, false);
     return;
@@ -58,12 +76,23 @@ void SendSpot(Form& form, ProgramState& state, PskReporter& reporter, DxSummitCl
     }
     checks.FrequencyRead();
     state.FrequencyValue = spot.hertz;
-    const std::uint64_t number = ledger.BeginSpot(spot, GatesOffNote(spot, checks.settings()));
+    const std::string note = GatesOffNote(spot, checks.settings());
+    const std::uint64_t number = ledger.BeginSpot(spot, note);
+    const std::int64_t made_at = ledger.MadeAt(number);
     if (form.IsChecked(CheckBox::PskReporter)) {
       if (const SkipReason skip = checks.ForPskReporter(spot)) {
         ledger.Skipped(number, Destination::PskReporter, *skip);
       } else {
+        std::optional<std::uint64_t> entry;
+        if (outbox) {
+          // The report goes with the station it describes, or the one last described.
+          const bool ours = spot.describes_our_station;
+          entry = outbox->Add(OutboxEntryOf(spot, Destination::PskReporter, made_at,
+                                            ours ? spot.my_call : reporter.LocalCall(),
+                                            ours ? spot.my_grid : reporter.LocalGrid(), note));
+        }
         const SeenCallsignResult result = ReportToPskReporter(spot, reporter);
+        if (entry) outbox->Bind(*entry, Destination::PskReporter, result.report);
         ledger.PskReportMade(number, result, reporter.CanReadOutcomes());
       }
     }
@@ -71,6 +100,11 @@ void SendSpot(Form& form, ProgramState& state, PskReporter& reporter, DxSummitCl
       if (const SkipReason skip = checks.ForDxSummit(spot)) {
         ledger.Skipped(number, Destination::DxSummit, *skip);
       } else {
+        if (outbox) {
+          const std::uint64_t entry =
+              outbox->Add(OutboxEntryOf(spot, Destination::DxSummit, made_at, {}, {}, note));
+          outbox->Bind(entry, Destination::DxSummit, number);
+        }
         ledger.DxSummitRequestMade(number);
         if (!ReportToDxSummit(spot, dx_summit, hosts, number)) {
           ledger.DxSummitRequestWaits(number);

@@ -1,6 +1,6 @@
 // The parts of the program that the main window's handlers call into, made when the window is
 // (FormCreate) and owned by it for the whole run: the settings file, the two destinations, the
-// journal and the outcome ledger, the gates, and what shows and follows the outcomes. Here they
+// journal, the outbox and the outcome ledger, the gates, and what shows and follows the outcomes. Here they
 // are made, started and handed to the close; the window only dispatches to them.
 #pragma once
 
@@ -21,7 +21,9 @@
 #include "spots/psk_reporter_library_win.h"
 #include "spots/server_hosts.h"
 #include "spots/spot_checks.h"
+#include "spots/outbox_file_win.h"
 #include "spots/spot_ledger.h"
+#include "spots/spot_outbox.h"
 #include "windows/form_layout_win.h"
 #include "windows/message_boxes_win.h"
 #include "windows/spot_outcome_view_win.h"
@@ -36,7 +38,7 @@ class ProgramParts {
                MessageBoxes& boxes);
 
   // FormCreate's work: the servers read, the repeat guard taught the journal's last rows, the
-  // PSK Reporter library started.
+  // PSK Reporter library started, and what the last run left in the outbox handed over again.
   void Start(ProgramState& state);
   // What the close acts on. The settings are saved only when they were put back at start.
   CloseParts ForClose(CloseBudget& budget, Desktop& desktop, ProgramState& state,
@@ -50,11 +52,14 @@ class ProgramParts {
   PskReporter reporter;
   JournalFileWin journal_file;
   SpotJournal journal;
+  OutboxFilesWin outbox_files;
+  SpotOutbox outbox;  // Spotwright-outbox.csv, beside the journal
   SpotLedger ledger;
   SpotChecks checks;
   SpotOutcomeView outcome_view;
   SpotOutcomeWatch outcome_watch;
   WinHttpDxSummitClient dx_summit_requests;  // delivers to the watch
+  OutboxDxSummit dx_summit_handing_over;     // marks each request's entry before it goes
   RetryingDxSummit dx_summit;                // what the spots go through
 };
 
