@@ -116,15 +116,18 @@ struct Crash {};
 class Steps {
  public:
   void Step(const std::string& name) {
-    if (static_cast<int>(names.size()) == crash_after) throw Crash{};
+    if (Stops()) throw Crash{};
     names.push_back(name);
   }
+  // The next step is where the run stops.
+  bool Stops() const { return static_cast<int>(names.size()) == crash_after; }
   int crash_after = -1;
   std::vector<std::string> names;  // the steps done, in order
 };
 
 // What reached the disk, which a crash cannot take back: each write reaches it before it returns
-// (as the Windows files' FlushFileBuffers and MOVEFILE_WRITE_THROUGH make it).
+// (as the Windows files' FlushFileBuffers and MOVEFILE_WRITE_THROUGH make it), and one that a
+// crash stops leaves half of its bytes.
 class FakeDisk : public OutboxFiles {
  public:
   explicit FakeDisk(Steps& steps) : steps_(steps) {}
@@ -134,6 +137,9 @@ class FakeDisk : public OutboxFiles {
     return found == files.end() ? std::string() : found->second;
   }
   bool WriteThrough(std::u16string_view path, std::string_view bytes) override {
+    // A write the crash stops is left half done.
+    if (steps_.Stops())
+      files[std::u16string(path)] = std::string(bytes.substr(0, bytes.size() / 2));
     steps_.Step("outbox: the copy written");
     if (full) return false;
     files[std::u16string(path)] = std::string(bytes);
@@ -234,9 +240,9 @@ class SteppedRequests : public DxSummitClient {
 };
 
 // One run of Spotwright, with the parts the window holds and what its outcome watch does.
-class Run {
+class Session {
  public:
-  explicit Run(World& world, bool journal_on = true)
+  explicit Session(World& world, bool journal_on = true)
       : world_(world),
         library_(world.steps),
         requests_(world),
@@ -428,7 +434,7 @@ TEST(OutboxCrash, AtEveryStepNothingStillFreshIsLostAndNothingThatMayHaveArrived
     world.steps.crash_after = c.crash_after;
     bool crashed = false;
     try {
-      Run run(world);
+      Session run(world);
       run.Start();
       run.Spot(u"F4XYZ", c.scenario == Psk, c.scenario != Psk);
       run.DatagramLeaves();
@@ -439,12 +445,14 @@ TEST(OutboxCrash, AtEveryStepNothingStillFreshIsLostAndNothingThatMayHaveArrived
     }
     ASSERT_TRUE(crashed) << name;
     ASSERT_EQ(world.steps.names.size(), static_cast<std::size_t>(c.crash_after)) << name;
-    if (c.crash_after > 0) EXPECT_EQ(world.steps.names.back(), c.last_step) << name;
+    if (c.crash_after > 0) {
+      EXPECT_EQ(world.steps.names.back(), c.last_step) << name;
+    }
 
     world.steps = Steps();
     world.host_up = true;
     world.clock += 5 * 60;
-    Run next(world);
+    Session next(world);
     next.Start();
     next.DatagramLeaves();
     next.Answers();
@@ -466,7 +474,7 @@ TEST(Outbox, AnUnfinishedCloseKeepsWhatSurelyDidNotGoForTheNextStart) {
   World world;
   world.host_up = false;
   {
-    Run run(world);
+    Session run(world);
     run.Start();
     run.Spot(u"F4XYZ", true, true);
     run.CollectorUnresolved();
@@ -479,8 +487,9 @@ TEST(Outbox, AnUnfinishedCloseKeepsWhatSurelyDidNotGoForTheNextStart) {
     EXPECT_EQ(run.outbox().entries().size(), 3u);
   }
   EXPECT_EQ(world.Rows("PSK Reporter"),
-            (std::vector<std::string>{kT0 + " failed: still unsent when Spotwright closed; kept "
-                                            "in the outbox for the next start"}));
+            (std::vector<std::string>{kT0 + " failed: still unsent when Spotwright closed (before "
+                                            "that failed: collector name not resolved, will "
+                                            "retry); kept in the outbox for the next start"}));
   EXPECT_EQ(world.Rows("DX Summit"),
             (std::vector<std::string>{
                 kT0 + " failed: no final outcome when Spotwright closed (last known: retrying in "
@@ -500,7 +509,7 @@ TEST(Outbox, AnUnfinishedCloseKeepsWhatSurelyDidNotGoForTheNextStart) {
   EXPECT_TRUE(world.arrived.empty());
 
   world.clock = kNow + 5 * 60;
-  Run next(world);
+  Session next(world);
   next.Start();
   next.DatagramLeaves();
   next.Answers();
@@ -521,14 +530,14 @@ TEST(Outbox, AnUnfinishedCloseKeepsWhatSurelyDidNotGoForTheNextStart) {
 TEST(Outbox, ARequestStillOutAtCloseMayHaveArrivedAndIsNotSentAgain) {
   World world;
   {
-    Run run(world);
+    Session run(world);
     run.Start();
     run.Spot(u"F4XYZ", false, true);  // no answer before the close
     run.Close();
   }
   EXPECT_TRUE(world.disk.Entries().empty());
   world.clock += 60;
-  Run next(world);
+  Session next(world);
   next.Start();
   next.Answers();
   EXPECT_EQ(world.arrived.size(), 1u);
@@ -559,7 +568,7 @@ TEST(Outbox, WhatIsTooOldIsJournalledOnceAndNeverSent) {
     world.clock = kNow + c.age;
     const std::string destination = ToUtf8(DestinationName(c.destination));
     for (int start = 0; start < 2; ++start) {
-      Run run(world);
+      Session run(world);
       run.Start();
       run.DatagramLeaves();
       run.Answers();
@@ -584,7 +593,7 @@ TEST(Outbox, ASpotThatMayHaveArrivedIsARepeatAfterTheStart) {
   entry.state = OutboxState::MayHaveLeft;
   world.disk.files[kOutboxPath] = OutboxText({entry});
   world.clock = kNow + 120;
-  Run run(world);
+  Session run(world);
   run.Start();
   run.Spot(u"F4XYZ", false, true);
   EXPECT_TRUE(world.arrived.empty());
@@ -597,13 +606,13 @@ TEST(Outbox, ASpotThatMayHaveArrivedIsARepeatAfterTheStart) {
 TEST(Outbox, WorksWithTheJournalSwitchedOff) {
   World world;
   {
-    Run run(world, /*journal_on=*/false);
+    Session run(world, /*journal_on=*/false);
     run.Start();
     run.Spot(u"F4XYZ", true, false);
     EXPECT_EQ(world.disk.Entries().size(), 1u);
   }  // a crash
   world.clock += 60;
-  Run next(world, /*journal_on=*/false);
+  Session next(world, /*journal_on=*/false);
   next.Start();
   next.DatagramLeaves();
   EXPECT_EQ(world.heard, (std::vector<std::u16string>{kRemoteAgain}));
@@ -617,7 +626,7 @@ TEST(Outbox, AFileThatCannotBeWrittenOrReadStopsNoSpot) {
   World world;
   world.disk.full = true;
   {
-    Run run(world);
+    Session run(world);
     run.Start();
     run.Spot(u"F4XYZ", true, false);
     run.Close();
@@ -632,7 +641,7 @@ TEST(Outbox, AFileThatCannotBeWrittenOrReadStopsNoSpot) {
   World held;
   held.disk.files[kOutboxPath] = "left by the last run";
   held.disk.unreadable = true;
-  Run run(held);
+  Session run(held);
   run.Start();
   run.Spot(u"F4XYZ", true, false);
   EXPECT_EQ(run.library().SeenCallsigns().size(), 1u);
