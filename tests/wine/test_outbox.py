@@ -23,7 +23,6 @@ from test_spot_outcomes import (CB_PSK_REPORTER, HEARD_CALL, ISO_UTC, JOURNAL, K
                                 MEGAHERTZ, MY_CALL, MY_GRID, SPOT_DUE_S, read_journal)
 from wine_session import ipfix
 from wine_session.local_servers import RecordingHttpServer, unused_port
-from wine_session.prefix import wait_until
 from wine_session.program_folders import SPOTWRIGHT_FILES
 from wine_session.spotwright_form import spotting_settings
 
@@ -85,10 +84,11 @@ class OutboxTest(WineTestCase):
         self.wintool.close_window(self.window)
         self.assertEqual(process.wait(timeout=20), 0)
 
-    def test_a_report_left_by_a_kill_arrives_once_at_the_next_start_with_the_time_it_was_heard(self):
+    def test_a_report_left_by_a_kill_arrives_once_at_the_next_start_with_its_time_heard(self):
         self.write_settings("no-such-host.invalid", f"127.0.0.1:{unused_port()}",
                             dx_summit_ticked=False)
-        self.start_standin(self.folder.file("MMSSTV.EXE"), ["--call", HEARD_CALL, "--freq", MEGAHERTZ])
+        self.start_standin(self.folder.file("MMSSTV.EXE"),
+                           ["--call", HEARD_CALL, "--freq", MEGAHERTZ])
         process = self.start_spotwright()
         self.assertEventually(lambda: "Outcome: failed: collector name not resolved, will retry"
                               in self.psk_tip(), SPOT_DUE_S + 30,
@@ -127,7 +127,8 @@ class OutboxTest(WineTestCase):
         rows = self.journal_rows()
         self.assertEqual(len(rows), 1, rows)
         self.assertEqual(rows[0][:4], [entry["heard_utc"], HEARD_CALL, KILOHERTZ, "PSK Reporter"])
-        self.assertRegex(rows[0][4], "^sent: in a datagram at " + ISO_UTC + re.escape(HANDED_OVER_AGAIN) + "$")
+        self.assertRegex(rows[0][4],
+                         "^sent: in a datagram at " + ISO_UTC + re.escape(HANDED_OVER_AGAIN) + "$")
         self.assertEqual(read_outbox(self.folder.file(OUTBOX)), [])
 
         self.close_spotwright(process)
