@@ -38,6 +38,7 @@ class OutboxOnDisk : public ::testing::Test {
 
   static OutboxEntry Entry(std::u16string callsign) {
     OutboxEntry entry;
+    entry.id = 1;  // Add gives it the next one
     entry.heard_at = 1798386372;
     entry.first_due = 1798386372;
     entry.callsign = std::move(callsign);
@@ -75,12 +76,15 @@ TEST_F(OutboxOnDisk, ACopyACrashLeftIsClearedAtStart) {
   EXPECT_FALSE(Exists(copy_));
 }
 
-// Held open with no sharing, as another program may hold it: not read, and not written over.
+// Held open by another program that lets nobody read it: not read, and left as it was. (Wine
+// will not replace a file held open even with FILE_SHARE_DELETE, so here this holds by the
+// replace failing as well; the outbox's own refusal to write over what it could not read is
+// tested natively.)
 TEST_F(OutboxOnDisk, AnOutboxThatCannotBeReadIsNotWrittenOver) {
   ASSERT_TRUE(files_.WriteThrough(path_, OutboxText({Entry(u"K1ABC")})));
   {
-    const FileHandle held(CreateFileW(W(path_), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+    const FileHandle held(CreateFileW(W(path_), GENERIC_READ, FILE_SHARE_DELETE, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     ASSERT_TRUE(held);
     SpotOutbox outbox(files_, path_);
     EXPECT_TRUE(outbox.Load().empty());
