@@ -13,6 +13,7 @@
 #include "journal/csv.h"
 #include "memory_journal_file.h"
 #include "pskreporter.h"
+#include "spots/dx_summit_answer.h"
 #include "spots/left_over_spots.h"
 #include "spots/spot_dispatcher.h"
 #include "spots_fakes.h"
@@ -290,14 +291,7 @@ class Session {
   void Answers() {
     for (const DxSummitAnswer& answer : std::exchange(requests_.out, {})) {
       world_.steps.Step("DX Summit: the answer came");
-      const RetryingDxSummit::Verdict verdict = dx_summit_.Answered(answer);
-      if (verdict.final) {
-        checks_.DxSummitAnswered(answer.spot, answer.result);
-        ledger_.TakeDxSummitAnswer(answer, verdict.tries,
-                                   verdict.gave_up ? RetryingDxSummit::kNewsSeconds / 60 : 0);
-      } else {
-        ledger_.DxSummitRetrying(answer.spot, answer.result, verdict.retry_in);
-      }
+      TakeDxSummitAnswer(answer, dx_summit_, checks_, ledger_);
     }
   }
   // The close: the library stops, telling each report it could not send, then every outcome
