@@ -389,7 +389,8 @@ FunctionEnd
 ; Replaces the file name on top of the stack by 1 when Spotwright itself writes files of that
 ; name beside itself, else by 0: Spotwright.ini, its copies while saving
 ; (Spotwright.ini.<process id>.saving, an older Spotwright's Spotwright.ini.saving), the
-; journal Spotwright-spots.csv and Spotwright-spots-unwritten-<time>.csv.
+; journal Spotwright-spots.csv and Spotwright-spots-unwritten-<time>.csv, and the outbox
+; Spotwright-outbox.csv (with Spotwright-outbox.csv.saving, its copy while it is rewritten).
 Function IsSpotwrightData
   Exch $0
   Push $1
@@ -399,6 +400,8 @@ Function IsSpotwrightData
   ${If} $0 == "Spotwright.ini"
   ${OrIf} $0 == "Spotwright-spots.csv"
   ${OrIf} $0 == "Spotwright.ini.saving"
+  ${OrIf} $0 == "Spotwright-outbox.csv"
+  ${OrIf} $0 == "Spotwright-outbox.csv.saving"
     StrCpy $0 1
   ${ElseIf} $1 == "Spotwright.ini."
   ${AndIf} $2 == ".saving"
@@ -711,6 +714,8 @@ Section "Uninstall"
     Delete "$INSTDIR\Spotwright.ini.saving"    ; an older Spotwright's copy
     Delete "$INSTDIR\Spotwright-spots.csv"
     Delete "$INSTDIR\Spotwright-spots-unwritten-*.csv"
+    Delete "$INSTDIR\Spotwright-outbox.csv"
+    Delete "$INSTDIR\Spotwright-outbox.csv.saving"
   ${EndIf}
   RMDir "$INSTDIR"  ; only when empty: the settings may stay, and the operator's own files
 

@@ -2,7 +2,9 @@
  *
  * Four C-convention functions taking UTF-16 strings (and a fifth, optional, reading outcomes); an empty string may be passed as NULL.
  * Records are name/value fields, each followed by one NUL, the whole ending in one more NUL.
- *   remote: "CALL", "MODE", "FREQ" (hertz as text)
+ *   remote: "CALL", "MODE", "FREQ" (hertz as text), and optionally "TIME": when the station was
+ *           heard, Unix seconds as decimal text (a report handed over again after the program
+ *           stopped); without it, or when it is no such number, the report is heard when taken
  *   local:  "STATION_CALLSIGN", "MY_GRIDSQUARE", "PROGRAMID", "PROGRAMVERSION"
  * Flags: low three bits the information source (1 automatic, 2 log, 3 manual),
  * 0x40 tentative, 0x80 test.

@@ -39,6 +39,27 @@ TEST(HeardStationFromRecord, Cases) {
   for (const auto& c : cases) EXPECT_EQ(HeardStationFromRecord(c.record), c.expected) << c.name;
 }
 
+// TIME: when a report handed over again was heard; a value that is no such time is left out
+// (heard_at 0: heard when the library takes it), and the record is taken all the same.
+TEST(HeardStationFromRecord, TimeHeard) {
+  const struct {
+    std::u16string_view time;
+    std::uint32_t heard_at;
+  } cases[] = {
+      {u"1798386372", 1798386372}, {u"1", 1},           {u"4294967295", 4294967295u},
+      {u"0001798386372", 0},       {u"4294967296", 0},  {u"0", 0},
+      {u"-1798386372", 0},         {u"+1798386372", 0}, {u" 1798386372", 0},
+      {u"1798386372.5", 0},        {u"1798386372Z", 0}, {u"2026-12-27T15:46:12Z", 0},
+  };
+  for (const auto& c : cases) {
+    const auto station = HeardStationFromRecord(
+        Record({u"CALL", u"K1ABC", u"MODE", u"SSTV", u"FREQ", u"14230000", u"TIME", c.time}));
+    ASSERT_TRUE(station) << std::string(c.time.begin(), c.time.end());
+    EXPECT_EQ(*station, (HeardStation{"K1ABC", "SSTV", 14230000, 1, c.heard_at}))
+        << std::string(c.time.begin(), c.time.end());
+  }
+}
+
 TEST(HeardStationFromRecord, CutsALongModeAtACharacterBoundary) {
   const std::u16string mode = u"S" + std::u16string(200, u'\u00E9');  // 401 bytes of UTF-8
   const auto station = HeardStationFromRecord(Record({u"CALL", u"K1ABC", u"MODE", mode}));

@@ -137,6 +137,39 @@ TEST_F(ReporterLibraryTest, FirstReportLeavesAtOnceOnTheLibrarysThread) {
               static_cast<double>(now), 10);
 }
 
+// A report handed over again after the program stopped carries the time it was heard: its
+// flowStartSeconds, read by the strict reader, is that time, while a report without TIME in the
+// same datagram is heard now, and the outcome of taking it is dated now as well.
+TEST_F(ReporterLibraryTest, TimeHeardGoesOutAsFlowStartSeconds) {
+  const std::uint32_t heard = 1798386372;  // 2026-12-27T15:46:12Z
+  std::vector<ReportOutcome> outcomes;
+  ASSERT_EQ(Start(), Status::kOk);
+  ASSERT_EQ(library.SeenCallsign(Record({u"CALL", u"K1ABC", u"MODE", u"SSTV", u"FREQ", u"14230000",
+                                         u"TIME", u"1798386372"}),
+                                 Local(), 1),
+            Status::kOk);
+  ASSERT_EQ(library.SeenCallsign(Remote(u"G0ABC"), u"", 1), Status::kOk);
+  ASSERT_EQ(library.Uninitialize(), Status::kOk);
+  while (const auto outcome = library.ReadOutcome()) outcomes.push_back(*outcome);
+
+  const auto now = std::chrono::duration_cast<std::chrono::seconds>(
+                       std::chrono::system_clock::now().time_since_epoch())
+                       .count();
+  std::map<std::string, std::uint64_t> heard_at;
+  for (const auto& datagram : network->Decoded()) {
+    for (const auto& sender : datagram.senders) {
+      heard_at[sender.text.at("senderCallsign")] = sender.number.at("flowStartSeconds");
+    }
+  }
+  ASSERT_EQ(heard_at.size(), 2u);
+  EXPECT_EQ(heard_at.at("K1ABC"), heard);
+  EXPECT_NEAR(static_cast<double>(heard_at.at("G0ABC")), static_cast<double>(now), 10);
+  ASSERT_FALSE(outcomes.empty());
+  EXPECT_EQ(outcomes[0].report, 1u);
+  EXPECT_EQ(outcomes[0].state, OutcomeState::kQueued);
+  EXPECT_NEAR(static_cast<double>(outcomes[0].unix_time), static_cast<double>(now), 10);
+}
+
 TEST_F(ReporterLibraryTest, MalformedCallsAreRefusedAndNeverReachADatagram) {
   const std::optional<std::u16string> unterminated;  // what a copy without closing NUL gives
   const std::u16string none;

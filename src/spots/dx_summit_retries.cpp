@@ -7,12 +7,17 @@
 namespace spotwright {
 
 bool RetryingDxSummit::SendSpot(const HttpAddress& address, std::uint64_t spot) {
+  return SendSpotAgain(address, spot, clock_());
+}
+
+bool RetryingDxSummit::SendSpotAgain(const HttpAddress& address, std::uint64_t spot,
+                                     std::int64_t first_due) {
   const std::int64_t now = clock_();
   if (const auto due = NextDue()) {
-    spots_[spot] = {address, now, 0, std::max(*due, now)};
+    spots_[spot] = {address, first_due, 0, std::max(*due, now)};
     return false;
   }
-  spots_[spot] = {address, now, 1, std::nullopt};
+  spots_[spot] = {address, first_due, 1, std::nullopt};
   return client_.SendSpot(address, spot);
 }
 

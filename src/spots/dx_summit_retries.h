@@ -31,6 +31,9 @@ class RetryingDxSummit : public DxSummitClient {
   // A new spot: sent at once, unless earlier spots wait for another try (then it waits behind
   // them and false is returned), or the client keeps it waiting behind requests still out.
   bool SendSpot(const HttpAddress& address, std::uint64_t spot) override;
+  // A spot from before Spotwright stopped, which first fell due at `first_due`: sent as a new one
+  // is, and news only until ten minutes after `first_due`.
+  bool SendSpotAgain(const HttpAddress& address, std::uint64_t spot, std::int64_t first_due);
 
   // What an answer means for its spot.
   struct Verdict {

@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "core/text.h"
 #include "pskreporter.h"
 
 namespace spotwright {
@@ -28,8 +29,11 @@ std::u16string BuildLocalRecord(std::u16string_view call, std::u16string_view gr
 }
 
 std::u16string BuildRemoteRecord(std::u16string_view call, std::u16string_view mode,
-                                 std::u16string_view frequency_hertz) {
-  return BuildRecord({u"CALL", call, u"MODE", mode, u"FREQ", frequency_hertz});
+                                 std::u16string_view frequency_hertz,
+                                 std::optional<std::int64_t> heard_at) {
+  if (!heard_at) return BuildRecord({u"CALL", call, u"MODE", mode, u"FREQ", frequency_hertz});
+  const std::u16string time = Ascii(std::to_string(*heard_at));
+  return BuildRecord({u"CALL", call, u"MODE", mode, u"FREQ", frequency_hertz, u"TIME", time});
 }
 
 bool PskReporter::ReporterStart(std::u16string_view host, std::u16string_view port) {
@@ -41,6 +45,8 @@ void PskReporter::SetLocalInformation(std::u16string_view call, std::u16string_v
                                       std::u16string_view program_id,
                                       std::u16string_view program_version) {
   local_information_ = BuildLocalRecord(call, grid, program_id, program_version);
+  local_call_ = call;
+  local_grid_ = grid;
 }
 
 SeenCallsignResult PskReporter::SendSeenCallsign(std::u16string_view call, std::u16string_view mode,
@@ -49,6 +55,19 @@ SeenCallsignResult PskReporter::SendSeenCallsign(std::u16string_view call, std::
   if (stopping_) return {0, kStatusLibraryStopping};  // the library numbers no report now
   const std::u16string remote = BuildRemoteRecord(call, mode, frequency_hertz);
   const std::uint32_t status = library_.SeenCallsign(remote, local_information_, flags);
+  last_reporter_result_ = static_cast<std::int32_t>(status);
+  return {++reports_made_, status};
+}
+
+SeenCallsignResult PskReporter::SendSeenCallsignAgain(std::u16string_view call,
+                                                      std::u16string_view mode,
+                                                      std::u16string_view frequency_hertz,
+                                                      std::uint32_t flags, std::int64_t heard_at,
+                                                      std::u16string_view local_record) {
+  if (stopping_) return {0, kStatusLibraryStopping};
+  const std::u16string remote = BuildRemoteRecord(call, mode, frequency_hertz, heard_at);
+  const std::uint32_t status = library_.SeenCallsign(
+      remote, local_record.empty() ? local_information_ : local_record, flags);
   last_reporter_result_ = static_cast<std::int32_t>(status);
   return {++reports_made_, status};
 }

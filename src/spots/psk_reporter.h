@@ -57,8 +57,11 @@ inline constexpr std::uint32_t kStatusLibraryStopping = 1000;
 std::u16string BuildLocalRecord(std::u16string_view call, std::u16string_view grid,
                                 std::u16string_view program_id,
                                 std::u16string_view program_version);
+// `heard_at`, when given, adds the TIME field (Unix seconds): for a report handed over again
+// after Spotwright stopped, which keeps the time it was heard.
 std::u16string BuildRemoteRecord(std::u16string_view call, std::u16string_view mode,
-                                 std::u16string_view frequency_hertz);
+                                 std::u16string_view frequency_hertz,
+                                 std::optional<std::int64_t> heard_at = std::nullopt);
 
 class PskReporter {
  public:
@@ -73,6 +76,12 @@ class PskReporter {
   // Reports one heard station with the local record last set (none yet: a null pointer).
   SeenCallsignResult SendSeenCallsign(std::u16string_view call, std::u16string_view mode,
                                       std::u16string_view frequency_hertz, std::uint32_t flags);
+  // A report made before Spotwright stopped, handed over again: heard at `heard_at`, with the
+  // local record it went with then (empty: the one last set, none yet being a null pointer).
+  // The local record kept here stays as it is.
+  SeenCallsignResult SendSeenCallsignAgain(std::u16string_view call, std::u16string_view mode,
+                                           std::u16string_view frequency_hertz, std::uint32_t flags,
+                                           std::int64_t heard_at, std::u16string_view local_record);
   void Tickle();
   bool CanReadOutcomes() const { return library_.CanReadOutcomes(); }
   bool NotifyOutcomes(std::function<void()> notify) {
@@ -91,12 +100,17 @@ class PskReporter {
 
   // Kept as the program's state; nothing in the program reads the last two.
   const std::u16string& LocalInformation() const { return local_information_; }
+  // The call and grid of the local record last set; empty before the first.
+  const std::u16string& LocalCall() const { return local_call_; }
+  const std::u16string& LocalGrid() const { return local_grid_; }
   bool ReporterReady() const { return reporter_ready_; }
   std::int32_t LastReporterResult() const { return last_reporter_result_; }
 
  private:
   PskReporterLibrary& library_;
   std::u16string local_information_;
+  std::u16string local_call_;
+  std::u16string local_grid_;
   bool reporter_ready_ = false;
   std::int32_t last_reporter_result_ = 0;
   // Seen-callsign calls made, whatever they returned: the library numbers reports the same way.

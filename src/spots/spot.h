@@ -41,6 +41,10 @@ Spot ReadSpot(const Form& form);
 // what ReadSpot makes of the form.
 Spot MakeSpot(std::u16string_view callsign, std::u16string_view my_call,
               std::u16string_view my_grid, long double hertz);
+// A spot that went out before with these texts (one from before Spotwright stopped), its facts
+// worked out as ReadSpot works them out; a hertz text that is no number gives 0 Hz (no band).
+Spot SpotOfTexts(std::u16string callsign, std::u16string my_call, std::u16string my_grid,
+                 std::u16string frequency_hertz, std::u16string frequency_kilohertz);
 
 // The amateur band of a frequency in hertz, rounded to the nearest hertz (AmateurBandRounded);
 // nothing off every band, and for NaN.

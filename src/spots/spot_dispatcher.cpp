@@ -1,5 +1,6 @@
 #include "spots/spot_dispatcher.h"
 
+#include <optional>
 #include <string>
 
 #include "core/program_identity.h"
@@ -14,26 +15,51 @@ namespace {
 
 constexpr std::size_t kShortestCallsign = 3;
 
-void ToPskReporter(const Spot& spot, std::uint64_t number, const SkipReason& skip,
-                   PskReporter& reporter, SpotLedger& ledger) {
+// What one spot needs on its way to a destination besides the spot itself.
+struct Route {
+  std::uint64_t number = 0;  // the spot's number in the ledger
+  std::int64_t made_at = 0;
+  const std::string& note;
+  SpotLedger& ledger;
+  SpotOutbox* outbox = nullptr;  // none: nothing is written ahead
+};
+
+void ToPskReporter(const Spot& spot, const Route& route, const SkipReason& skip,
+                   PskReporter& reporter) {
   if (skip) {
-    ledger.Skipped(number, Destination::PskReporter, *skip);
+    route.ledger.Skipped(route.number, Destination::PskReporter, *skip);
     return;
+  }
+  std::optional<std::uint64_t> entry;
+  if (route.outbox) {
+    // The report goes with the station it describes, or the one last described.
+    const bool ours = spot.describes_our_station;
+    entry = route.outbox->Add(OutboxEntryOf(spot, Destination::PskReporter, route.made_at,
+                                            ours ? spot.my_call : reporter.LocalCall(),
+                                            ours ? spot.my_grid : reporter.LocalGrid(),
+                                            route.note));
   }
   const SeenCallsignResult result = ReportToPskReporter(spot, reporter);
-  ledger.PskReportMade(number, result, reporter.CanReadOutcomes());
+  if (entry) route.outbox->Bind(*entry, Destination::PskReporter, result.report);
+  route.ledger.PskReportMade(route.number, result, reporter.CanReadOutcomes());
 }
 
-void ToDxSummit(const Spot& spot, std::uint64_t number, const SkipReason& skip,
-                DxSummitClient& dx_summit, const ServerHosts& hosts, SpotChecks& checks,
-                SpotLedger& ledger) {
+void ToDxSummit(const Spot& spot, const Route& route, const SkipReason& skip,
+                DxSummitClient& dx_summit, const ServerHosts& hosts, SpotChecks& checks) {
   if (skip) {
-    ledger.Skipped(number, Destination::DxSummit, *skip);
+    route.ledger.Skipped(route.number, Destination::DxSummit, *skip);
     return;
   }
-  ledger.DxSummitRequestMade(number);
-  if (!ReportToDxSummit(spot, dx_summit, hosts, number)) ledger.DxSummitRequestWaits(number);
-  checks.SentToDxSummit(spot, number);
+  if (route.outbox) {
+    const std::uint64_t entry = route.outbox->Add(
+        OutboxEntryOf(spot, Destination::DxSummit, route.made_at, {}, {}, route.note));
+    route.outbox->Bind(entry, Destination::DxSummit, route.number);
+  }
+  route.ledger.DxSummitRequestMade(route.number);
+  if (!ReportToDxSummit(spot, dx_summit, hosts, route.number)) {
+    route.ledger.DxSummitRequestWaits(route.number);
+  }
+  checks.SentToDxSummit(spot, route.number);
 }
 
 void CountSpot(Form& form, ProgramState& state) {
@@ -64,8 +90,25 @@ bool ReportToDxSummit(const Spot& spot, DxSummitClient& dx_summit, const ServerH
 
 void ArmSpotTimer(Form& form) { form.EnableTimer(Timer::SendSpot, true); }
 
+OutboxEntry OutboxEntryOf(const Spot& spot, Destination destination, std::int64_t now,
+                          std::u16string_view local_call, std::u16string_view local_grid,
+                          const std::string& note) {
+  OutboxEntry entry;
+  entry.destination = destination;
+  entry.heard_at = now;
+  entry.first_due = now;
+  entry.callsign = spot.callsign;
+  entry.frequency_hertz = spot.frequency_hertz;
+  entry.frequency_khz = spot.frequency_kilohertz;
+  entry.my_call = destination == Destination::PskReporter ? local_call : spot.my_call;
+  entry.my_grid = destination == Destination::PskReporter ? local_grid : spot.my_grid;
+  entry.note = note;
+  return entry;
+}
+
 void SendSpot(Form& form, ProgramState& state, PskReporter& reporter, DxSummitClient& dx_summit,
-              const ServerHosts& hosts, SpotChecks& checks, SpotLedger& ledger) {
+              const ServerHosts& hosts, SpotChecks& checks, SpotLedger& ledger,
+              SpotOutbox* outbox) {
   if (ledger.closed()) {
     form.EnableTimer(Timer::SendSpot, false);
     return;
@@ -85,12 +128,14 @@ void SendSpot(Form& form, ProgramState& state, PskReporter& reporter, DxSummitCl
     }
     checks.FrequencyRead();
     state.FrequencyValue = spot.hertz;
-    const std::uint64_t number = ledger.BeginSpot(spot, GatesOffNote(spot, checks.settings()));
+    const std::string note = GatesOffNote(spot, checks.settings());
+    const std::uint64_t number = ledger.BeginSpot(spot, note);
+    const Route route{number, ledger.MadeAt(number), note, ledger, outbox};
     if (form.IsChecked(CheckBox::PskReporter)) {
-      ToPskReporter(spot, number, checks.ForPskReporter(spot), reporter, ledger);
+      ToPskReporter(spot, route, checks.ForPskReporter(spot), reporter);
     }
     if (form.IsChecked(CheckBox::DxSummit)) {
-      ToDxSummit(spot, number, checks.ForDxSummit(spot), dx_summit, hosts, checks, ledger);
+      ToDxSummit(spot, route, checks.ForDxSummit(spot), dx_summit, hosts, checks);
       state.FrequencyValue = spot.hertz / 1000;  // the working value ends in kilohertz
     }
     CountSpot(form, state);
@@ -100,14 +145,15 @@ void SendSpot(Form& form, ProgramState& state, PskReporter& reporter, DxSummitCl
 
 void SpotAgain(const Spot& spot, Destination destination, Form& form, ProgramState& state,
                PskReporter& reporter, DxSummitClient& dx_summit, const ServerHosts& hosts,
-               SpotChecks& checks, SpotLedger& ledger) {
+               SpotChecks& checks, SpotLedger& ledger, SpotOutbox* outbox) {
   if (ledger.closed()) return;
-  const std::uint64_t number = ledger.BeginSpot(spot, GatesOffNote(spot, checks.settings()));
+  const std::string note = GatesOffNote(spot, checks.settings());
+  const std::uint64_t number = ledger.BeginSpot(spot, note);
+  const Route route{number, ledger.MadeAt(number), note, ledger, outbox};
   if (destination == Destination::PskReporter) {
-    ToPskReporter(spot, number, checks.ForPskReporter(spot), reporter, ledger);
+    ToPskReporter(spot, route, checks.ForPskReporter(spot), reporter);
   } else {
-    ToDxSummit(spot, number, checks.ForDxSummitBesidesRepeats(spot), dx_summit, hosts, checks,
-               ledger);
+    ToDxSummit(spot, route, checks.ForDxSummitBesidesRepeats(spot), dx_summit, hosts, checks);
   }
   CountSpot(form, state);
 }

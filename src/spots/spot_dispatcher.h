@@ -10,6 +10,7 @@
 #include "spots/spot.h"
 #include "spots/spot_checks.h"
 #include "spots/spot_ledger.h"
+#include "spots/spot_outbox.h"
 
 namespace spotwright {
 
@@ -26,9 +27,18 @@ void ArmSpotTimer(Form& form);
 // only, so the operator sees one box, not one every 15 s. The spot and each ticked destination
 // are entered in the ledger: the outcome of what went out is followed, a skip is written at once
 // with its reason. Once the ledger has closed (the close wrote its last rows), nothing is sent:
-// a request that leaves always has its row.
+// a request that leaves always has its row. With an outbox, what goes to a destination is written
+// to it first (its ledger key bound to it once the destination took it).
 void SendSpot(Form& form, ProgramState& state, PskReporter& reporter, DxSummitClient& dx_summit,
-              const ServerHosts& hosts, SpotChecks& checks, SpotLedger& ledger);
+              const ServerHosts& hosts, SpotChecks& checks, SpotLedger& ledger,
+              SpotOutbox* outbox = nullptr);
+
+// The outbox entry of a spot about to go to `destination`, made at `now`: for PSK Reporter with
+// the station its report describes (`local_call` and `local_grid`: the local record it goes
+// with, empty when there is none).
+OutboxEntry OutboxEntryOf(const Spot& spot, Destination destination, std::int64_t now,
+                          std::u16string_view local_call, std::u16string_view local_grid,
+                          const std::string& note);
 
 // "Spot again", from the spot history: `spot` goes to `destination` only, at once, and counts
 // as a spot made. Every gate decides as for any spot, except DX Summit's repeat guard (the
@@ -36,7 +46,7 @@ void SendSpot(Form& form, ProgramState& state, PskReporter& reporter, DxSummitCl
 // with its reason. Nothing once the ledger has closed.
 void SpotAgain(const Spot& spot, Destination destination, Form& form, ProgramState& state,
                PskReporter& reporter, DxSummitClient& dx_summit, const ServerHosts& hosts,
-               SpotChecks& checks, SpotLedger& ledger);
+               SpotChecks& checks, SpotLedger& ledger, SpotOutbox* outbox = nullptr);
 
 // The two destinations of one spot. Each takes the spot as it is and changes nothing in it, so
 // what one gets does not depend on whether the other went first.

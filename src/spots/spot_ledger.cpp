@@ -19,7 +19,8 @@ std::string ReadableUtc(std::int64_t unix_time) {
 
 }  // namespace
 
-std::uint64_t SpotLedger::BeginSpot(const Spot& spot, std::string note) {
+std::uint64_t SpotLedger::BeginSpot(const Spot& spot, std::string note,
+                                    std::optional<std::int64_t> made_at) {
   const std::uint64_t number = ++last_spot_;
   // Spots no destination waits on are forgotten; the last one stays for the tooltips.
   for (auto it = spots_.begin(); it != spots_.end();) {
@@ -30,7 +31,8 @@ std::uint64_t SpotLedger::BeginSpot(const Spot& spot, std::string note) {
     }
     it = needed ? std::next(it) : spots_.erase(it);
   }
-  spots_[number] = {clock_(), spot.callsign, spot.frequency_kilohertz, std::move(note)};
+  spots_[number] = {made_at.value_or(clock_()), spot.callsign, spot.frequency_kilohertz,
+                    std::move(note)};
   return number;
 }
 
@@ -110,6 +112,7 @@ void SpotLedger::Change(Destination destination, std::uint64_t key, Outcome outc
       outcome.detail.find(before.detail) == std::string::npos) {
     outcome.detail += " (before that " + before.Text() + ")";
   }
+  if (on_change_) outcome.detail += on_change_(destination, key, outcome);
   --place.totals[WordIndex(before.word)];
   ++place.totals[WordIndex(outcome.word)];
   open.outcome = outcome;

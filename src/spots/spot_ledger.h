@@ -44,10 +44,21 @@ class SpotLedger {
   void SetObserver(std::function<void(const LedgerChange&)> observer) {
     observer_ = std::move(observer);
   }
+  // Told of each change of an open outcome before it is kept (and, for a last word, before its
+  // row is written); what it returns is added to the outcome's detail.
+  using OutcomeChange =
+      std::function<std::string(Destination destination, std::uint64_t key, const Outcome&)>;
+
+  SpotLedger(SpotJournal& journal, Clock clock, OutcomeChange on_change)
+      : journal_(journal), clock_(std::move(clock)), on_change_(std::move(on_change)) {}
 
   // A spot being made; returns its number. `note` follows the outcome in each of its rows that
-  // is not a skip (a gate switched off let it through).
-  std::uint64_t BeginSpot(const Spot& spot, std::string note = {});
+  // is not a skip (a gate switched off let it through). `made_at`, when given, is when it was
+  // made (one handed over again after Spotwright stopped), else now.
+  std::uint64_t BeginSpot(const Spot& spot, std::string note = {},
+                          std::optional<std::int64_t> made_at = std::nullopt);
+  // When spot `spot` (one with an open outcome, or the last one) was made.
+  std::int64_t MadeAt(std::uint64_t spot) const { return spots_.at(spot).unix_time; }
   // The spot's seen-callsign report with the number and status it got.
   void PskReportMade(std::uint64_t spot, const SeenCallsignResult& result, bool outcomes_follow);
   void DxSummitRequestMade(std::uint64_t spot);
@@ -107,6 +118,7 @@ class SpotLedger {
 
   SpotJournal& journal_;
   Clock clock_;
+  OutcomeChange on_change_;
   std::map<std::uint64_t, SpotMade> spots_;  // only those with an open outcome, and the last one
   std::uint64_t last_spot_ = 0;
   std::array<PerDestination, 2> destinations_;

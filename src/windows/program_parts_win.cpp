@@ -5,6 +5,7 @@
 #include "common/executable_path_win.h"
 #include "journal/journal_tail.h"
 #include "journal/journal_tail_win.h"
+#include "spots/left_over_spots.h"
 #include "spots/spotting_settings.h"
 
 namespace spotwright {
@@ -27,7 +28,11 @@ ProgramParts::ProgramParts(Form& form, ProgramState& state, Desktop& desktop, HI
       reporter(reporter_library),
       journal_file(PathBesideExecutable(kJournalFileName)),
       journal(&journal_file, journal_file.path()),
-      ledger(journal, UnixNow),
+      outbox(outbox_files, PathBesideExecutable(kOutboxFileName)),
+      ledger(journal, UnixNow,
+             [this](Destination destination, std::uint64_t key, const Outcome& outcome) {
+               return outbox.OutcomeChanged(destination, key, outcome);
+             }),
       checks(ReadSpottingSettings(profile), UnixNow),
       outcome_view(instance, window, layout),
       // The watch keeps a reference to dx_summit, made just after it; it uses it only once
@@ -35,7 +40,8 @@ ProgramParts::ProgramParts(Form& form, ProgramState& state, Desktop& desktop, HI
       outcome_watch(instance, tasks, boxes, ledger, checks, dx_summit, reporter, journal,
                     outcome_view),
       dx_summit_requests(outcome_watch.Delivery()),
-      dx_summit(dx_summit_requests, UnixNow),
+      dx_summit_handing_over(dx_summit_requests, outbox),
+      dx_summit(dx_summit_handing_over, UnixNow),
       windows(instance, window, boxes, *this) {
   journal.SetEnabled(ReadJournalEnabled(profile));
 }
@@ -52,6 +58,10 @@ void ProgramParts::Start(ProgramState& state) {
   }
   UseReportServer(hosts, state);
   reporter.ReporterStart(state.ServerHost, state.ServerPort);
+  // With the journal switched off the outbox works all the same.
+  HandOverLeftOvers(outbox.Load(), UnixNow(),
+                    {outbox, ledger, journal, reporter, dx_summit, hosts, checks});
+  outcome_watch.SpotMade();
   windows.Start(journal_on);
 }
 

@@ -1,8 +1,8 @@
 // The parts of the program that the main window's handlers call into, made when the window is
 // (FormCreate) and owned by it for the whole run: the settings file, the two destinations, the
-// journal and the outcome ledger, the gates, what shows and follows the outcomes, and the spot
-// history with its windows. Here they are made, started and handed to the close; the window only
-// dispatches to them.
+// journal, the outbox and the outcome ledger, the gates, what shows and follows the outcomes, and
+// the spot history with its windows. Here they are made, started and handed to the close; the
+// window only dispatches to them.
 #pragma once
 
 #include <windows.h>
@@ -24,7 +24,9 @@
 #include "spots/psk_reporter_library_win.h"
 #include "spots/server_hosts.h"
 #include "spots/spot_checks.h"
+#include "spots/outbox_file_win.h"
 #include "spots/spot_ledger.h"
+#include "spots/spot_outbox.h"
 #include "windows/form_layout_win.h"
 #include "windows/message_boxes_win.h"
 #include "windows/spot_outcome_view_win.h"
@@ -40,7 +42,8 @@ class ProgramParts {
                FormLayout& layout, UiTasks& tasks, MessageBoxes& boxes);
 
   // FormCreate's work: the servers read, the repeat guard taught the journal's last rows, the
-  // PSK Reporter library started, the spot history begun.
+  // PSK Reporter library started, what the last run left in the outbox handed over again, the
+  // spot history begun.
   void Start(ProgramState& state);
   // The spotting settings dialog saved: the gates, the repeat guard and the journal take the
   // file's values from the next spot on, the DX Summit host and the map page's too. The PSK
@@ -62,11 +65,14 @@ class ProgramParts {
   PskReporter reporter;
   JournalFileWin journal_file;
   SpotJournal journal;
+  OutboxFilesWin outbox_files;
+  SpotOutbox outbox;  // Spotwright-outbox.csv, beside the journal
   SpotLedger ledger;
   SpotChecks checks;
   SpotOutcomeView outcome_view;
   SpotOutcomeWatch outcome_watch;
   WinHttpDxSummitClient dx_summit_requests;  // delivers to the watch
+  OutboxDxSummit dx_summit_handing_over;     // marks each request's entry before it goes
   RetryingDxSummit dx_summit;                // what the spots go through
   SpotHistory history;
   SpotWindows windows;  // last: they act on all the others

@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "core/text.h"
+#include "spots/dx_summit_answer.h"
 #include "windows/wait_with_messages_win.h"
 #include "windows/window_procedure_win.h"
 
@@ -98,14 +99,7 @@ LRESULT SpotOutcomeWatch::HandleMessage(HWND window, UINT message, WPARAM wparam
 
 void SpotOutcomeWatch::TakeAnswer(const DxSummitAnswer& answer) {
   if (closed_) return;
-  const RetryingDxSummit::Verdict verdict = retrying_.Answered(answer);
-  if (verdict.final) {
-    checks_.DxSummitAnswered(answer.spot, answer.result);
-    ledger_.TakeDxSummitAnswer(answer, verdict.tries,
-                               verdict.gave_up ? RetryingDxSummit::kNewsSeconds / 60 : 0);
-  } else {
-    ledger_.DxSummitRetrying(answer.spot, answer.result, verdict.retry_in);
-  }
+  TakeDxSummitAnswer(answer, retrying_, checks_, ledger_);
   KeepRetryTimer();
   Update();
 }

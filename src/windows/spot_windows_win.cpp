@@ -148,7 +148,8 @@ void SpotWindows::SpotAgain(const HistoryLine& line, HWND over) {
     case SpotAgainPlan::Step::Send: break;
   }
   spotwright::SpotAgain(plan.spot, plan.destination, parts_.form, parts_.state, parts_.reporter,
-                        parts_.dx_summit, parts_.hosts, parts_.checks, parts_.ledger);
+                        parts_.dx_summit, parts_.hosts, parts_.checks, parts_.ledger,
+                        &parts_.outbox);
   parts_.outcome_watch.SpotMade();
 }
 

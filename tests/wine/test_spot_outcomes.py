@@ -4,7 +4,8 @@ PSK Reporter collector (a UDP listener here) and to a DX Summit host of the test
 Each destination's outcome shows in its check box's tooltip (read from outside through the
 common tooltip control) and, once known, as a line of Spotwright-spots.csv beside the settings
 file. A DX Summit host that answers 200 gives "sent: HTTP 200", one that refuses the connection
-is tried again ("retrying in 30 s: ...", and at close a row that says how far it got). A PSK Reporter report becomes sent, with the time, once its datagram has
+is tried again ("retrying in 30 s: ...", and at close a row that says how far it got, and that
+the spot stays in the outbox for the next start). A PSK Reporter report becomes sent, with the time, once its datagram has
 left: the library's first datagram leaves at once, the next only minutes later or when
 Spotwright closes, so a second report waits queued until the close. Also: a journal held open
 by another program (as a spreadsheet holds it) keeps its rows waiting, with no box, takes them
@@ -201,7 +202,8 @@ class SpotOutcomesTest(WineTestCase):
         self.assertEqual(by_destination["DX Summit"][1:],
                          [HEARD_CALL, KILOHERTZ, "DX Summit",
                           "failed: no final outcome when Spotwright closed (last known: retrying "
-                          "in 30 s: could not connect (refused or unreachable))"])
+                          "in 30 s: could not connect (refused or unreachable)); kept in the "
+                          "outbox for the next start"])
         self.assertEqual(by_destination["PSK Reporter"][1], HEARD_CALL)
         self.assertRegex(by_destination["PSK Reporter"][4], r"^(sent|held|refused|failed): ")
 

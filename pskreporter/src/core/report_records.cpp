@@ -52,6 +52,8 @@ std::optional<HeardStation> HeardStationFromRecord(std::u16string_view record) {
   station.callsign = std::move(*callsign);
   station.mode = std::string(CutUtf8(*mode, kMaxFieldBytes));
   if (const auto freq = FindField(fields, "FREQ")) station.frequency_hz = ParseFrequencyHz(*freq);
+  if (const auto time = FindField(fields, "TIME"))
+    station.heard_at = ParseUnixSeconds(*time).value_or(0);
   return station;
 }
 

@@ -15,7 +15,9 @@ namespace spotwright::psk {
 std::optional<Receiver> ReceiverFromRecord(std::u16string_view record);
 
 // From the remote record: CALL (required, a callsign), MODE (required, printable), FREQ (hertz;
-// left out when not a frequency). The information source and time are the caller's.
+// left out when not a frequency), TIME (when it was heard, Unix seconds; left out when not a
+// time, and then heard_at stays 0: heard when the library takes it). The information source is
+// the caller's.
 std::optional<HeardStation> HeardStationFromRecord(std::u16string_view record);
 
 }  // namespace spotwright::psk

@@ -74,12 +74,13 @@ Taken ReportingThread::Add(const std::optional<Receiver>& receiver, HeardStation
   Taken taken = Taken::kRepeated;
   {
     const std::lock_guard lock(shared_->mutex);
-    station.heard_at = shared_->clock.UnixSeconds();
+    const std::uint32_t now = shared_->clock.UnixSeconds();
+    // A report handed over again later (after the program stopped) keeps the time it was heard.
+    if (station.heard_at == 0) station.heard_at = now;
     taken = shared_->policy.Add(receiver, station, report);
     if (taken != Taken::kRepeated) {
-      shared_->outcomes->Taken(report,
-                               taken == Taken::kHeld ? OutcomeState::kHeld : OutcomeState::kQueued,
-                               station.heard_at);
+      shared_->outcomes->Taken(
+          report, taken == Taken::kHeld ? OutcomeState::kHeld : OutcomeState::kQueued, now);
     }
     shared_->woken = true;
   }

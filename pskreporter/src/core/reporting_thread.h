@@ -24,8 +24,8 @@ class ReportingThread {
   ReportingThread(const ReportingThread&) = delete;
   ReportingThread& operator=(const ReportingThread&) = delete;
 
-  // Queues report number `report`, heard now (held while `receiver` is unknown), and notes its
-  // first outcome unless it is a repeat.
+  // Queues report number `report`, heard at station.heard_at or, when that is 0, now (held while
+  // `receiver` is unknown), and notes its first outcome unless it is a repeat.
   Taken Add(const std::optional<Receiver>& receiver, HeardStation station, std::uint32_t report);
   // Lets the thread check whether something is due.
   void Wake();

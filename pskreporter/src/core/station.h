@@ -22,7 +22,8 @@ struct HeardStation {
   std::string mode;      // as given, e.g. "SSTV"
   std::optional<std::uint64_t> frequency_hz;
   std::uint8_t information_source = 1;  // 1 automatic, 2 log, 3 manual; 0x80 marks a test report
-  std::uint32_t heard_at = 0;           // Unix seconds when the program reported it
+  // Unix seconds when it was heard: the record's TIME, else when the library took the report.
+  std::uint32_t heard_at = 0;
   bool operator==(const HeardStation&) const = default;
 };
 

@@ -60,6 +60,17 @@ std::optional<std::uint64_t> ParseFrequencyHz(std::string_view text) {
   return hz;
 }
 
+std::optional<std::uint32_t> ParseUnixSeconds(std::string_view text) {
+  if (text.empty() || text.size() > 10) return std::nullopt;
+  std::uint64_t seconds = 0;
+  for (const char c : text) {
+    if (!IsDigit(c)) return std::nullopt;
+    seconds = seconds * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  if (seconds == 0 || seconds > 0xFFFF'FFFFu) return std::nullopt;
+  return static_cast<std::uint32_t>(seconds);
+}
+
 std::optional<std::uint8_t> InformationSourceFromFlags(std::uint32_t flags) {
   const std::uint32_t source = flags & kSourceMask;
   if (source < 1 || source > 3) return std::nullopt;

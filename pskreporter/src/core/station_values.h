@@ -26,6 +26,11 @@ std::optional<std::string> NormalizeLocator(std::string_view text);
 // the nearest hertz. Zero, signs, blanks, exponents and anything above 10^12 Hz are not frequencies.
 std::optional<std::uint64_t> ParseFrequencyHz(std::string_view text);
 
+// When a station was heard, as the optional TIME field of the remote record gives it: Unix
+// seconds in decimal digits, 1 to 4294967295 (what flowStartSeconds holds). Signs, blanks, a
+// fraction or anything larger is not a time.
+std::optional<std::uint32_t> ParseUnixSeconds(std::string_view text);
+
 // The informationSource byte for the caller's flags: the source from the low bits (1 automatic,
 // 2 log, 3 manual; anything else is refused) plus the 0x80 test bit. The tentative bit 0x40 has
 // no counterpart in the report and is not sent.

@@ -1,0 +1,15 @@
+// What one DX Summit answer does, on the window's thread: a final one settles its spot (the
+// gates learn how it ended, the ledger writes its row); one that will be tried again shows when.
+#pragma once
+
+#include "spots/dx_summit_client.h"
+#include "spots/dx_summit_retries.h"
+#include "spots/spot_checks.h"
+#include "spots/spot_ledger.h"
+
+namespace spotwright {
+
+void TakeDxSummitAnswer(const DxSummitAnswer& answer, RetryingDxSummit& retrying,
+                        SpotChecks& checks, SpotLedger& ledger);
+
+}  // namespace spotwright

@@ -1,0 +1,85 @@
+#include "spots/left_over_spots.h"
+
+#include <string>
+
+#include "core/program_identity.h"
+#include "core/text.h"
+#include "spots/spot_dispatcher.h"
+#include "spots/web_requests.h"
+
+namespace spotwright {
+
+namespace {
+
+enum class Fate { Again, TooOld, MayHaveArrived };
+
+Fate FateOf(const OutboxEntry& entry, std::int64_t now) {
+  if (entry.destination == Destination::PskReporter) {
+    return now - entry.heard_at < kPskReportFreshSeconds ? Fate::Again : Fate::TooOld;
+  }
+  if (entry.state == OutboxState::MayHaveLeft) return Fate::MayHaveArrived;
+  return now < entry.first_due + RetryingDxSummit::kNewsSeconds ? Fate::Again : Fate::TooOld;
+}
+
+Spot SpotOf(const OutboxEntry& entry) {
+  return SpotOfTexts(entry.callsign, entry.my_call, entry.my_grid, entry.frequency_hertz,
+                     entry.frequency_khz);
+}
+
+void HandOverAgain(const OutboxEntry& entry, const LeftOverParts& parts) {
+  const Spot spot = SpotOf(entry);
+  const std::uint64_t number =
+      parts.ledger.BeginSpot(spot, entry.note + kHandedOverAgainNote, entry.heard_at);
+  if (entry.destination == Destination::PskReporter) {
+    const std::u16string local =
+        spot.my_call.empty() || spot.my_grid.empty()
+            ? std::u16string()
+            : BuildLocalRecord(spot.my_call, spot.my_grid, kProgramId, kProgramVersion);
+    const SeenCallsignResult result = parts.reporter.SendSeenCallsignAgain(
+        spot.callsign, kSpotMode, spot.frequency_hertz, kSeenAutomatically, entry.heard_at, local);
+    parts.reporter.Tickle();
+    parts.outbox.Bind(entry.id, Destination::PskReporter, result.report);
+    parts.ledger.PskReportMade(number, result, parts.reporter.CanReadOutcomes());
+    return;
+  }
+  parts.outbox.Bind(entry.id, Destination::DxSummit, number);
+  parts.ledger.DxSummitRequestMade(number);
+  const HttpAddress address = DxSummitSpotAddress(parts.hosts.dx_summit, spot.my_call,
+                                                  spot.callsign, spot.frequency_kilohertz);
+  if (!parts.dx_summit.SendSpotAgain(address, number, entry.first_due)) {
+    parts.ledger.DxSummitRequestWaits(number);
+  }
+  parts.checks.SentToDxSummit(spot, number);
+}
+
+}  // namespace
+
+void HandOverLeftOvers(const std::vector<OutboxEntry>& entries, std::int64_t now,
+                       const LeftOverParts& parts) {
+  // What only gets a row leaves the outbox first, so that no row is written twice.
+  std::vector<std::uint64_t> settled;
+  for (const OutboxEntry& entry : entries) {
+    if (FateOf(entry, now) != Fate::Again) settled.push_back(entry.id);
+  }
+  parts.outbox.Remove(settled);
+
+  std::vector<JournalRow> may_have_arrived;
+  for (const OutboxEntry& entry : entries) {
+    const Fate fate = FateOf(entry, now);
+    if (fate == Fate::Again) {
+      HandOverAgain(entry, parts);
+      continue;
+    }
+    const std::string outcome =
+        (fate == Fate::TooOld ? kTooOldOutcome : kMayHaveArrivedOutcome) + entry.note;
+    parts.journal.Write({entry.heard_at, entry.callsign, entry.frequency_khz,
+                         DestinationName(entry.destination), outcome});
+    if (fate == Fate::MayHaveArrived) {
+      may_have_arrived.push_back({entry.heard_at, ToUtf8(entry.callsign),
+                                  ToUtf8(entry.frequency_khz), "DX Summit", outcome});
+    }
+  }
+  parts.checks.RememberJournal(may_have_arrived);
+}
+
+}  // namespace spotwright
