@@ -34,10 +34,9 @@ void ToPskReporter(const Spot& spot, const Route& route, const SkipReason& skip,
   if (route.outbox) {
     // The report goes with the station it describes, or the one last described.
     const bool ours = spot.describes_our_station;
-    entry = route.outbox->Add(OutboxEntryOf(spot, Destination::PskReporter, route.made_at,
-                                            ours ? spot.my_call : reporter.LocalCall(),
-                                            ours ? spot.my_grid : reporter.LocalGrid(),
-                                            route.note));
+    entry = route.outbox->Add(OutboxEntryOf(
+        spot, Destination::PskReporter, route.made_at, ours ? spot.my_call : reporter.LocalCall(),
+        ours ? spot.my_grid : reporter.LocalGrid(), route.note));
   }
   const SeenCallsignResult result = ReportToPskReporter(spot, reporter);
   if (entry) route.outbox->Bind(*entry, Destination::PskReporter, result.report);

@@ -12,6 +12,7 @@
 #include "memory_journal_file.h"
 #include "spots/spot_dispatcher.h"
 #include "spots_fakes.h"
+#include "spotting_parts.h"
 
 namespace spotwright {
 namespace {
@@ -90,21 +91,13 @@ TEST(SpotAgainTest, OnlyFailedRefusedOrSkippedLinesGoAgainAndOnlyADxSummitRepeat
 }
 
 // The spotting parts as the window holds them.
-class Spotting {
+class Spotting : public testing::SpottingParts {
  public:
   Spotting() {
-    form.SetEditText(Edit::MyCall, u"DL1ABC");
-    form.SetEditText(Edit::MyGrid, u"JO31");
-    form.SetChecked(CheckBox::PskReporter, true);
-    form.SetChecked(CheckBox::DxSummit, true);
     ledger.SetObserver([this](const LedgerChange& change) { history.Take(change); });
   }
 
-  void Spot(std::u16string_view callsign) {
-    form.SetEditText(Edit::Callsign, callsign);
-    form.SetEditText(Edit::Freq, u"14.2305");
-    SendSpot(form, state, reporter, dx_summit, hosts, checks, ledger);
-  }
+  void Spot(std::u16string_view callsign) { SendWith(callsign, u"14.2305"); }
 
   // What the window does on "Spot again" for the newest line of `destination`, with `yes` the
   // answer to a question.
@@ -125,17 +118,6 @@ class Spotting {
     return plan.step;
   }
 
-  FakeForm form;
-  ProgramState state;
-  RecordingLibrary library;
-  PskReporter reporter{library};
-  RecordingDxSummit dx_summit;
-  ServerHosts hosts;
-  MemoryJournalFile file;
-  SpotJournal journal{&file, u"C:\\Spotwright\\Spotwright-spots.csv"};
-  std::int64_t clock = kNow;
-  SpotLedger ledger{journal, [this] { return clock; }};
-  SpotChecks checks{SpottingSettings{}, [this] { return clock; }};
   SpotHistory history;
 };
 

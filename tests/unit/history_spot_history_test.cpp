@@ -18,6 +18,7 @@
 #include "spots/dx_summit_retries.h"
 #include "spots/spot_dispatcher.h"
 #include "spots_fakes.h"
+#include "spotting_parts.h"
 
 namespace spotwright {
 namespace {
@@ -52,36 +53,19 @@ std::vector<std::vector<std::string>> Cells(const std::vector<const HistoryLine*
 
 // The program's spotting parts with the history following the ledger, as the window holds
 // them.
-class Session {
+class Session : public testing::SpottingParts {
  public:
   Session() {
-    form.SetEditText(Edit::MyCall, u"DL1ABC");
-    form.SetEditText(Edit::MyGrid, u"JO31");
-    form.SetChecked(CheckBox::PskReporter, true);
-    form.SetChecked(CheckBox::DxSummit, true);
     library.reads_outcomes = true;
     history.TakeJournal(ParseJournalTail(kJournalTail, /*from_start=*/true));
     ledger.SetObserver([this](const LedgerChange& change) { history.Take(change); });
   }
 
   void Spot(std::u16string_view callsign, std::u16string_view megahertz) {
-    form.SetEditText(Edit::Callsign, callsign);
-    form.SetEditText(Edit::Freq, megahertz);
-    SendSpot(form, state, reporter, dx_summit, hosts, checks, ledger);
+    SendWith(callsign, megahertz);
     clock += 60;
   }
 
-  FakeForm form;
-  ProgramState state;
-  RecordingLibrary library;
-  PskReporter reporter{library};
-  RecordingDxSummit dx_summit;
-  ServerHosts hosts;
-  MemoryJournalFile file;
-  SpotJournal journal{&file, u"C:\\Spotwright\\Spotwright-spots.csv"};
-  std::int64_t clock = kNow;
-  SpotLedger ledger{journal, [this] { return clock; }};
-  SpotChecks checks{SpottingSettings{}, [this] { return clock; }};
   SpotHistory history;
 };
 

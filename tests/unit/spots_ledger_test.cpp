@@ -13,6 +13,7 @@
 #include "journal/spot_journal.h"
 #include "spots/spot_dispatcher.h"
 #include "spots_fakes.h"
+#include "spotting_parts.h"
 
 namespace spotwright {
 namespace {
@@ -26,34 +27,18 @@ constexpr std::int64_t kNow = 1798386372;  // 2026-12-27T15:46:12Z
 
 // The dispatcher, the PSK Reporter unit over a recording library, a recording DX Summit client
 // and the ledger with its journal, as the window holds them.
-class Spotting {
+class Spotting : public testing::SpottingParts {
  public:
   Spotting() {
-    form.SetEditText(Edit::MyCall, u"DL1ABC");
-    form.SetEditText(Edit::MyGrid, u"JO31");
     form.SetEditText(Edit::Freq, u"14.2305");
-    form.SetChecked(CheckBox::PskReporter, true);
-    form.SetChecked(CheckBox::DxSummit, true);
     library.reads_outcomes = true;
   }
 
+  // A spot of `callsign` on the frequency in the field.
   void Spot(std::u16string_view callsign) {
-    form.SetEditText(Edit::Callsign, callsign);
-    SendSpot(form, state, reporter, dx_summit, hosts, checks, ledger);
+    SendWith(callsign, form.EditText(Edit::Freq));
     ++clock;
   }
-
-  FakeForm form;
-  ProgramState state;
-  RecordingLibrary library;
-  PskReporter reporter{library};
-  RecordingDxSummit dx_summit;
-  ServerHosts hosts;
-  MemoryJournalFile file;
-  SpotJournal journal{&file, u"C:\\Spotwright\\Spotwright-spots.csv"};
-  std::int64_t clock = kNow;
-  SpotLedger ledger{journal, [this] { return clock; }};
-  SpotChecks checks{SpottingSettings{}, [this] { return clock; }};
 };
 
 TEST(SpotLedgerTest, OutcomesFindTheirSpotsByReportAndRequestNumber) {

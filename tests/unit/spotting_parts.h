@@ -1,0 +1,54 @@
+// The spotting parts as the window holds them: the fields, the PSK Reporter unit over a
+// recording library, a recording DX Summit client, the journal in memory, the ledger and the
+// gates, all on a clock the test moves. Both destinations are ticked, with My Call and My Grid
+// filled in.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "core/program_state.h"
+#include "fake_form.h"
+#include "journal/spot_journal.h"
+#include "memory_journal_file.h"
+#include "spots/psk_reporter.h"
+#include "spots/server_hosts.h"
+#include "spots/spot_checks.h"
+#include "spots/spot_dispatcher.h"
+#include "spots/spot_ledger.h"
+#include "spots_fakes.h"
+
+namespace spotwright::testing {
+
+class SpottingParts {
+ public:
+  static constexpr std::int64_t kStart = 1798386372;  // 2026-12-27T15:46:12Z
+
+  SpottingParts() {
+    form.SetEditText(Edit::MyCall, u"DL1ABC");
+    form.SetEditText(Edit::MyGrid, u"JO31");
+    form.SetChecked(CheckBox::PskReporter, true);
+    form.SetChecked(CheckBox::DxSummit, true);
+  }
+
+  // The send timer fires with these texts in the fields.
+  void SendWith(std::u16string_view callsign, std::u16string_view megahertz) {
+    form.SetEditText(Edit::Callsign, callsign);
+    form.SetEditText(Edit::Freq, megahertz);
+    SendSpot(form, state, reporter, dx_summit, hosts, checks, ledger);
+  }
+
+  FakeForm form;
+  ProgramState state;
+  RecordingLibrary library;
+  PskReporter reporter{library};
+  RecordingDxSummit dx_summit;
+  ServerHosts hosts;
+  MemoryJournalFile file;
+  SpotJournal journal{&file, u"C:\\Spotwright\\Spotwright-spots.csv"};
+  std::int64_t clock = kStart;
+  SpotLedger ledger{journal, [this] { return clock; }};
+  SpotChecks checks{SpottingSettings{}, [this] { return clock; }};
+};
+
+}  // namespace spotwright::testing
