@@ -69,6 +69,7 @@ void CALLBACK OnStatus(HINTERNET, DWORD_PTR context, DWORD status, LPVOID inform
     std::lock_guard lock(shared.mutex);
     RequestBook& book = shared.book;
     switch (status) {
+      case WINHTTP_CALLBACK_STATUS_REQUEST_SENT: book.Left(request->id); break;
       case WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE: book.Sent(request->id); break;
       case WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE: book.HeadersIn(request->id); break;
       case WINHTTP_CALLBACK_STATUS_READ_COMPLETE: book.ReadDone(request->id, length); break;
@@ -135,11 +136,11 @@ class RequestsThread {
       session_error_ = GetLastError();
       return;
     }
-    if (WinHttpSetStatusCallback(session_.get(), OnStatus,
-                                 WINHTTP_CALLBACK_FLAG_ALL_COMPLETIONS |
-                                     WINHTTP_CALLBACK_FLAG_HANDLES |
-                                     WINHTTP_CALLBACK_FLAG_SECURE_FAILURE,
-                                 0) == WINHTTP_INVALID_STATUS_CALLBACK) {
+    if (WinHttpSetStatusCallback(
+            session_.get(), OnStatus,
+            WINHTTP_CALLBACK_FLAG_ALL_COMPLETIONS | WINHTTP_CALLBACK_FLAG_SEND_REQUEST |
+                WINHTTP_CALLBACK_FLAG_HANDLES | WINHTTP_CALLBACK_FLAG_SECURE_FAILURE,
+            0) == WINHTTP_INVALID_STATUS_CALLBACK) {
       session_error_ = GetLastError();
       session_.reset();
       return;

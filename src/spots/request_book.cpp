@@ -77,6 +77,10 @@ void RequestBook::NotOpened(Id id, std::uint32_t error, Millis now) {
   StartWaiting(now);
 }
 
+void RequestBook::Left(Id id) {
+  if (Request* request = Live(id)) request->sent = true;
+}
+
 void RequestBook::Sent(Id id) {
   if (Request* request = Live(id)) {
     request->sent = true;

@@ -69,7 +69,11 @@ class RequestBook {
   // What became of a step, or what the stack told of a request.
   // Open failed before there was a handle. `now`: for the next waiting request's time.
   void NotOpened(Id id, std::uint32_t error, Millis now);
-  void Sent(Id id);                          // the request has been sent whole
+  // The request's bytes have gone out: from now on it may reach the host, whatever follows.
+  void Left(Id id);
+  // The send step has completed (the request has left; a stack may wait for the answer's head
+  // before it says so, as Wine's does).
+  void Sent(Id id);
   void HeadersIn(Id id);                     // the answer's head has come
   void Status(Id id, std::uint32_t status);  // QueryStatus's result
   void ReadDone(Id id, std::size_t bytes);   // 0: the body has ended

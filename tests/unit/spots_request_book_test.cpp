@@ -96,6 +96,7 @@ TEST_F(RequestBookTest, ARequestStillOutWhenItsTimeIsUpIsClosedOnce) {
     const char* outcome;
   } cases[] = {
       {"opening", [](RequestBook&) {}, "deliver 7: 0/12002"},
+      {"sending", [](RequestBook& b) { b.Left(1); }, "deliver 7: 0/12002 sent"},
       {"waiting for the head", [](RequestBook& b) { b.Sent(1); }, "deliver 7: 0/12002 sent"},
       {"reading the head",
        [](RequestBook& b) {
