@@ -177,8 +177,8 @@ class TlsHttpServer(AcceptingServer):
     """An HTTPS host on 127.0.0.1 (any free port) with the host certificate of `certificates`:
     keeps every request line that comes over TLS (`request_lines`) and answers 200; a
     connection whose first bytes are no TLS handshake (a request in clear) is kept in `clear`
-    and closed; `handshakes_failed` counts the TLS handshakes that did not complete (a client
-    that did not trust the certificate)."""
+    and closed; `handshakes_failed` counts the TLS connections that ended before a request came
+    over them (a client that did not trust the certificate)."""
 
     def __init__(self, certificates):
         self._context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
@@ -194,36 +194,38 @@ class TlsHttpServer(AcceptingServer):
 
     def _serve(self, connection):
         connection.settimeout(10)
+        tls = None
+        request = b""
+        in_clear = False
         try:
             first = connection.recv(5, socket.MSG_PEEK)
             if first[:1] != b"\x16":  # a TLS record of the handshake starts so
+                in_clear = True
                 with self.arrived:
                     self.clear.append(connection.recv(65536))
                     self.arrived.notify_all()
                 return
-            try:
-                tls = self._context.wrap_socket(connection, server_side=True)
-            except (ssl.SSLError, OSError):
-                with self.arrived:
-                    self.handshakes_failed += 1
-                    self.arrived.notify_all()
-                return
-            request = b""
+            # With TLS 1.3 the handshake ends here before the client has checked the
+            # certificate: a client that does not trust it drops the connection just after.
+            tls = self._context.wrap_socket(connection, server_side=True)
             while b"\r\n\r\n" not in request:
                 part = tls.recv(4096)
                 if not part:
                     break
                 request += part
-            with self.arrived:
-                self.request_lines.append(request.split(b"\r\n", 1)[0].decode("latin-1"))
-                self.arrived.notify_all()
-            tls.sendall(b"HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 2\r\n"
-                        b"\r\nok")
-            tls.close()
-        except OSError:
+            if b"\r\n\r\n" in request:
+                tls.sendall(b"HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n"
+                            b"Content-Length: 2\r\n\r\nok")
+        except OSError:  # ssl.SSLError among them: the client's alert
             pass
         finally:
-            connection.close()
+            with self.arrived:
+                if b"\r\n\r\n" in request:
+                    self.request_lines.append(request.split(b"\r\n", 1)[0].decode("latin-1"))
+                elif not in_clear:
+                    self.handshakes_failed += 1
+                self.arrived.notify_all()
+            (tls or connection).close()
 
     def wait_for(self, predicate, timeout):
         """Waits until predicate(self) holds, or the time is up; returns what it last said."""

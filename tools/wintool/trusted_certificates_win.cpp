@@ -20,8 +20,11 @@ std::vector<BYTE> ReadFileBytes(const std::wstring& path) {
   return bytes;
 }
 
+// The roots as the registry keeps them: Wine's "Root" system store is a copy that a deletion
+// does not reach.
 HCERTSTORE OpenRoots() {
-  return CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_LOCAL_MACHINE, L"Root");
+  return CertOpenStore(CERT_STORE_PROV_SYSTEM_REGISTRY_W, 0, 0, CERT_SYSTEM_STORE_LOCAL_MACHINE,
+                       L"Root");
 }
 
 }  // namespace
