@@ -243,6 +243,37 @@ TEST(DxSummitClientTest, FourRequestsAreOutAtOnceAndTheRestGoInTheOrderTheyCame)
   for (const Answers::Timed& answer : answers.All()) EXPECT_EQ(answer.answer.result.status, 200u);
 }
 
+TEST(DxSummitClientTest, AClientThatGoesWhileRequestsAreOutClosesThemAndTellsNothingMore) {
+  // The host holds every request until the test lets it answer. (Wine's WinHTTP keeps the
+  // connection of a request closed while it waits for the answer until the answer comes;
+  // Windows drops it at once.)
+  std::atomic<bool> let_go{false};
+  LocalWebHost host([&](SOCKET connection, const std::string&) {
+    while (!let_go && !host.stopping()) Sleep(20);
+    Send(connection, "HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nOK");
+  });
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    const std::size_t before = host.RequestLines().size();
+    Answers answers;
+    const auto start = Clock::now();
+    {
+      WinHttpDxSummitClient client(answers.Delivery(), 60s);
+      for (int spot = 1; spot <= 6; ++spot) client.SendSpot(SpotAddress(host.port(), spot), spot);
+      ASSERT_TRUE(host.WaitForRequests(before + 4));
+    }
+    // Gone within its grace, without a word about the requests it closed.
+    EXPECT_LT(Clock::now() - start, 5s);
+    // Their answers come after all, and WinHTTP is done with them: still no word, and the two
+    // that waited never leave, though there is room for them now.
+    let_go = true;
+    Sleep(1000);
+    EXPECT_TRUE(answers.All().empty());
+    EXPECT_EQ(host.RequestLines().size(), before + 4);
+    let_go = false;
+  }
+}
+
 TEST(DxSummitClientTest, ARequestThatGetsNoThreadIsFailedAtOnceAndNeverLeaves) {
   LocalWebHost host([](SOCKET connection, const std::string&) {
     Send(connection, "HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nOK");
