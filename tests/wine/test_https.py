@@ -63,8 +63,9 @@ class HttpsTest(WineTestCase):
         self.addCleanup(host.close)
 
         process = self.start_programs(f"HTTPS://localhost:{host.port}/")
-        self.assertTrue(host.wait_for(lambda h: h.request_lines, SPOT_DUE_S + 15),
-                        f"no spot came over TLS; {host.handshakes_failed} handshakes failed")
+        self.assertTrue(host.wait_for(lambda h: h.request_lines or h.clear, SPOT_DUE_S + 15),
+                        f"no spot came; {host.handshakes_failed} TLS handshakes failed")
+        self.assertEqual(host.clear, [], "the request went in clear")
         self.assertEventually(lambda: "Outcome: sent: HTTP 200" in self.dx_tip(), 15)
         self.close_spotwright(process)
 
@@ -82,8 +83,12 @@ class HttpsTest(WineTestCase):
         self.addCleanup(host.close)
 
         process = self.start_programs(f"https://localhost:{host.port}")
-        self.assertTrue(host.wait_for(lambda h: h.handshakes_failed, SPOT_DUE_S + 15),
-                        "no TLS handshake was tried")
+        self.assertTrue(
+            host.wait_for(lambda h: h.handshakes_failed or h.clear or h.request_lines,
+                          SPOT_DUE_S + 15), "no request came at all")
+        self.assertEqual(host.clear, [], "the request went in clear")
+        self.assertEqual(host.request_lines, [], "the request went over an untrusted channel")
+        self.assertEqual(host.handshakes_failed, 1)
         self.assertEventually(
             lambda: "Outcome: retrying in 30 s: no secure connection could be made (TLS "
                     "handshake failed)" in self.dx_tip(), 15)
