@@ -23,7 +23,10 @@
 //   connection closed, and the next waiting request let go. The callback may come inside the
 //   requests' thread's own WinHttpCloseHandle: that thread holds no lock while it calls.
 // The answer is delivered as soon as the outcome is decided, on the requests' thread (or at
-// once, on the caller's, when that thread cannot be had).
+// once, on the caller's, when that thread cannot be had). Windows ends a closed request's
+// connection at once; Wine's WinHTTP (8) lets a receive under way run on until the host answers,
+// ends the connection or WinHTTP's own receive timeout passes, and only then tells the handle's
+// closing: under Wine a request cut at its deadline keeps its place among the 4 until then.
 #pragma once
 
 #include <chrono>
