@@ -98,8 +98,9 @@ class HttpsTest(WineTestCase):
         self.assertEqual(host.clear, [], "the request went in clear")
         self.assertEqual(len(self.dx_rows()), 1)
         self.assertRegex(self.dx_rows()[0][4],
-                         r"^failed: no final outcome when Spotwright closed \(last known: retrying "
-                         r"in \d+ s: no secure connection could be made \(TLS handshake failed\)\)$")
+                         r"^failed: no final outcome when Spotwright closed \(last known: "
+                         r"retrying in \d+ s: no secure connection could be made \(TLS handshake "
+                         r"failed\)\)$")
 
 
 if __name__ == "__main__":
