@@ -8,6 +8,7 @@ set -euo pipefail
 # the checked-out commit.
 packages=(
   git
+  openssl  # test certificates for the HTTPS host of the Wine tests
   cmake ninja-build g++ make python3
   mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
   nsis  # makensis, for the setup programs

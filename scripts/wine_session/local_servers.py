@@ -1,11 +1,14 @@
 """Local stand-ins for the web hosts Spotwright talks to, on 127.0.0.1: a DX Summit host that
-records request lines, a host that accepts and never answers, one that answers late, and a port
-nothing listens on."""
+records request lines, the same over TLS (with test certificates made here), a host that accepts
+and never answers, one that answers late, and a port nothing listens on."""
 
 import http.server
 import socket
+import ssl
+import subprocess
 import threading
 import time
+from pathlib import Path
 
 
 class RecordingHttpServer:
@@ -140,6 +143,104 @@ class LateServer(AcceptingServer):
         super().close()
         for connection in self._connections:
             connection.close()
+
+
+class TestCertificates:
+    """A certificate authority of the test's own, made afresh with openssl in `folder`, and a
+    host certificate it signed for "localhost" (and 127.0.0.1). `ca_der` is the authority's
+    certificate as DER, for a Wine prefix to trust; `host_pem` and `host_key` serve TLS."""
+
+    def __init__(self, folder, name):
+        folder = Path(folder)
+        self.ca_pem = folder / f"{name}-ca.pem"
+        self.ca_der = folder / f"{name}-ca.der"
+        ca_key = folder / f"{name}-ca.key"
+        self.host_pem = folder / f"{name}-host.pem"
+        self.host_key = folder / f"{name}-host.key"
+        request = folder / f"{name}-host.csr"
+        extensions = folder / f"{name}-host.ext"
+        extensions.write_text("subjectAltName=DNS:localhost,IP:127.0.0.1\n"
+                              "basicConstraints=CA:FALSE\n"
+                              "keyUsage=critical,digitalSignature,keyEncipherment\n"
+                              "extendedKeyUsage=serverAuth\n")
+
+        def openssl(*arguments):
+            subprocess.run(["openssl", *map(str, arguments)], check=True,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+        openssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2",
+                "-keyout", ca_key, "-out", self.ca_pem, "-subj", f"/CN=Spotwright test CA {name}",
+                "-addext", "basicConstraints=critical,CA:TRUE",
+                "-addext", "keyUsage=critical,keyCertSign,cRLSign")
+        openssl("req", "-newkey", "rsa:2048", "-nodes", "-keyout", self.host_key,
+                "-out", request, "-subj", "/CN=localhost")
+        openssl("x509", "-req", "-in", request, "-CA", self.ca_pem, "-CAkey", ca_key,
+                "-set_serial", "1", "-days", "2", "-extfile", extensions, "-out", self.host_pem)
+        openssl("x509", "-in", self.ca_pem, "-outform", "DER", "-out", self.ca_der)
+        ca_key.unlink()  # nothing more is to be signed with it
+
+
+class TlsHttpServer(AcceptingServer):
+    """An HTTPS host on 127.0.0.1 (any free port) with the host certificate of `certificates`:
+    keeps every request line that comes over TLS (`request_lines`) and answers 200; a
+    connection whose first bytes are no TLS handshake (a request in clear) is kept in `clear`
+    and closed; `handshakes_failed` counts the TLS connections that ended before a request came
+    over them (a client that did not trust the certificate)."""
+
+    def __init__(self, certificates):
+        self._context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        self._context.load_cert_chain(certificates.host_pem, certificates.host_key)
+        self.request_lines = []
+        self.clear = []
+        self.handshakes_failed = 0
+        self.arrived = threading.Condition()
+        super().__init__()
+
+    def on_connection(self, connection):
+        threading.Thread(target=self._serve, args=(connection,), daemon=True).start()
+
+    def _serve(self, connection):
+        connection.settimeout(10)
+        tls = None
+        request = b""
+        in_clear = False
+        try:
+            first = connection.recv(5, socket.MSG_PEEK)
+            if first[:1] != b"\x16":  # a TLS record of the handshake starts so
+                in_clear = True
+                with self.arrived:
+                    self.clear.append(connection.recv(65536))
+                    self.arrived.notify_all()
+                return
+            # With TLS 1.3 the handshake ends here before the client has checked the
+            # certificate: a client that does not trust it drops the connection just after.
+            tls = self._context.wrap_socket(connection, server_side=True)
+            while b"\r\n\r\n" not in request:
+                part = tls.recv(4096)
+                if not part:
+                    break
+                request += part
+            if b"\r\n\r\n" in request:
+                tls.sendall(b"HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n"
+                            b"Content-Length: 2\r\n\r\nok")
+        except OSError:  # ssl.SSLError among them: the client's alert
+            pass
+        finally:
+            with self.arrived:
+                if b"\r\n\r\n" in request:
+                    self.request_lines.append(request.split(b"\r\n", 1)[0].decode("latin-1"))
+                elif not in_clear:
+                    self.handshakes_failed += 1
+                self.arrived.notify_all()
+            (tls or connection).close()
+
+    def wait_for(self, predicate, timeout):
+        """Waits until predicate(self) holds, or the time is up; returns what it last said."""
+        deadline = time.monotonic() + timeout
+        with self.arrived:
+            while not predicate(self) and time.monotonic() < deadline:
+                self.arrived.wait(max(0.0, deadline - time.monotonic()))
+            return predicate(self)
 
 
 def unused_port(kind=socket.SOCK_STREAM):

@@ -286,6 +286,15 @@ class WinTool:
         """Closes a file held with hold(); True when it was held."""
         return self.run("release", path)
 
+    def trust_certificate(self, der_path):
+        """Adds the certificate (a DER file, by its Windows path) to the trusted roots of this
+        Wine prefix's local machine; the prefix only, never the machine's own store."""
+        return self.run("trust-certificate", der_path)
+
+    def distrust_certificate(self, der_path):
+        """Takes a certificate added with trust_certificate() out again."""
+        return self.run("distrust-certificate", der_path)
+
     def dismiss(self, title_part="", button=None):
         """Presses the dialog's default button (or the one with that text):
         {"hwnd","id"}; hwnd 0 when there was no such dialog or button."""

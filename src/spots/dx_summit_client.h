@@ -13,13 +13,14 @@ namespace spotwright {
 struct HttpResult {
   std::uint32_t status = 0;  // the HTTP status; 0 when there was no reply
   std::uint32_t error = 0;   // the system's error code when there was no reply
-  // The request left: its sending had completed when no reply came, so it may have reached the
+  // The request left: its bytes had gone out when no reply came, so it may have reached the
   // host all the same.
   bool sent = false;
 };
 
-// HttpResult::error of a request that never left because no thread could be had for it. Bit 29
-// marks an error code that an application defines, so no system error is taken for it.
+// HttpResult::error of a request that never left because no thread could be had for the
+// requests. Bit 29 marks an error code that an application defines, so no system error is
+// taken for it.
 inline constexpr std::uint32_t kNoThreadForRequest = 0x20000001;
 
 struct DxSummitAnswer {
@@ -27,7 +28,8 @@ struct DxSummitAnswer {
   HttpResult result;
 };
 
-// Hands an answer on. Called on whatever thread the request ran on.
+// Hands an answer on. Called on whatever thread the client sends from (its own, or the
+// caller's for a request that never left).
 using DxSummitDelivery = std::function<void(const DxSummitAnswer&)>;
 
 class DxSummitClient {

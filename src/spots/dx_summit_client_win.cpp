@@ -3,18 +3,19 @@
 #include <windows.h>
 #include <winhttp.h>
 
-#include <algorithm>
 #include <condition_variable>
-#include <memory>
+#include <map>
 #include <mutex>
-#include <optional>
-#include <string>
+#include <utility>
+#include <vector>
 
 #include "common/handles_win.h"
-#include "common/run_async.h"
 #include "common/wide_text_win.h"
+#include "spots/request_book.h"
 
 namespace spotwright {
+
+static_assert(kRequestTimedOut == ERROR_WINHTTP_TIMEOUT);
 
 namespace {
 
@@ -25,146 +26,289 @@ struct InternetHandleTraits {
 };
 using InternetHandle = UniqueHandle<InternetHandleTraits>;
 
-// What a request's own thread shares with the thread waiting for its result. When the time is
-// up the waiting thread closes the request handle, which is how WinHTTP cancels a call under
-// way, and goes on without the result; the request's thread ends whenever its call returns.
-struct RequestState {
-  std::mutex mutex;
-  std::condition_variable ended;
-  std::optional<HttpResult> result;
-  HINTERNET request = nullptr;  // open while set; whichever thread closes it clears it
-  bool given_up = false;
-  bool sent = false;  // the request's sending completed
-
-  void CloseRequestLocked() {
-    if (request != nullptr) WinHttpCloseHandle(request);
-    request = nullptr;
-  }
-};
-
-// The request handle, closed when the request's thread is done with it unless the waiting
-// thread closed it first.
-class SharedRequestHandle {
- public:
-  SharedRequestHandle(RequestState& state, HINTERNET request) : state_(state), value_(request) {
-    std::lock_guard lock(state_.mutex);
-    if (state_.given_up) {
-      WinHttpCloseHandle(request);
-      value_ = nullptr;
-    } else {
-      state_.request = request;
-    }
-  }
-  ~SharedRequestHandle() {
-    std::lock_guard lock(state_.mutex);
-    state_.CloseRequestLocked();
-  }
-  SharedRequestHandle(const SharedRequestHandle&) = delete;
-  SharedRequestHandle& operator=(const SharedRequestHandle&) = delete;
-
-  // The handle as it was opened: once the waiting thread has closed it, calls on it fail.
-  HINTERNET get() const { return value_; }
-
- private:
-  RequestState& state_;
-  HINTERNET value_;
-};
-
-// One GET on the calling thread, each phase limited to `phase_limit`: the body is read up to
-// its first 64 KiB and discarded, the status or the failure returned.
-HttpResult Get(const HttpAddress& address, std::chrono::milliseconds phase_limit,
-               RequestState& state) {
-  bool sent = false;
-  const auto failed = [&sent] {
-    return HttpResult{0, static_cast<std::uint32_t>(GetLastError()), sent};
-  };
-  const InternetHandle session(WinHttpOpen(L"Spotwright/1.0", WINHTTP_ACCESS_TYPE_NO_PROXY,
-                                           WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
-  if (!session) return failed();
-  // A redirect is never followed: the spot goes to the host the operator named, or nowhere.
-  DWORD never = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
-  if (!WinHttpSetOption(session.get(), WINHTTP_OPTION_REDIRECT_POLICY, &never, sizeof never)) {
-    return failed();
-  }
-  const int phase_ms = static_cast<int>(std::min<long long>(phase_limit.count(), 0x7fffffff));
-  WinHttpSetTimeouts(session.get(), phase_ms, phase_ms, phase_ms, phase_ms);
-
-  const InternetHandle connection(
-      WinHttpConnect(session.get(), Wide(address.host).c_str(), address.port, 0));
-  if (!connection) return failed();
-  HINTERNET opened = WinHttpOpenRequest(
-      connection.get(), L"GET", Wide(address.path_and_query).c_str(), L"HTTP/1.0",
-      WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
-      WINHTTP_FLAG_ESCAPE_DISABLE);  // the address is encoded already: send it as it is
-  if (opened == nullptr) return failed();
-  const SharedRequestHandle request(state, opened);
-  if (!request.get()) return {0, ERROR_WINHTTP_TIMEOUT};
-
-  if (!WinHttpSendRequest(request.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA,
-                          0, 0, 0)) {
-    return failed();
-  }
-  sent = true;
-  {
-    std::lock_guard lock(state.mutex);
-    state.sent = true;
-  }
-  if (!WinHttpReceiveResponse(request.get(), nullptr)) return failed();
-
-  DWORD status = 0;
-  DWORD size = sizeof status;
-  if (!WinHttpQueryHeaders(request.get(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
-                           WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX)) {
-    return failed();
-  }
-  // The status is what counts; the body is taken (so the host sees its answer read) only so far.
-  char discard[4096];
-  std::size_t body = 0;
-  DWORD read = 0;
-  while (body < WinHttpDxSummitClient::kLongestBody &&
-         WinHttpReadData(request.get(), discard, sizeof discard, &read) && read > 0) {
-    body += read;
-  }
-  return {static_cast<std::uint32_t>(status), 0, true};
-}
-
-// The GET on a thread of its own, waited for at most `longest` all told: each phase of a
-// WinHTTP request has its own limit, so an answer trickling in would otherwise take longer.
-HttpResult GetWithin(const HttpAddress& address, std::chrono::milliseconds longest,
-                     const ThreadStarter& start_thread) {
-  auto state = std::make_shared<RequestState>();
-  const bool started = start_thread([state, address, longest] {
-    const HttpResult result = Get(address, longest, *state);
-    std::lock_guard lock(state->mutex);
-    state->result = result;
-    state->ended.notify_all();
-  });
-  if (!started) return {0, kNoThreadForRequest};
-  std::unique_lock lock(state->mutex);
-  if (state->ended.wait_for(lock, longest, [&] { return state->result.has_value(); })) {
-    return *state->result;
-  }
-  state->given_up = true;
-  state->CloseRequestLocked();
-  return {0, ERROR_WINHTTP_TIMEOUT, state->sent};
+RequestBook::Millis SteadyNow() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
 }
 
 }  // namespace
 
+struct WinHttpDxSummitClient::Shared {
+  Shared(DxSummitDelivery deliver_to, std::chrono::milliseconds longest)
+      : deliver(std::move(deliver_to)), book(kMostAtOnce, longest.count(), kLongestBody) {}
+
+  const DxSummitDelivery deliver;
+  std::mutex mutex;
+  std::condition_variable changed;
+  RequestBook book;
+  bool running = false;   // the requests' thread has been started
+  bool stopping = false;  // the client has gone: no more outcomes are delivered
+  bool finished = false;  // the requests' thread is done
+};
+
+namespace {
+
+using Shared = WinHttpDxSummitClient::Shared;
+using Step = RequestBook::Step;
+
+// A request's context for WinHTTP's notices: freed at its handle's closing, the last of them.
+struct RequestContext {
+  std::shared_ptr<Shared> shared;
+  RequestBook::Id id = 0;
+  char buffer[16 * 1024];  // the body is read into it, and discarded
+};
+
+void CALLBACK OnStatus(HINTERNET, DWORD_PTR context, DWORD status, LPVOID information,
+                       DWORD length) {
+  // The session's and the connections' notices, and a request's before it has its context.
+  if (context == 0) return;
+  auto* request = reinterpret_cast<RequestContext*>(context);
+  Shared& shared = *request->shared;
+  {
+    std::lock_guard lock(shared.mutex);
+    RequestBook& book = shared.book;
+    switch (status) {
+      case WINHTTP_CALLBACK_STATUS_REQUEST_SENT: book.Left(request->id); break;
+      case WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE: book.Sent(request->id); break;
+      case WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE: book.HeadersIn(request->id); break;
+      case WINHTTP_CALLBACK_STATUS_READ_COMPLETE: book.ReadDone(request->id, length); break;
+      case WINHTTP_CALLBACK_STATUS_SECURE_FAILURE:
+        book.SecureFailure(request->id, information != nullptr && length >= sizeof(DWORD)
+                                            ? *static_cast<const DWORD*>(information)
+                                            : 0);
+        break;
+      case WINHTTP_CALLBACK_STATUS_REQUEST_ERROR:
+        book.Failed(request->id, static_cast<const WINHTTP_ASYNC_RESULT*>(information)->dwError);
+        break;
+      case WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING: book.Gone(request->id, SteadyNow()); break;
+      default: break;
+    }
+  }
+  shared.changed.notify_all();
+  if (status == WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING) delete request;
+}
+
+// The requests' thread: the only one that calls WinHTTP. It carries out the bookkeeping's steps
+// until the client has gone and WinHTTP is done with every request.
+class RequestsThread {
+ public:
+  explicit RequestsThread(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {}
+
+  void Run() {
+    OpenSession();
+    for (;;) {
+      std::vector<Step> steps;
+      {
+        std::unique_lock lock(shared_->mutex);
+        for (;;) {
+          shared_->book.Expire(SteadyNow());
+          steps = shared_->book.TakeSteps();
+          if (!steps.empty()) break;
+          if (shared_->stopping && shared_->book.Idle()) {
+            session_.reset();
+            shared_->finished = true;
+            shared_->changed.notify_all();
+            return;
+          }
+          if (const auto deadline = shared_->book.NextDeadline()) {
+            shared_->changed.wait_for(lock, std::chrono::milliseconds(*deadline - SteadyNow()));
+          } else {
+            shared_->changed.wait(lock);
+          }
+        }
+      }
+      for (const Step& step : steps) CarryOut(step);
+    }
+  }
+
+ private:
+  struct Handles {
+    InternetHandle connection;
+    HINTERNET request = nullptr;  // null once closed
+    RequestContext* context = nullptr;
+  };
+
+  void OpenSession() {
+    session_.reset(WinHttpOpen(L"Spotwright/1.0", WINHTTP_ACCESS_TYPE_NO_PROXY,
+                               WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, WINHTTP_FLAG_ASYNC));
+    if (!session_) {
+      session_error_ = GetLastError();
+      return;
+    }
+    if (WinHttpSetStatusCallback(
+            session_.get(), OnStatus,
+            WINHTTP_CALLBACK_FLAG_ALL_COMPLETIONS | WINHTTP_CALLBACK_FLAG_SEND_REQUEST |
+                WINHTTP_CALLBACK_FLAG_HANDLES | WINHTTP_CALLBACK_FLAG_SECURE_FAILURE,
+            0) == WINHTTP_INVALID_STATUS_CALLBACK) {
+      session_error_ = GetLastError();
+      session_.reset();
+      return;
+    }
+    // Each phase may take the whole time; the deadline ends the request as a whole.
+    const int longest = static_cast<int>(WinHttpDxSummitClient::kLongestRequest.count());
+    WinHttpSetTimeouts(session_.get(), longest, longest, longest, longest);
+    // TLS 1.2 (and 1.3 where the system knows it). A system that knows neither flag (Windows 7
+    // without its TLS 1.2 update for WinHTTP) refuses the option and keeps its own set.
+    for (DWORD protocols :
+         {DWORD{WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2 | WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_3},
+          DWORD{WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2}}) {
+      if (WinHttpSetOption(session_.get(), WINHTTP_OPTION_SECURE_PROTOCOLS, &protocols,
+                           sizeof protocols)) {
+        break;
+      }
+    }
+  }
+
+  void CarryOut(const Step& step) {
+    if (step.kind == Step::Open) return Open(step.id, step.address);
+    if (step.kind == Step::Deliver) return Deliver(step.answer);
+    const auto found = handles_.find(step.id);
+    if (found == handles_.end()) return;
+    Handles& handles = found->second;
+    switch (step.kind) {
+      case Step::Receive:
+        if (!WinHttpReceiveResponse(handles.request, nullptr)) Failed(step.id);
+        break;
+      case Step::QueryStatus: {
+        DWORD status = 0;
+        DWORD size = sizeof status;
+        if (WinHttpQueryHeaders(
+                handles.request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+                WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX)) {
+          Tell([&](RequestBook& book) { book.Status(step.id, status); });
+        } else {
+          Failed(step.id);
+        }
+        break;
+      }
+      case Step::Read:
+        if (!WinHttpReadData(handles.request, handles.context->buffer,
+                             sizeof handles.context->buffer, nullptr)) {
+          Failed(step.id);
+        }
+        break;
+      case Step::Close:
+        // Once: the handle is forgotten before it is closed. Should the close itself fail, no
+        // notice will end the request, so it ends here (its context is left, not freed, in case
+        // WinHTTP holds it all the same).
+        if (!WinHttpCloseHandle(std::exchange(handles.request, nullptr))) {
+          Tell([&](RequestBook& book) { book.Gone(step.id, SteadyNow()); });
+        }
+        break;
+      case Step::Forget: handles_.erase(found); break;
+      default: break;
+    }
+  }
+
+  void Open(RequestBook::Id id, const HttpAddress& address) {
+    const auto not_opened = [&](DWORD error) {
+      Tell([&](RequestBook& book) { book.NotOpened(id, error, SteadyNow()); });
+    };
+    if (!session_) return not_opened(session_error_);
+    InternetHandle connection(
+        WinHttpConnect(session_.get(), Wide(address.host).c_str(), address.port, 0));
+    if (!connection) return not_opened(GetLastError());
+    const HINTERNET request =
+        WinHttpOpenRequest(connection.get(), L"GET", Wide(address.path_and_query).c_str(),
+                           L"HTTP/1.0", WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
+                           // The address is encoded already: it is sent as it is.
+                           WINHTTP_FLAG_ESCAPE_DISABLE | (address.https ? WINHTTP_FLAG_SECURE : 0));
+    if (request == nullptr) return not_opened(GetLastError());
+    auto* context = new RequestContext{shared_, id, {}};
+    auto value = reinterpret_cast<DWORD_PTR>(context);
+    if (!WinHttpSetOption(request, WINHTTP_OPTION_CONTEXT_VALUE, &value, sizeof value)) {
+      // Without its context no notice of this handle reaches the bookkeeping.
+      const DWORD error = GetLastError();
+      WinHttpCloseHandle(request);
+      delete context;
+      return not_opened(error);
+    }
+    handles_[id] = {std::move(connection), request, context};
+    // A redirect is never followed: the spot goes to the host the operator named, or nowhere.
+    DWORD never = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
+    if (!WinHttpSetOption(request, WINHTTP_OPTION_REDIRECT_POLICY, &never, sizeof never) ||
+        !WinHttpSendRequest(request, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0,
+                            0, value)) {
+      Failed(id);
+    }
+  }
+
+  // A call failed at once: no notice follows for it.
+  void Failed(RequestBook::Id id) {
+    const DWORD error = GetLastError();
+    Tell([&](RequestBook& book) { book.Failed(id, error); });
+  }
+
+  template <typename Telling>
+  void Tell(Telling telling) {
+    std::lock_guard lock(shared_->mutex);
+    telling(shared_->book);
+  }
+
+  void Deliver(const DxSummitAnswer& answer) {
+    {
+      std::lock_guard lock(shared_->mutex);
+      if (shared_->stopping) return;
+    }
+    try {
+      shared_->deliver(answer);
+    } catch (...) {
+    }
+  }
+
+  std::shared_ptr<Shared> shared_;
+  InternetHandle session_;
+  DWORD session_error_ = 0;
+  std::map<RequestBook::Id, Handles> handles_;
+};
+
+}  // namespace
+
+WinHttpDxSummitClient::WinHttpDxSummitClient(DxSummitDelivery deliver,
+                                             std::chrono::milliseconds longest_request,
+                                             ThreadStarter start_thread)
+    : shared_(std::make_shared<Shared>(std::move(deliver), longest_request)),
+      start_thread_(std::move(start_thread)) {}
+
 WinHttpDxSummitClient::~WinHttpDxSummitClient() {
-  requests_.DropWaiting();
-  requests_.WaitForAll(kGraceAtClose);
+  std::unique_lock lock(shared_->mutex);
+  shared_->stopping = true;
+  shared_->book.CloseAll();
+  shared_->changed.notify_all();
+  if (shared_->running) {
+    shared_->changed.wait_for(lock, kGraceAtClose, [this] { return shared_->finished; });
+  }
 }
 
 bool WinHttpDxSummitClient::SendSpot(const HttpAddress& address, std::uint64_t spot) {
-  // Without a thread the request never leaves: its outcome is final now.
-  const auto no_thread = [&] { deliver_({spot, {0, kNoThreadForRequest}}); };
-  return requests_.Run(
-      [address, spot, deliver = deliver_, longest = longest_request_,
-       start_thread = start_thread_] {
-        deliver({spot, GetWithin(address, longest, start_thread)});
-      },
-      no_thread);
+  bool start = false;
+  {
+    std::lock_guard lock(shared_->mutex);
+    start = !shared_->running;
+    shared_->running = true;
+  }
+  if (start && !start_thread_([shared = shared_] { RequestsThread(shared).Run(); })) {
+    {
+      std::lock_guard lock(shared_->mutex);
+      shared_->running = false;
+    }
+    // Without the thread the request never leaves: its outcome is final now.
+    shared_->deliver({spot, {0, kNoThreadForRequest}});
+    return true;
+  }
+  bool goes_now = false;
+  {
+    std::lock_guard lock(shared_->mutex);
+    goes_now = shared_->book.Add(address, spot, SteadyNow());
+  }
+  shared_->changed.notify_all();
+  return goes_now;
+}
+
+void WinHttpDxSummitClient::DropWaiting() {
+  std::lock_guard lock(shared_->mutex);
+  shared_->book.DropWaiting();
 }
 
 }  // namespace spotwright

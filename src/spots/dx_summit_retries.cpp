@@ -26,7 +26,7 @@ RetryingDxSummit::Verdict RetryingDxSummit::Answered(const DxSummitAnswer& answe
   if (found == spots_.end()) return {};
   Pending& pending = found->second;
   const int tries = pending.tries;
-  if (DxSummitArrival(answer.result) != Arrival::SurelyNotArrived) {
+  if (!DxSummitWorthRetrying(answer.result)) {
     spots_.erase(found);
     return {true, tries, false, 0};
   }

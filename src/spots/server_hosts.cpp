@@ -32,6 +32,41 @@ HostAndPort ParseHostAndPort(std::u16string_view value, const HostAndPort& fallb
   return server;
 }
 
+namespace {
+
+// Whether `text` starts with `prefix`, letters of either case.
+bool StartsWithAnyCase(std::u16string_view text, std::u16string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    char16_t c = text[i];
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+    if (c != prefix[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+HostAndPort ParseWebHost(std::u16string_view value, const HostAndPort& fallback) {
+  const std::u16string text = Trim(value);
+  std::u16string_view rest = text;
+  HostAndPort usual = fallback;
+  if (StartsWithAnyCase(rest, u"https://")) {
+    rest.remove_prefix(8);
+    usual.https = true;
+    usual.port = kHttpsPort;
+  } else if (StartsWithAnyCase(rest, u"http://")) {
+    rest.remove_prefix(7);
+    usual.https = false;
+    usual.port = kHttpPort;
+  } else if (rest.find(u"://") != std::u16string_view::npos) {
+    return fallback;  // a scheme that is not ours
+  }
+  // The host and port end where a path would start.
+  rest = rest.substr(0, rest.find(u'/'));
+  return ParseHostAndPort(rest, usual);
+}
+
 std::u16string AuthorityText(const HostAndPort& server, std::uint16_t usual_port) {
   std::u16string authority =
       server.host.find(u':') == std::u16string::npos ? server.host : u"[" + server.host + u"]";
@@ -47,7 +82,7 @@ ServerHosts ReadServerHosts(ProfileFile& profile) {
       ParseHostAndPort(profile.ReadString(kSection, u"ReportHost", u""), defaults.report);
   hosts.web = ParseHostAndPort(profile.ReadString(kSection, u"WebHost", u""), defaults.web);
   hosts.dx_summit =
-      ParseHostAndPort(profile.ReadString(kSection, u"DXSummitHost", u""), defaults.dx_summit);
+      ParseWebHost(profile.ReadString(kSection, u"DXSummitHost", u""), defaults.dx_summit);
   return hosts;
 }
 

@@ -29,6 +29,24 @@ constexpr std::uint32_t kCannotConnect = 12029;    // ERROR_WINHTTP_CANNOT_CONNE
 constexpr std::uint32_t kTimedOut = 12002;         // ERROR_WINHTTP_TIMEOUT
 constexpr std::uint32_t kConnectionReset = 12030;  // ERROR_WINHTTP_CONNECTION_ERROR
 constexpr std::uint32_t kInvalidReply = 12152;     // ERROR_WINHTTP_INVALID_SERVER_RESPONSE
+constexpr std::uint32_t kSecureChannel = 12157;    // ERROR_WINHTTP_SECURE_CHANNEL_ERROR
+
+// The errors of a certificate found wanting (ERROR_WINHTTP_SECURE_*): its date, its name, its
+// issuer, its revocation, its use, or "one or more errors in the certificate".
+bool CertificateNotTrusted(std::uint32_t error) {
+  switch (error) {
+    case 12037:  // ..._CERT_DATE_INVALID
+    case 12038:  // ..._CERT_CN_INVALID
+    case 12045:  // ..._INVALID_CA
+    case 12057:  // ..._CERT_REV_FAILED
+    case 12169:  // ..._INVALID_CERT
+    case 12170:  // ..._CERT_REVOKED
+    case 12175:  // ..._FAILURE
+    case 12179:  // ..._CERT_WRONG_USAGE
+      return true;
+    default: return false;
+  }
+}
 
 // Why no reply came, for the failures an operator can act on.
 std::string RequestError(const HttpResult& result) {
@@ -42,9 +60,13 @@ std::string RequestError(const HttpResult& result) {
       return result.sent ? "connection reset or closed before the answer came"
                          : "connection reset or closed before the request was sent";
     case kInvalidReply: return "not a valid HTTP reply";
+    case kSecureChannel:
+      return result.sent ? "the secure connection failed after the request was sent"
+                         : "no secure connection could be made (TLS handshake failed)";
     case kNoThreadForRequest: return "no thread for the request";
     case 0: return "no reply";
     default:
+      if (CertificateNotTrusted(result.error)) return "the host's certificate is not trusted";
       return "error " + std::to_string(result.error) +
              (result.sent ? "" : "; the request was not sent");
   }
@@ -54,9 +76,9 @@ bool ComeBackLater(std::uint32_t status) { return status == 429 || status == 503
 
 // Words a failed row uses only when the request surely did not reach the host.
 constexpr std::string_view kNotArrivedMarks[] = {
-    "host name not resolved",   "could not connect", "before the request was sent",
-    "request was not sent",     "request not sent",  "come back later",
-    "no thread for the request"};
+    "host name not resolved",    "could not connect",          "before the request was sent",
+    "request was not sent",      "request not sent",           "come back later",
+    "no thread for the request", "certificate is not trusted", "no secure connection"};
 
 }  // namespace
 
@@ -87,10 +109,17 @@ std::string Outcome::Text() const {
 Arrival DxSummitArrival(const HttpResult& result) {
   if (result.status >= 200 && result.status < 300) return Arrival::Delivered;
   if (result.status == 0) {
-    const bool no_connection = result.error == kNameNotResolved || result.error == kCannotConnect;
+    // A certificate is checked before the request goes.
+    const bool no_connection = result.error == kNameNotResolved || result.error == kCannotConnect ||
+                               CertificateNotTrusted(result.error);
     return result.sent && !no_connection ? Arrival::MayHaveArrived : Arrival::SurelyNotArrived;
   }
   return ComeBackLater(result.status) ? Arrival::SurelyNotArrived : Arrival::Refused;
+}
+
+bool DxSummitWorthRetrying(const HttpResult& result) {
+  return DxSummitArrival(result) == Arrival::SurelyNotArrived &&
+         !(result.status == 0 && CertificateNotTrusted(result.error));
 }
 
 bool CountsForRepeats(Arrival arrival) {

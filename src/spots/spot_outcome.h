@@ -40,6 +40,9 @@ struct Outcome {
 // would not take it (any other status, a redirect included, which is never followed).
 enum class Arrival { Delivered, MayHaveArrived, SurelyNotArrived, Refused };
 Arrival DxSummitArrival(const HttpResult& result);
+// Whether a spot that got this answer is tried again: it surely did not arrive, and not for a
+// reason that lasts. A certificate that is not trusted will not be trusted ten minutes later.
+bool DxSummitWorthRetrying(const HttpResult& result);
 // Only a spot that reached the cluster, or may have, makes the same station a repeat.
 bool CountsForRepeats(Arrival arrival);
 

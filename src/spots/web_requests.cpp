@@ -52,6 +52,7 @@ HttpAddress DxSummitSpotAddress(const HostAndPort& dx_summit, std::u16string_vie
   HttpAddress address;
   address.host = dx_summit.host;
   address.port = dx_summit.port;
+  address.https = dx_summit.https;
   address.path_and_query = u"/SendSpot.aspx?callSign=" + EncodeQueryValue(my_call) +
                            u"&dxCallSign=" + EncodeQueryValue(spotted_call) + u"&frequency=" +
                            EncodeQueryValue(frequency_kilohertz) + u"&info=SSTV";

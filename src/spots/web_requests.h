@@ -14,6 +14,7 @@ struct HttpAddress {
   std::u16string host;
   std::uint16_t port = kHttpPort;
   std::u16string path_and_query;  // "/SendSpot.aspx?callSign=..."
+  bool https = false;             // over TLS, the host's certificate checked
   bool operator==(const HttpAddress&) const = default;
 };
 

@@ -71,9 +71,19 @@ TEST_F(RetriesTest, OnlyWhatSurelyDidNotArriveIsTriedAgain) {
     HttpResult answer;
     bool final;
   } cases[] = {
-      {{200, 0}, true},  {{0, 12002, true}, true}, {{302, 0}, true},
-      {{403, 0}, true},  {{0, 12029}, false},      {{0, 12007}, false},
-      {{503, 0}, false}, {{429, 0}, false},        {{0, 12002, false}, false},
+      {{200, 0}, true},
+      {{0, 12002, true}, true},
+      {{302, 0}, true},
+      {{403, 0}, true},
+      {{0, 12029}, false},
+      {{0, 12007}, false},
+      {{503, 0}, false},
+      {{429, 0}, false},
+      {{0, 12002, false}, false},
+      // A TLS handshake that failed may mend; a certificate that is not trusted will not.
+      {{0, 12157}, false},
+      {{0, 12175}, true},
+      {{0, 12045}, true},
   };
   std::uint64_t spot = 0;
   for (const auto& c : cases) {

@@ -43,6 +43,21 @@ TEST(SpotOutcomeTest, DxSummitRepliesAndFailures) {
       {{0, 5}, "failed: error 5; the request was not sent", SurelyNotArrived},
       {{0, 5, true}, "failed: error 5", MayHaveArrived},
       {{0, kNoThreadForRequest}, "failed: no thread for the request", SurelyNotArrived},
+      // Over TLS: a certificate found wanting, whatever the reason; the handshake failing.
+      {{0, 12175}, "failed: the host's certificate is not trusted", SurelyNotArrived},
+      {{0, 12045}, "failed: the host's certificate is not trusted", SurelyNotArrived},
+      {{0, 12038}, "failed: the host's certificate is not trusted", SurelyNotArrived},
+      {{0, 12037}, "failed: the host's certificate is not trusted", SurelyNotArrived},
+      {{0, 12169}, "failed: the host's certificate is not trusted", SurelyNotArrived},
+      {{0, 12170}, "failed: the host's certificate is not trusted", SurelyNotArrived},
+      {{0, 12057}, "failed: the host's certificate is not trusted", SurelyNotArrived},
+      {{0, 12179}, "failed: the host's certificate is not trusted", SurelyNotArrived},
+      {{0, 12157},
+       "failed: no secure connection could be made (TLS handshake failed)",
+       SurelyNotArrived},
+      {{0, 12157, true},
+       "failed: the secure connection failed after the request was sent",
+       MayHaveArrived},
   };
   for (const HttpCase& c : cases) {
     SCOPED_TRACE(c.text);

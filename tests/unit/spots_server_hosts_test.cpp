@@ -63,6 +63,50 @@ TEST(ServerHostsTest, ParsesHostAndOptionalPort) {
   }
 }
 
+TEST(ServerHostsTest, TheDxSummitHostMayNameItsScheme) {
+  const HostAndPort fallback{u"www.dxsummit.fi", 80};
+  struct Case {
+    const char16_t* value;
+    const char16_t* host;
+    std::uint16_t port;
+    bool https;
+  };
+  const Case cases[] = {
+      {u"dx.test", u"dx.test", 80, false},
+      {u"dx.test:8080", u"dx.test", 8080, false},
+      {u"http://dx.test", u"dx.test", 80, false},
+      {u"HTTP://dx.test:81", u"dx.test", 81, false},
+      {u"https://dx.test", u"dx.test", 443, true},
+      {u" HTTPS://dx.test:8443 ", u"dx.test", 8443, true},
+      {u"HttpS://[::1]:8443", u"::1", 8443, true},
+      {u"https://[::1]", u"::1", 443, true},
+      {u"https://dx.test:0", u"dx.test", 443, true},
+      {u"https://dx.test:https", u"dx.test", 443, true},
+      // What follows the host is no part of it.
+      {u"https://dx.test/", u"dx.test", 443, true},
+      {u"https://dx.test:8443/SendSpot.aspx?x=1", u"dx.test", 8443, true},
+      {u"dx.test/path", u"dx.test", 80, false},
+      // TLS asked for with no host: the usual host, still over TLS.
+      {u"https://", u"www.dxsummit.fi", 443, true},
+      {u"https:///path", u"www.dxsummit.fi", 443, true},
+      {u"https://:8443", u"www.dxsummit.fi", 8443, true},
+      {u"http://", u"www.dxsummit.fi", 80, false},
+      // A scheme that is not ours, or no scheme at all but its punctuation: the usual host.
+      {u"ftp://dx.test", u"www.dxsummit.fi", 80, false},
+      {u"httpss://dx.test", u"www.dxsummit.fi", 80, false},
+      {u"://dx.test", u"www.dxsummit.fi", 80, false},
+      {u"", u"www.dxsummit.fi", 80, false},
+  };
+  for (const auto& c : cases) {
+    const HostAndPort parsed = ParseWebHost(c.value, fallback);
+    EXPECT_EQ(parsed.host, c.host) << ToUtf8(c.value);
+    EXPECT_EQ(parsed.port, c.port) << ToUtf8(c.value);
+    EXPECT_EQ(parsed.https, c.https) << ToUtf8(c.value);
+  }
+  // The other hosts take no scheme: the web host's map page address is always plain.
+  EXPECT_FALSE(ParseHostAndPort(u"https://web.test", {u"pskreporter.info", 80}).https);
+}
+
 TEST(ServerHostsTest, AuthorityShowsThePortOnlyWhenUnusual) {
   EXPECT_EQ(AuthorityText({u"pskreporter.info", 80}, kHttpPort), u"pskreporter.info");
   EXPECT_EQ(AuthorityText({u"127.0.0.1", 8080}, kHttpPort), u"127.0.0.1:8080");
@@ -89,14 +133,21 @@ TEST(ServerHostsTest, ReadsEachHostFromItsKeyAndNeverWrites) {
   profile.values[u"Servers/ReportHost"] = u"127.0.0.1:14739";
   profile.values[u"Servers/WebHost"] = u"web.test:8000";
   profile.values[u"Servers/DXSummitHost"] = u"dx.test";
-  const ServerHosts hosts = ReadServerHosts(profile);
+  ServerHosts hosts = ReadServerHosts(profile);
   EXPECT_EQ(hosts.report.host, u"127.0.0.1");
   EXPECT_EQ(hosts.report.port, 14739);
   EXPECT_EQ(hosts.web.host, u"web.test");
   EXPECT_EQ(hosts.web.port, 8000);
   EXPECT_EQ(hosts.dx_summit.host, u"dx.test");
   EXPECT_EQ(hosts.dx_summit.port, 80);
+  EXPECT_FALSE(hosts.dx_summit.https);
   EXPECT_EQ(profile.writes, 0);
+
+  profile.values[u"Servers/DXSummitHost"] = u"https://dx.test";
+  hosts = ReadServerHosts(profile);
+  EXPECT_EQ(hosts.dx_summit.host, u"dx.test");
+  EXPECT_EQ(hosts.dx_summit.port, 443);
+  EXPECT_TRUE(hosts.dx_summit.https);
 }
 
 TEST(ServerHostsTest, ReportServerBecomesServerHostAndPortText) {

@@ -54,6 +54,14 @@ TEST(WebRequestsTest, SpotRequestEncodesValuesThatWouldChangeTheQuery) {
   EXPECT_EQ(address.port, 8080);
   EXPECT_EQ(address.path_and_query,
             u"/SendSpot.aspx?callSign=&dxCallSign=A%20B%26info%3DX&frequency=14230&info=SSTV");
+  EXPECT_FALSE(address.https);
+}
+
+TEST(WebRequestsTest, SpotRequestToAHostOverTlsGoesOverTls) {
+  const HttpAddress address =
+      DxSummitSpotAddress({u"dx.test", 443, true}, u"DL1ABC", u"W1AW", u"14230");
+  EXPECT_TRUE(address.https);
+  EXPECT_EQ(address.port, 443);
 }
 
 TEST(WebRequestsTest, MapPageTakesTheCallAsTheWholeQuery) {

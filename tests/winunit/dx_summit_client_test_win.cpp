@@ -12,6 +12,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -146,27 +147,35 @@ HttpAddress SpotAddress(std::uint16_t port, int spot) {
 
 TEST(DxSummitClientTest, AnAnswerTricklingInIsCutOffWhenTheWholeRequestTimeIsUp) {
   // The status line, then a byte of a header line every 200 ms: each read gets something well
-  // within the phase's limit, so only a limit on the whole request ends this.
-  LocalWebHost host([&](SOCKET connection, const std::string&) {
-    Send(connection, "HTTP/1.0 200 OK\r\nX-Slow: ");
-    for (int bytes = 0; bytes < 150 && !host.stopping(); ++bytes) {
-      if (!Send(connection, "a")) return;
-      Sleep(200);
+  // within the phase's limit, so only a limit on the whole request ends this. The client goes
+  // right after the answer, while WinHTTP may still be closing the request: again and again.
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE(round);
+    LocalWebHost host([&](SOCKET connection, const std::string&) {
+      Send(connection, "HTTP/1.0 200 OK\r\nX-Slow: ");
+      for (int bytes = 0; bytes < 150 && !host.stopping(); ++bytes) {
+        if (!Send(connection, "a")) return;
+        Sleep(200);
+      }
+    });
+    Answers answers;
+    const auto start = Clock::now();
+    {
+      WinHttpDxSummitClient client(answers.Delivery(), 2s);
+      EXPECT_TRUE(client.SendSpot(SpotAddress(host.port(), 1), 1));
+      ASSERT_TRUE(answers.WaitFor(1, 20s));
     }
-  });
-  Answers answers;
-  const auto start = Clock::now();
-  {
-    WinHttpDxSummitClient client(answers.Delivery(), 2s);
-    EXPECT_TRUE(client.SendSpot(SpotAddress(host.port(), 1), 1));
-    ASSERT_TRUE(answers.WaitFor(1, 20s));
+    const Answers::Timed answer = answers.All().front();
+    EXPECT_EQ(answer.answer.spot, 1u);
+    EXPECT_EQ(answer.answer.result.status, 0u);
+    EXPECT_EQ(answer.answer.result.error, static_cast<std::uint32_t>(ERROR_WINHTTP_TIMEOUT));
+    // The request had left: the spot may have arrived.
+    EXPECT_TRUE(answer.answer.result.sent);
+    EXPECT_GE(answer.when - start, 1900ms);
+    EXPECT_LT(answer.when - start, 8s);
+    Sleep(300);  // nothing more comes of it
+    EXPECT_EQ(answers.All().size(), 1u);
   }
-  const Answers::Timed answer = answers.All().front();
-  EXPECT_EQ(answer.answer.spot, 1u);
-  EXPECT_EQ(answer.answer.result.status, 0u);
-  EXPECT_EQ(answer.answer.result.error, static_cast<std::uint32_t>(ERROR_WINHTTP_TIMEOUT));
-  EXPECT_GE(answer.when - start, 1900ms);
-  EXPECT_LT(answer.when - start, 8s);
 }
 
 TEST(DxSummitClientTest, AnAnswerWhoseBodyNeverEndsIsTakenAfterItsFirstPart) {
@@ -234,34 +243,109 @@ TEST(DxSummitClientTest, FourRequestsAreOutAtOnceAndTheRestGoInTheOrderTheyCame)
   for (const Answers::Timed& answer : answers.All()) EXPECT_EQ(answer.answer.result.status, 200u);
 }
 
+TEST(DxSummitClientTest, AClientThatGoesWhileRequestsAreOutClosesThemAndTellsNothingMore) {
+  // The host holds every request until the test lets it answer. (Wine's WinHTTP keeps the
+  // connection of a request closed while it waits for the answer until the answer comes;
+  // Windows drops it at once.)
+  std::atomic<bool> let_go{false};
+  LocalWebHost host([&](SOCKET connection, const std::string&) {
+    while (!let_go && !host.stopping()) Sleep(20);
+    Send(connection, "HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nOK");
+  });
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    const std::size_t before = host.RequestLines().size();
+    Answers answers;
+    const auto start = Clock::now();
+    {
+      WinHttpDxSummitClient client(answers.Delivery(), 60s);
+      for (int spot = 1; spot <= 6; ++spot) client.SendSpot(SpotAddress(host.port(), spot), spot);
+      ASSERT_TRUE(host.WaitForRequests(before + 4));
+    }
+    // Gone within its grace, without a word about the requests it closed.
+    EXPECT_LT(Clock::now() - start, 5s);
+    // Their answers come after all, and WinHTTP is done with them: still no word, and the two
+    // that waited never leave, though there is room for them now.
+    let_go = true;
+    Sleep(1000);
+    EXPECT_TRUE(answers.All().empty());
+    EXPECT_EQ(host.RequestLines().size(), before + 4);
+    let_go = false;
+  }
+}
+
 TEST(DxSummitClientTest, ARequestThatGetsNoThreadIsFailedAtOnceAndNeverLeaves) {
   LocalWebHost host([](SOCKET connection, const std::string&) {
     Send(connection, "HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nOK");
   });
-  // Which thread start fails: the request's worker, or the thread of the request itself.
-  for (const int failing : {0, 1}) {
-    SCOPED_TRACE(failing);
-    auto calls = std::make_shared<std::atomic<int>>(0);
-    const ThreadStarter start_thread = [calls, failing](std::function<void()> work) {
-      return (*calls)++ != failing && RunAsync(std::move(work));
-    };
-    Answers answers;
-    {
-      WinHttpDxSummitClient client(answers.Delivery(), 60s, start_thread);
-      EXPECT_TRUE(client.SendSpot(SpotAddress(host.port(), 7), 7));
-      // Without a worker the outcome is there before SendSpot returns.
-      if (failing == 0) {
-        EXPECT_EQ(answers.All().size(), 1u);
-      }
-      ASSERT_TRUE(answers.WaitFor(1, 10s));
-    }
-    const Answers::Timed answer = answers.All().front();
-    EXPECT_EQ(answer.answer.spot, 7u);
-    EXPECT_EQ(answer.answer.result.status, 0u);
-    EXPECT_EQ(answer.answer.result.error, kNoThreadForRequest);
+  // The requests' thread cannot be had for the first spot; it can for the next one.
+  auto calls = std::make_shared<std::atomic<int>>(0);
+  const ThreadStarter start_thread = [calls](std::function<void()> work) {
+    return (*calls)++ != 0 && RunAsync(std::move(work));
+  };
+  Answers answers;
+  {
+    WinHttpDxSummitClient client(answers.Delivery(), 60s, start_thread);
+    EXPECT_TRUE(client.SendSpot(SpotAddress(host.port(), 7), 7));
+    // Without the thread the outcome is there before SendSpot returns.
+    ASSERT_EQ(answers.All().size(), 1u);
+    EXPECT_EQ(answers.All().front().answer.spot, 7u);
+    EXPECT_EQ(answers.All().front().answer.result.status, 0u);
+    EXPECT_EQ(answers.All().front().answer.result.error, kNoThreadForRequest);
+    EXPECT_FALSE(answers.All().front().answer.result.sent);
+
+    EXPECT_TRUE(client.SendSpot(SpotAddress(host.port(), 8), 8));
+    ASSERT_TRUE(answers.WaitFor(2, 10s));
   }
-  Sleep(200);
-  EXPECT_TRUE(host.RequestLines().empty());
+  EXPECT_EQ(answers.All()[1].answer.spot, 8u);
+  EXPECT_EQ(answers.All()[1].answer.result.status, 200u);
+  EXPECT_EQ(host.RequestLines(), (std::vector<std::string>{"GET /SendSpot.aspx?spot=8 HTTP/1.0"}));
+}
+
+TEST(DxSummitClientTest, AHostThatRefusesOrRedirectsIsToldApart) {
+  // A port nothing listens on: refused, surely not sent.
+  SOCKET probe = INVALID_SOCKET;
+  std::uint16_t closed_port = 0;
+  {
+    WSADATA data;
+    WSAStartup(MAKEWORD(2, 2), &data);
+    probe = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    int size = sizeof address;
+    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size);
+    closed_port = ntohs(address.sin_port);
+    closesocket(probe);
+  }
+  LocalWebHost elsewhere([](SOCKET connection, const std::string&) {
+    Send(connection, "HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nOK");
+  });
+  const std::string location =
+      "http://127.0.0.1:" + std::to_string(elsewhere.port()) + "/SendSpot.aspx?spot=9";
+  LocalWebHost bouncing([&](SOCKET connection, const std::string&) {
+    Send(connection,
+         "HTTP/1.0 302 Found\r\nLocation: " + location + "\r\nContent-Length: 0\r\n\r\n");
+  });
+  Answers answers;
+  {
+    WinHttpDxSummitClient client(answers.Delivery(), 20s);
+    client.SendSpot(SpotAddress(closed_port, 1), 1);
+    client.SendSpot(SpotAddress(bouncing.port(), 2), 2);
+    ASSERT_TRUE(answers.WaitFor(2, 30s));
+  }
+  std::map<std::uint64_t, HttpResult> results;
+  for (const Answers::Timed& answer : answers.All()) {
+    results[answer.answer.spot] = answer.answer.result;
+  }
+  EXPECT_EQ(results[1].status, 0u);
+  EXPECT_EQ(results[1].error, static_cast<std::uint32_t>(ERROR_WINHTTP_CANNOT_CONNECT));
+  EXPECT_FALSE(results[1].sent);
+  EXPECT_EQ(results[2].status, 302u);
+  Sleep(300);
+  EXPECT_TRUE(elsewhere.RequestLines().empty());
+  WSACleanup();
 }
 
 }  // namespace

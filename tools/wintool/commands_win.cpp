@@ -20,6 +20,7 @@
 #include "wintool/processes_win.h"
 #include "wintool/tool_bar_query_win.h"
 #include "wintool/tooltip_query_win.h"
+#include "wintool/trusted_certificates_win.h"
 #include "wintool/window_events_win.h"
 #include "wintool/window_access_win.h"
 #include "wintool/window_finder_win.h"
@@ -389,6 +390,26 @@ const std::map<std::wstring, Command>& Commands() {
           return Ok(JsonBool(true));
         }}},
       {L"release-file", {1, 1, [](const Arguments& a) { return Ok(JsonBool(ReleaseFile(a[1]))); }}},
+      {L"trust-certificate",
+       {1, 1,
+        [](const Arguments& a) {
+          const unsigned long error = TrustCertificate(a[1]);
+          if (error != 0) {
+            return Error(exit_code::kFailed,
+                         L"cannot trust the certificate (error " + std::to_wstring(error) + L")");
+          }
+          return Ok(JsonBool(true));
+        }}},
+      {L"distrust-certificate",
+       {1, 1,
+        [](const Arguments& a) {
+          const unsigned long error = DistrustCertificate(a[1]);
+          if (error != 0) {
+            return Error(exit_code::kFailed, L"cannot take the certificate out (error " +
+                                                 std::to_wstring(error) + L")");
+          }
+          return Ok(JsonBool(true));
+        }}},
       {L"make-window",
        {2, 2,
         [](const Arguments& a) {
@@ -469,6 +490,8 @@ std::string Usage() {
          "  hold-file <path>                (keeps it open with no sharing, as a spreadsheet "
          "does)\n"
          "  release-file <path>\n"
+         "  trust-certificate <der file>    (a test CA, in this Wine prefix's trusted roots)\n"
+         "  distrust-certificate <der file>\n"
          "  hold-mutex <name> [<seconds>]   (keeps the named mutex open that long, or until\n"
          "                                 release-mutex or wintool ends; serve mode)\n"
          "  release-mutex <name>\n"
