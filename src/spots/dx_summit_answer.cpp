@@ -14,4 +14,11 @@ void TakeDxSummitAnswer(const DxSummitAnswer& answer, RetryingDxSummit& retrying
   }
 }
 
+void TakeDroppedRequests(const std::vector<std::uint64_t>& spots, RetryingDxSummit& retrying,
+                         SpotChecks& checks, SpotLedger& ledger) {
+  for (const std::uint64_t spot : spots) {
+    TakeDxSummitAnswer({spot, HttpResult{0, kNotSentAtClose, false}}, retrying, checks, ledger);
+  }
+}
+
 }  // namespace spotwright

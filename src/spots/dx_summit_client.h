@@ -22,6 +22,9 @@ struct HttpResult {
 // requests. Bit 29 marks an error code that an application defines, so no system error is
 // taken for it.
 inline constexpr std::uint32_t kNoThreadForRequest = 0x20000001;
+// HttpResult::error of a request that was still waiting behind earlier ones when Spotwright
+// closed, and so never left.
+inline constexpr std::uint32_t kNotSentAtClose = 0x20000002;
 
 struct DxSummitAnswer {
   std::uint64_t spot = 0;  // the number the request was sent for

@@ -306,9 +306,9 @@ bool WinHttpDxSummitClient::SendSpot(const HttpAddress& address, std::uint64_t s
   return goes_now;
 }
 
-void WinHttpDxSummitClient::DropWaiting() {
+std::vector<std::uint64_t> WinHttpDxSummitClient::DropWaiting() {
   std::lock_guard lock(shared_->mutex);
-  shared_->book.DropWaiting();
+  return shared_->book.DropWaiting();
 }
 
 }  // namespace spotwright

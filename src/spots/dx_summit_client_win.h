@@ -61,8 +61,8 @@ class WinHttpDxSummitClient : public DxSummitClient {
 
   bool SendSpot(const HttpAddress& address, std::uint64_t spot) override;
   // The requests still waiting to go are never sent: for the close, before the outcomes are
-  // written, so that none goes out after its row said it had not.
-  void DropWaiting();
+  // written, so that none goes out after its row said it had not. Returns their spots.
+  std::vector<std::uint64_t> DropWaiting();
 
   struct Shared;  // what the requests' thread and WinHTTP's callback share with the client
 

@@ -44,7 +44,12 @@ void RequestBook::Go(const HttpAddress& address, std::uint64_t spot, Millis now)
   steps_.push_back(std::move(step));
 }
 
-void RequestBook::DropWaiting() { waiting_.clear(); }
+std::vector<std::uint64_t> RequestBook::DropWaiting() {
+  std::vector<std::uint64_t> spots;
+  for (const Queued& queued : waiting_) spots.push_back(queued.spot);
+  waiting_.clear();
+  return spots;
+}
 
 void RequestBook::CloseAll() {
   waiting_.clear();

@@ -60,8 +60,8 @@ class RequestBook {
   // A new request: it goes now (an Open step) when fewer than `most_at_once` are out, else it
   // waits behind the others. True when it goes now. Its time runs from when it goes.
   bool Add(const HttpAddress& address, std::uint64_t spot, Millis now);
-  // The requests still waiting never go.
-  void DropWaiting();
+  // The requests still waiting never go; returns their spots, in their order.
+  std::vector<std::uint64_t> DropWaiting();
   // The owner goes: every request still out is closed, without an outcome (nobody is left to
   // hear it); none waiting goes.
   void CloseAll();

@@ -64,6 +64,7 @@ std::string RequestError(const HttpResult& result) {
       return result.sent ? "the secure connection failed after the request was sent"
                          : "no secure connection could be made (TLS handshake failed)";
     case kNoThreadForRequest: return "no thread for the request";
+    case kNotSentAtClose: return "request not sent: Spotwright closed first";
     case 0: return "no reply";
     default:
       if (CertificateNotTrusted(result.error)) return "the host's certificate is not trusted";

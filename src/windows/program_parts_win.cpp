@@ -81,8 +81,9 @@ CloseParts ProgramParts::ForClose(CloseBudget& budget, Desktop& desktop, Program
     outcome_watch.AwaitAnswers(longest);
   };
   parts.write_outcomes = [this] {
-    // None of the requests still waiting to go may leave once its row says it did not.
-    dx_summit_requests.DropWaiting();
+    // None of the requests still waiting to go may leave once its row says it did not; they
+    // surely did not arrive, so the outbox keeps them for the next start while still news.
+    outcome_watch.RequestsDropped(dx_summit_requests.DropWaiting());
     outcome_watch.Close();
   };
   return parts;

@@ -97,6 +97,11 @@ LRESULT SpotOutcomeWatch::HandleMessage(HWND window, UINT message, WPARAM wparam
   return 0;
 }
 
+void SpotOutcomeWatch::RequestsDropped(const std::vector<std::uint64_t>& spots) {
+  if (closed_) return;
+  TakeDroppedRequests(spots, retrying_, checks_, ledger_);
+}
+
 void SpotOutcomeWatch::TakeAnswer(const DxSummitAnswer& answer) {
   if (closed_) return;
   TakeDxSummitAnswer(answer, retrying_, checks_, ledger_);

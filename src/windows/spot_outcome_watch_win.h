@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <vector>
 #include <memory>
 #include <string>
 
@@ -48,6 +49,8 @@ class SpotOutcomeWatch {
   // At close, before the outcomes are written: waits at most `longest`, taking the window's
   // messages, for the answers of DX Summit requests still running.
   void AwaitAnswers(std::chrono::milliseconds longest);
+  // At close: the DX Summit requests that were dropped before they left.
+  void RequestsDropped(const std::vector<std::uint64_t>& spots);
   // After the PSK Reporter library was stopped: gathers the last outcomes and answers, writes
   // the open ones and closes the journal. A box tells of journal rows lost.
   void Close();

@@ -195,6 +195,7 @@ struct World {
   SteppedJournalFile journal_file{steps};
   std::int64_t clock = kNow;
   bool host_up = true;                // the DX Summit host takes connections
+  bool requests_queue = false;        // the client keeps new requests waiting behind others
   std::vector<std::u16string> heard;  // each report in a datagram that left: its remote record
   std::vector<HttpAddress> arrived;   // each DX Summit request that reached the host
 
@@ -229,12 +230,17 @@ class SteppedRequests : public DxSummitClient {
  public:
   explicit SteppedRequests(World& world) : world_(world) {}
   bool SendSpot(const HttpAddress& address, std::uint64_t spot) override {
+    if (world_.requests_queue) {
+      waiting.push_back(spot);
+      return false;
+    }
     world_.steps.Step("DX Summit: the request left");
     if (world_.host_up) world_.arrived.push_back(address);
     out.push_back({spot, world_.host_up ? HttpResult{200, 0, true} : HttpResult{0, 12029}});
     return true;
   }
-  std::vector<DxSummitAnswer> out;  // the answers still to come
+  std::vector<DxSummitAnswer> out;     // the answers still to come
+  std::vector<std::uint64_t> waiting;  // requests the client keeps waiting, unsent
 
  private:
   World& world_;
@@ -305,6 +311,7 @@ class Session {
     }
     reporter_.Stop();
     ReadOutcomes();
+    TakeDroppedRequests(std::exchange(requests_.waiting, {}), dx_summit_, checks_, ledger_);
     ledger_.CloseAll();
   }
 
@@ -538,6 +545,37 @@ TEST(Outbox, ARequestStillOutAtCloseMayHaveArrivedAndIsNotSentAgain) {
   EXPECT_EQ(world.Rows("DX Summit"),
             (std::vector<std::string>{kT0 + " failed: no final outcome when Spotwright closed "
                                             "(last known: waiting: request sent, no answer yet)"}));
+}
+
+// A spot the client still kept waiting behind other requests at the close never left: it stays
+// in the outbox and goes at the next start, once.
+TEST(Outbox, ARequestThatNeverLeftBeforeTheCloseGoesAtTheNextStart) {
+  World world;
+  world.requests_queue = true;
+  {
+    Session run(world);
+    run.Start();
+    run.Spot(u"F4XYZ", false, true);
+    run.Close();
+  }
+  EXPECT_TRUE(world.arrived.empty());
+  const auto kept = world.disk.Entries();
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0].state, OutboxState::ToSend);
+  EXPECT_EQ(world.Rows("DX Summit"),
+            (std::vector<std::string>{
+                kT0 + " failed: no final outcome when Spotwright closed (last known: retrying in "
+                      "30 s: request not sent: Spotwright closed first); kept in the outbox for "
+                      "the next start"}));
+
+  world.requests_queue = false;
+  world.clock += 60;
+  Session next(world);
+  next.Start();
+  next.Answers();
+  EXPECT_EQ(world.arrived, (std::vector<HttpAddress>{kRequest}));
+  EXPECT_EQ(world.Rows("DX Summit").back(), kT0 + " sent: HTTP 200" + kAgain);
+  EXPECT_TRUE(world.disk.Entries().empty());
 }
 
 // An entry too old to report gets its row once, and is never sent.

@@ -220,7 +220,8 @@ TEST_F(RequestBookTest, DroppedRequestsNeverGoWhileThoseOutFinish) {
   one.Add(AddressOf(2), 2, 0);
   one.Add(AddressOf(3), 3, 0);
   one.TakeSteps();
-  one.DropWaiting();
+  // The close is told which spots never left, in their order.
+  EXPECT_EQ(one.DropWaiting(), (std::vector<std::uint64_t>{2, 3}));
   one.Sent(1);
   one.HeadersIn(1);
   one.Status(1, 200);
