@@ -47,24 +47,29 @@ bool StartsWithAnyCase(std::u16string_view text, std::u16string_view prefix) {
 
 }  // namespace
 
+std::optional<WebHostText> SplitWebScheme(std::u16string_view text) {
+  WebHostText split{false, false, text};
+  if (StartsWithAnyCase(text, u"https://")) {
+    split = {true, true, text.substr(8)};
+  } else if (StartsWithAnyCase(text, u"http://")) {
+    split = {false, true, text.substr(7)};
+  } else if (text.find(u"://") != std::u16string_view::npos) {
+    return std::nullopt;  // a scheme that is not ours
+  }
+  return split;
+}
+
 HostAndPort ParseWebHost(std::u16string_view value, const HostAndPort& fallback) {
   const std::u16string text = Trim(value);
-  std::u16string_view rest = text;
+  const auto split = SplitWebScheme(text);
+  if (!split) return fallback;
   HostAndPort usual = fallback;
-  if (StartsWithAnyCase(rest, u"https://")) {
-    rest.remove_prefix(8);
-    usual.https = true;
-    usual.port = kHttpsPort;
-  } else if (StartsWithAnyCase(rest, u"http://")) {
-    rest.remove_prefix(7);
-    usual.https = false;
-    usual.port = kHttpPort;
-  } else if (rest.find(u"://") != std::u16string_view::npos) {
-    return fallback;  // a scheme that is not ours
+  if (split->scheme) {
+    usual.https = split->https;
+    usual.port = split->https ? kHttpsPort : kHttpPort;
   }
   // The host and port end where a path would start.
-  rest = rest.substr(0, rest.find(u'/'));
-  return ParseHostAndPort(rest, usual);
+  return ParseHostAndPort(split->rest.substr(0, split->rest.find(u'/')), usual);
 }
 
 std::u16string AuthorityText(const HostAndPort& server, std::uint16_t usual_port) {

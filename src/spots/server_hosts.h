@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -39,6 +40,15 @@ HostAndPort ParseHostAndPort(std::u16string_view value, const HostAndPort& fallb
 // never reached in clear). Whatever follows the host and port ("/", a path) is ignored. A value
 // with another scheme ("ftp://") is not used: `fallback` holds.
 HostAndPort ParseWebHost(std::u16string_view value, const HostAndPort& fallback);
+
+// A DX Summit host value (trimmed) split at its scheme: "https://" or "http://" in either case,
+// or none. Nothing when it names another scheme.
+struct WebHostText {
+  bool https = false;
+  bool scheme = false;       // a scheme was written
+  std::u16string_view rest;  // what follows the scheme
+};
+std::optional<WebHostText> SplitWebScheme(std::u16string_view text);
 
 // "host" or "host:port" as an address's authority; the port only when it is not `usual_port`.
 std::u16string AuthorityText(const HostAndPort& server, std::uint16_t usual_port);

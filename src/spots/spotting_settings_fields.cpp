@@ -10,6 +10,7 @@
 #include "core/settings_values.h"
 #include "core/text.h"
 #include "journal/spot_journal.h"
+#include "spots/server_hosts.h"
 #include "spots/spotting_settings.h"
 
 namespace spotwright {
@@ -105,6 +106,16 @@ bool IsHostValue(std::u16string_view value) {
   return IsHostName(view.substr(0, colon)) && ParsePort(view.substr(colon + 1)).has_value();
 }
 
+// The DX Summit host's value: a host value, optionally after "http://" or "https://" (either
+// case), as ParseWebHost takes it; "https://" alone is the usual host over TLS.
+bool IsWebHostValue(std::u16string_view value) {
+  const std::u16string text = Trim(value);
+  const auto split = SplitWebScheme(text);
+  if (!split) return false;
+  if (split->rest.empty()) return !split->scheme || split->https;
+  return IsHostValue(split->rest);
+}
+
 std::u16string MinutesValue(std::u16string_view text) {
   const auto minutes = RepeatMinutes(text);
   return minutes ? IntText(*minutes) : Trim(text);
@@ -151,10 +162,11 @@ std::vector<FieldProblem> CheckSpottingSettingsFields(const SpottingSettingsFiel
        {std::pair{SettingsField::ReportHost, &fields.report_host},
         std::pair{SettingsField::WebHost, &fields.web_host},
         std::pair{SettingsField::DxSummitHost, &fields.dx_summit_host}}) {
-    if (IsHostValue(*value)) continue;
-    problems.push_back({field, Quoted(Trim(*value)) +
-                                   u" is not a host name or address, with a port from 1 to "
-                                   u"65535 after a colon if any."});
+    const bool web = field == SettingsField::DxSummitHost;
+    if (web ? IsWebHostValue(*value) : IsHostValue(*value)) continue;
+    problems.push_back({field, Quoted(Trim(*value)) + u" is not a host name or address" +
+                                   (web ? u" (after http:// or https:// if any)" : u"") +
+                                   u", with a port from 1 to 65535 after a colon if any."});
   }
   return problems;
 }

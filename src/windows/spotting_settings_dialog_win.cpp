@@ -242,8 +242,9 @@ void SpottingSettingsDialog::CreateControls() {
        L"spot history shows earlier spots from it.");
   MakeControl(window_, L"BUTTON", L"Advanced: servers", BS_GROUPBOX | WS_GROUP, kServers);
   note(kServersNote,
-       L"Each a host or host:port; blank for the usual one. A new PSK Reporter collector is used "
-       L"from the next start of Spotwright, the others from the next spot.");
+       L"Each a host or host:port; blank for the usual one. DX Summit may also be https://host, "
+       L"to send its spots over TLS. A new PSK Reporter collector is used from the next start of "
+       L"Spotwright, the others from the next spot.");
   label(kReportLabel, L"&PSK Reporter collector:");
   edit(kReport, ES_AUTOHSCROLL);
   note(kReportProblem, L"");

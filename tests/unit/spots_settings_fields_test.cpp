@@ -26,6 +26,9 @@ SpottingSettingsFields Valid() {
 TEST(SpottingSettingsFieldsTest, EachFieldThatIsNotValidIsNamedWithWhatIsWrong) {
   const std::u16string host_problem =
       u" is not a host name or address, with a port from 1 to 65535 after a colon if any.";
+  const std::u16string web_host_problem =
+      u" is not a host name or address (after http:// or https:// if any), with a port from 1 "
+      u"to 65535 after a colon if any.";
   const struct {
     SettingsField field;
     const char16_t* value;
@@ -55,11 +58,23 @@ TEST(SpottingSettingsFieldsTest, EachFieldThatIsNotValidIsNamedWithWhatIsWrong) 
       {SettingsField::WebHost, u"[::1]:8080", u""},
       {SettingsField::WebHost, u"fe80::1", u""},
       {SettingsField::DxSummitHost, u" www.dxsummit.fi ", u""},
-      {SettingsField::DxSummitHost, u"www.dxsummit.fi:0", u"\"www.dxsummit.fi:0\"" + host_problem},
+      {SettingsField::DxSummitHost, u"www.dxsummit.fi:0",
+       u"\"www.dxsummit.fi:0\"" + web_host_problem},
       {SettingsField::DxSummitHost, u"www.dxsummit.fi:65536",
-       u"\"www.dxsummit.fi:65536\"" + host_problem},
-      {SettingsField::DxSummitHost, u"http://www.dxsummit.fi",
-       u"\"http://www.dxsummit.fi\"" + host_problem},
+       u"\"www.dxsummit.fi:65536\"" + web_host_problem},
+      // The DX Summit host may name its scheme, as the requests read it.
+      {SettingsField::DxSummitHost, u"http://www.dxsummit.fi", u""},
+      {SettingsField::DxSummitHost, u"HTTPS://dx.example:8443", u""},
+      {SettingsField::DxSummitHost, u"https://", u""},
+      {SettingsField::DxSummitHost, u"http://", u"\"http://\"" + web_host_problem},
+      {SettingsField::DxSummitHost, u"ftp://dx.example",
+       u"\"ftp://dx.example\"" + web_host_problem},
+      {SettingsField::DxSummitHost, u"https://dx.example:0",
+       u"\"https://dx.example:0\"" + web_host_problem},
+      {SettingsField::DxSummitHost, u"https://dx.example/spots",
+       u"\"https://dx.example/spots\"" + web_host_problem},
+      {SettingsField::WebHost, u"https://pskreporter.info",
+       u"\"https://pskreporter.info\"" + host_problem},
       {SettingsField::WebHost, u"psk reporter", u"\"psk reporter\"" + host_problem},
       {SettingsField::WebHost, u":80", u"\":80\"" + host_problem},
       {SettingsField::WebHost, u"[::1", u"\"[::1\"" + host_problem},
