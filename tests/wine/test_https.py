@@ -100,7 +100,7 @@ class HttpsTest(WineTestCase):
         self.assertRegex(self.dx_rows()[0][4],
                          r"^failed: no final outcome when Spotwright closed \(last known: "
                          r"retrying in \d+ s: no secure connection could be made \(TLS handshake "
-                         r"failed\)\)$")
+                         r"failed\)\); kept in the outbox for the next start$")
 
 
 if __name__ == "__main__":
