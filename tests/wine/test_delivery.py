@@ -24,7 +24,9 @@ from wine_session.spotwright_form import LB_SPOTS, LOG_CALL, spotting_settings
 OTHER_CALL = "G0ABC"
 
 
-class DeliveryTest(WineTestCase):
+class DxSummitSpottingCase(WineTestCase):
+    """Spotwright beside the SSTV stand-in, with a local PSK Reporter collector, spotting to a
+    DX Summit host the test names."""
 
     def setUp(self):
         super().setUp()
@@ -32,9 +34,9 @@ class DeliveryTest(WineTestCase):
         self.addCleanup(self.udp.close)
         self.folder = self.program_dir(*SPOTWRIGHT_FILES, "MMSSTV.EXE")
 
-    def start_programs(self, dx_summit_port, journal_rows=()):
+    def start_spotting_to(self, dx_summit_host, journal_rows=()):
         self.folder.file("Spotwright.ini").write_text(spotting_settings(
-            MY_CALL, MY_GRID, f"127.0.0.1:{self.udp.port}", f"127.0.0.1:{dx_summit_port}",
+            MY_CALL, MY_GRID, f"127.0.0.1:{self.udp.port}", dx_summit_host,
             f"127.0.0.1:{unused_port()}"), encoding="utf-8")
         if journal_rows:
             self.folder.file(JOURNAL).write_bytes(
@@ -47,9 +49,6 @@ class DeliveryTest(WineTestCase):
         self.assertTrue(self.window, "Spotwright has no window")
         return process
 
-    def counted(self):
-        return self.wintool.gettext(self.control(LB_SPOTS))
-
     def dx_tip(self):
         return self.wintool.tooltip(self.control(CB_DX_SUMMIT))
 
@@ -59,6 +58,15 @@ class DeliveryTest(WineTestCase):
 
     def dx_rows(self):
         return [row for row in read_journal(self.folder.file(JOURNAL))[1:] if row[3] == "DX Summit"]
+
+
+class DeliveryTest(DxSummitSpottingCase):
+
+    def start_programs(self, dx_summit_port, journal_rows=()):
+        return self.start_spotting_to(f"127.0.0.1:{dx_summit_port}", journal_rows)
+
+    def counted(self):
+        return self.wintool.gettext(self.control(LB_SPOTS))
 
     def test_a_host_back_after_an_outage_gets_the_spot_once_and_the_station_is_then_a_repeat(self):
         port = unused_port()

@@ -13,47 +13,21 @@ spot waits for another try with that reason.
 import tempfile
 import unittest
 
-from support.wine_test_case import WineTestCase
-from test_spot_outcomes import (CB_DX_SUMMIT, HEARD_CALL, JOURNAL, KILOHERTZ, MEGAHERTZ, MY_CALL,
-                                MY_GRID, SPOT_DUE_S, read_journal)
-from wine_session import ipfix
-from wine_session.local_servers import TestCertificates, TlsHttpServer, unused_port
+from test_delivery import DxSummitSpottingCase
+from test_spot_outcomes import HEARD_CALL, KILOHERTZ, SPOT_DUE_S
+from wine_session.local_servers import TestCertificates, TlsHttpServer
 from wine_session.prefix import to_windows_path
-from wine_session.program_folders import SPOTWRIGHT_FILES
-from wine_session.spotwright_form import spotting_settings
 
-
-class HttpsTest(WineTestCase):
+class HttpsTest(DxSummitSpottingCase):
 
     def setUp(self):
         super().setUp()
-        self.udp = ipfix.listen_udp()
-        self.addCleanup(self.udp.close)
-        self.folder = self.program_dir(*SPOTWRIGHT_FILES, "MMSSTV.EXE")
         keys = tempfile.TemporaryDirectory(prefix="spotwright-tls-")
         self.addCleanup(keys.cleanup)
         self.keys = keys.name
 
     def start_programs(self, dx_summit_host):
-        self.folder.file("Spotwright.ini").write_text(spotting_settings(
-            MY_CALL, MY_GRID, f"127.0.0.1:{self.udp.port}", dx_summit_host,
-            f"127.0.0.1:{unused_port()}"), encoding="utf-8")
-        self.start_standin(self.folder.file("MMSSTV.EXE"),
-                           ["--call", HEARD_CALL, "--freq", MEGAHERTZ])
-        process = self.start(self.folder.file("Spotwright.exe"))
-        self.window = self.wintool.wait_spotwright()
-        self.assertTrue(self.window, "Spotwright has no window")
-        return process
-
-    def dx_tip(self):
-        return self.wintool.tooltip(self.control(CB_DX_SUMMIT))
-
-    def close_spotwright(self, process):
-        self.wintool.close_window(self.window)
-        self.assertEqual(process.wait(timeout=20), 0)
-
-    def dx_rows(self):
-        return [row for row in read_journal(self.folder.file(JOURNAL))[1:] if row[3] == "DX Summit"]
+        return self.start_spotting_to(dx_summit_host)
 
     def test_a_host_whose_certificate_is_trusted_gets_the_spot_over_tls(self):
         certificates = TestCertificates(self.keys, "trusted")
