@@ -24,9 +24,8 @@ using testing::RecordingDxSummit;
 using testing::RecordingLibrary;
 
 // The main window around the dispatcher, with a clock: a callsign change raises the change
-// event (ArmSpotTimer), and the send timer fires every 15 s from the moment its system timer
-// was last started. The form switches its timers by the window's own rule, so a change that
-// restarted a running timer would push the spot back here as it would in the program.
+// event (ArmSpotTimer), and the send timer ticks every second from the moment its system timer
+// was last started, each tick asking the schedule whether the spot is due (SpotTick).
 class SpotWindow {
  public:
   SpotWindow() {
@@ -43,7 +42,7 @@ class SpotWindow {
   void ShowCallsign(std::u16string_view callsign) {
     const int changes = form.callsign_changes;
     form.SetEditText(Edit::Callsign, callsign);
-    if (form.callsign_changes != changes) ArmSpotTimer(form);
+    if (form.callsign_changes != changes) ArmSpotTimer(form, schedule, now_ms_);
     NoteTimerStarts();
   }
 
@@ -54,7 +53,9 @@ class SpotWindow {
       now_ms_ = static_cast<int>(*armed_at_ + kSendSpotIntervalMs * (fired_ + 1));
       ++fired_;
       try {
-        SendSpot(form, state, reporter, dx_summit, hosts, checks, ledger);
+        SpotTick(form, schedule, now_ms_, [this] {
+          return SendSpot(form, state, reporter, dx_summit, hosts, checks, ledger);
+        });
       } catch (const UserError& error) {
         errors.emplace_back(error.what());
       }
@@ -74,6 +75,7 @@ class SpotWindow {
   testing::MemoryJournalFile journal_file;
   SpotJournal journal{&journal_file, u"C:\\Ham\\Spotwright-spots.csv"};
   SpotLedger ledger{journal, [this] { return unix_now; }};
+  SpotSchedule schedule;
   std::vector<std::string> errors;
 
  private:
