@@ -92,8 +92,8 @@ SeenCallsignResult ReportToPskReporter(const Spot& spot, PskReporter& reporter) 
   // A My Grid that is no 4- or 6-character locator is not sent: the report goes without one.
   if (spot.describes_our_station) {
     reporter.SetLocalInformation(spot.my_call,
-                                 IsFourOrSixLocator(spot.my_grid) ? spot.my_grid : u"",
-                                 kProgramId, kProgramVersion);
+                                 IsFourOrSixLocator(spot.my_grid) ? spot.my_grid : u"", kProgramId,
+                                 kProgramVersion);
   }
   const SeenCallsignResult result =
       reporter.SendSeenCallsign(spot.callsign, kSpotMode, spot.frequency_hertz, kSeenAutomatically);
@@ -103,10 +103,9 @@ SeenCallsignResult ReportToPskReporter(const Spot& spot, PskReporter& reporter) 
 
 bool ReportToDxSummit(const Spot& spot, DxSummitClient& dx_summit, const ServerHosts& hosts,
                       std::uint64_t number) {
-  return dx_summit.SendSpot(
-      DxSummitSpotAddress(hosts.dx_summit, spot.my_call, spot.callsign, spot.frequency_kilohertz,
-                          spot.comment),
-      number);
+  return dx_summit.SendSpot(DxSummitSpotAddress(hosts.dx_summit, spot.my_call, spot.callsign,
+                                                spot.frequency_kilohertz, spot.comment),
+                            number);
 }
 
 void ArmSpotTimer(Form& form, SpotSchedule& schedule, std::int64_t now_ms) {

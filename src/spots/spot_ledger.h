@@ -117,8 +117,8 @@ class SpotLedger {
   static std::size_t Index(Destination destination) {
     return static_cast<std::size_t>(destination);
   }
-  void Began(Destination destination, std::uint64_t key, std::uint64_t spot,
-             const Outcome& outcome, std::string note = {});
+  void Began(Destination destination, std::uint64_t key, std::uint64_t spot, const Outcome& outcome,
+             std::string note = {});
   void Change(Destination destination, std::uint64_t key, Outcome outcome);
   void Tell(std::uint64_t spot, Destination destination, const Outcome& outcome,
             const std::string& note = {}) const;

@@ -56,7 +56,7 @@ class SpotSchedule {
   State state_ = State::Idle;
   std::int64_t first_change_ = 0;
   std::int64_t last_change_ = 0;
-  std::int64_t first_due_ = 0;  // awaiting a frequency: when the spot first fell due
+  std::int64_t first_due_ = 0;          // awaiting a frequency: when the spot first fell due
   std::optional<std::int64_t> now_at_;  // Spot now pressed
   std::u16string tried_frequency_;
   bool try_again_ = false;

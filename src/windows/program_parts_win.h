@@ -27,8 +27,10 @@
 #include "spots/outbox_file_win.h"
 #include "spots/spot_ledger.h"
 #include "spots/spot_outbox.h"
+#include "spots/spot_schedule.h"
 #include "windows/form_layout_win.h"
 #include "windows/message_boxes_win.h"
+#include "windows/own_station_marks_win.h"
 #include "windows/spot_outcome_view_win.h"
 #include "windows/spot_outcome_watch_win.h"
 #include "windows/spot_windows_win.h"
@@ -49,6 +51,18 @@ class ProgramParts {
   // file's values from the next spot on, the DX Summit host and the map page's too. The PSK
   // Reporter collector stays the one the library was started with, until the next start.
   void ApplySpottingSettings();
+  // The send timer's work (spots/spot_dispatcher.h), at `now_ms` of the steady clock: the
+  // callsign changed; the timer ticked; the operator sends the waiting spot at once, or stops it.
+  void CallsignChanged(std::int64_t now_ms);
+  void SpotTimerTick(std::int64_t now_ms);
+  void SpotNow(std::int64_t now_ms);
+  void DontSpot(std::int64_t now_ms);
+  bool SpotWaits() const { return schedule.Waiting(); }
+  // The countdown before "Spots:" and its tip, as the schedule stands at `now_ms`.
+  void ShowCountdown(std::int64_t now_ms);
+  // My Call or My Grid changed: marked anew where they are typed.
+  void OwnStationChanged();
+
   // What the close acts on. The settings are saved only when they were put back at start.
   CloseParts ForClose(CloseBudget& budget, Desktop& desktop, ProgramState& state,
                       bool omnirig_ticked, bool settings_restored);
@@ -69,7 +83,9 @@ class ProgramParts {
   SpotOutbox outbox;  // Spotwright-outbox.csv, beside the journal
   SpotLedger ledger;
   SpotChecks checks;
+  SpotSchedule schedule;
   SpotOutcomeView outcome_view;
+  OwnStationMarks own_station;
   SpotOutcomeWatch outcome_watch;
   WinHttpDxSummitClient dx_summit_requests;  // delivers to the watch
   OutboxDxSummit dx_summit_handing_over;     // marks each request's entry before it goes

@@ -29,8 +29,7 @@ TEST(SpotCommentTest, TheCommentBeginsWithSstvIsAsciiAtMostThirtyLongAndMayHoldT
       {u"SSTV {RST} PD120", true, u"5NN", u"SSTV PD120"},
       {u"SSTV Robot 36 {RST} tnx", true, u"579", u"SSTV Robot 36 579 tnx"},
       // 30 characters with {RST} counted as 3 is the longest.
-      {u"SSTV 123456789012345678901 {RST}", true, u"595",
-       u"SSTV 123456789012345678901 595"},
+      {u"SSTV 123456789012345678901 {RST}", true, u"595", u"SSTV 123456789012345678901 595"},
       {u"SSTV 1234567890123456789012 {RST}", false, u"595", u"SSTV"},
       {u"SSTV 1234567890123456789012345678", false, u"", u"SSTV"},
       {u"sstv 595", false, u"", u"SSTV"},

@@ -24,10 +24,10 @@ TEST(OwnStationTest, MyGridMustBeAFourOrSixCharacterLocator) {
     bool locator;
   };
   const std::vector<Case> cases = {
-      {u"JO31", true},    {u"jo31LE", true},   {u"RR99xx", true},  {u"AA00aa", true},
-      {u"JO6", false},    {u"JO3", false},     {u"JO31l", false},  {u"JO31le12", false},
-      {u"SO31", false},   {u"JS31", false},    {u"JO3A", false},   {u"JO31ly", false},
-      {u"JO31 ", false},  {u"", false},
+      {u"JO31", true},   {u"jo31LE", true}, {u"RR99xx", true}, {u"AA00aa", true},
+      {u"JO6", false},   {u"JO3", false},   {u"JO31l", false}, {u"JO31le12", false},
+      {u"SO31", false},  {u"JS31", false},  {u"JO3A", false},  {u"JO31ly", false},
+      {u"JO31 ", false}, {u"", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(IsFourOrSixLocator(c.grid), c.locator) << std::u16string(c.grid).size();

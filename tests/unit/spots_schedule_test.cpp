@@ -17,8 +17,8 @@ struct Change {
 struct SettleCase {
   const char* name;
   std::vector<Change> changes;
-  std::int64_t due_ms;         // when the one spot goes
-  const char* spotted;         // the callsign it carries
+  std::int64_t due_ms;  // when the one spot goes
+  const char* spotted;  // the callsign it carries
 };
 
 // Runs the field's changes on a 100 ms clock, as the window's tick would see them, and returns
@@ -37,13 +37,13 @@ std::pair<std::int64_t, std::string> RunUntilDue(const std::vector<Change>& chan
   return {-1, field};
 }
 
-TEST(SpotScheduleTest, ASpotGoesFifteenSecondsAfterTheFirstChangeOnceTheCallsignHasStoodFiveSeconds) {
+TEST(SpotScheduleTest,
+     ASpotGoesFifteenSecondsAfterTheFirstChangeOnceTheCallsignHasStoodFiveSeconds) {
   const std::vector<SettleCase> cases = {
       {"one change", {{0, "K1ABC"}}, 15000, "K1ABC"},
       // Two changes 10 s apart: one spot, 15 s after the first, with the second callsign.
       {"two changes 10 s apart", {{0, "K1ABC"}, {10000, "W1AW"}}, 15000, "W1AW"},
-      {"changes within the first 10 s", {{0, "K1"}, {3000, "K1A"}, {9000, "K1AB"}}, 15000,
-       "K1AB"},
+      {"changes within the first 10 s", {{0, "K1"}, {3000, "K1A"}, {9000, "K1AB"}}, 15000, "K1AB"},
       // Typed a letter at a time, 4 s apart: the spot waits for the whole call to stand 5 s.
       {"a letter every 4 s",
        {{0, "K"}, {4000, "K1"}, {8000, "K1A"}, {12000, "K1AB"}, {16000, "K1ABC"}},
