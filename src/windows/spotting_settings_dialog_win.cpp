@@ -9,6 +9,7 @@
 #include "common/wide_text_win.h"
 #include "core/text.h"
 #include "core/user_error.h"
+#include "spots/spot_comment.h"
 #include "windows/dpi_win.h"
 #include "windows/key_route_win.h"
 #include "windows/window_controls_win.h"
@@ -44,6 +45,10 @@ enum ControlId : int {
   kDxSummitLabel,
   kDxSummit,
   kDxSummitProblem,
+  kCommentLabel,
+  kComment,
+  kCommentNote,  // what goes out, updated as it is typed
+  kCommentProblem,
 };
 
 // Without WS_CLIPCHILDREN: the window paints the inside of the servers' group box, which the
@@ -67,9 +72,10 @@ struct Field {
   int edit;
   int problem;
 };
-constexpr std::array<Field, 5> kFields = {{
+constexpr std::array<Field, 6> kFields = {{
     {SettingsField::NeverSpot, kNever, kNeverProblem},
     {SettingsField::RepeatMinutes, kRepeat, kRepeatProblem},
+    {SettingsField::Comment, kComment, kCommentProblem},
     {SettingsField::ReportHost, kReport, kReportProblem},
     {SettingsField::WebHost, kWeb, kWebProblem},
     {SettingsField::DxSummitHost, kDxSummit, kDxSummitProblem},
@@ -225,6 +231,12 @@ void SpottingSettingsDialog::CreateControls() {
        L"DX Summit gets the same station on the same band again only after this many minutes: "
        L"0 to 1440, and 0 turns this off.");
   note(kRepeatProblem, L"");
+  label(kCommentLabel, L"Spot c&omment:");
+  edit(kComment, ES_AUTOHSCROLL);
+  note(kCommentNote, L"");
+  note(kCommentProblem, L"");
+  SendMessageW(GetDlgItem(window_, kComment), EM_SETCUEBANNER, TRUE,
+               reinterpret_cast<LPARAM>(L"SSTV"));
   MakeControl(window_, L"BUTTON", L"Spot only &callsigns", BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP,
               kCheckCallsign);
   note(kCheckCallsignNote,
@@ -267,6 +279,7 @@ void SpottingSettingsDialog::Fill(const SpottingSettingsFields& fields) {
   };
   set(kNever, fields.never_spot);
   set(kRepeat, fields.repeat_minutes);
+  set(kComment, fields.comment);
   const auto tick = [this](int id, bool on) {
     CheckDlgButton(window_, id, on ? BST_CHECKED : BST_UNCHECKED);
   };
@@ -283,6 +296,7 @@ SpottingSettingsFields SpottingSettingsDialog::Fields() const {
   SpottingSettingsFields fields;
   fields.never_spot = text(kNever);
   fields.repeat_minutes = text(kRepeat);
+  fields.comment = text(kComment);
   const auto ticked = [this](int id) { return IsDlgButtonChecked(window_, id) == BST_CHECKED; };
   fields.check_callsign = ticked(kCheckCallsign);
   fields.check_bands = ticked(kCheckBands);
@@ -294,8 +308,19 @@ SpottingSettingsFields SpottingSettingsDialog::Fields() const {
 }
 
 bool SpottingSettingsDialog::ShowProblems() {
-  const std::vector<FieldProblem> problems = CheckSpottingSettingsFields(Fields());
+  const SpottingSettingsFields fields = Fields();
+  const std::vector<FieldProblem> problems = CheckSpottingSettingsFields(fields);
   bool changed = false;
+  // The comment as a spot with the report 595 would carry it.
+  const std::wstring preview =
+      L"DX Summit gets it as \"" + Wide(CommentToSend(fields.comment, u"595")) +
+      L"\" with a report of 595. It begins with SSTV, is plain ASCII, at most 30 characters; "
+      L"{RST} stands for the RST field's report (counted as 3).";
+  HWND preview_line = GetDlgItem(window_, kCommentNote);
+  if (ControlText(preview_line) != preview) {
+    SetWindowTextW(preview_line, preview.c_str());
+    changed = true;
+  }
   for (const Field& field : kFields) {
     std::wstring text;
     for (const FieldProblem& problem : problems) {
@@ -390,6 +415,15 @@ void SpottingSettingsDialog::LayOut() {
   y += row + s(kLineGap);
   place_text(kRepeatNote, margin, width);
   place_text(kRepeatProblem, margin, width);
+  y += s(kSectionGap);
+
+  const int comment_label = label_width(kCommentLabel);
+  PlaceControl(item(kCommentLabel), margin, y + (row - line) / 2, comment_label, line);
+  PlaceControl(item(kComment), margin + comment_label + s(6), y, width - comment_label - s(6),
+               row);
+  y += row + s(kLineGap);
+  place_text(kCommentNote, margin, width);
+  place_text(kCommentProblem, margin, width);
   y += s(kSectionGap);
 
   // The switches, each with its line.

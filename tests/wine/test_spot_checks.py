@@ -48,7 +48,7 @@ NO_BAND = re.escape("skipped: 14230 looks like kHz; MMSSTV's Freq box holds MHz"
 REPEAT = (r"skipped: K1ABC was spotted on 20m at \d\d:\d\d UTC, less than 30 minutes ago "
           r"\(Repeat minutes in the spotting settings\)")
 PSK_SENT = "sent: in a datagram at " + ISO_UTC
-PSK_REPEAT = re.escape("refused: status 9, that callsign was reported on that band within the hour")
+PSK_REPEAT = r"skipped: already reported at \d\d:\d\dZ"
 
 
 def journal_rows(path):
