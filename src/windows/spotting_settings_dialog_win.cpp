@@ -419,8 +419,7 @@ void SpottingSettingsDialog::LayOut() {
 
   const int comment_label = label_width(kCommentLabel);
   PlaceControl(item(kCommentLabel), margin, y + (row - line) / 2, comment_label, line);
-  PlaceControl(item(kComment), margin + comment_label + s(6), y, width - comment_label - s(6),
-               row);
+  PlaceControl(item(kComment), margin + comment_label + s(6), y, width - comment_label - s(6), row);
   y += row + s(kLineGap);
   place_text(kCommentNote, margin, width);
   place_text(kCommentProblem, margin, width);
