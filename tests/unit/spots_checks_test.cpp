@@ -428,3 +428,38 @@ TEST(SpotChecksTest, WithTheGuardOffTheJournalIsNotLearnt) {
 
 }  // namespace
 }  // namespace spotwright
+
+namespace spotwright {
+namespace {
+
+// PSK Reporter gets a station on a band once in 5 minutes, also across a restart: the last run's
+// reports that were sent are learnt from the journal's end; one that was not sent holds nothing.
+TEST(SpotChecksTest, PskReporterGetsAStationOnABandOnceInFiveMinutesAcrossARestart) {
+  std::int64_t now = kNow;  // 15:46:12Z
+  SpotChecks checks({}, [&] { return now; });
+  checks.RememberJournal(ParseJournalTail(
+      "utc,callsign,frequency_khz,destination,outcome\r\n"
+      "2026-12-27T15:44:12Z,W1AW,14230,PSK Reporter,sent: in a datagram at 2026-12-27T15:44:13Z\r\n"
+      "2026-12-27T15:40:12Z,K1ABC,14230,PSK Reporter,sent: in a datagram at "
+      "2026-12-27T15:40:13Z\r\n"
+      "2026-12-27T15:45:12Z,N1XYZ,14230,PSK Reporter,failed: dropped, the queue was full\r\n"
+      "2026-12-27T15:45:12Z,G4ABC,14230,DX Summit,sent: HTTP 200\r\n",
+      true));
+  EXPECT_EQ(checks.ForPskReporter(SpotOf(u"W1AW", u"14.230")), "already reported at 15:44Z");
+  EXPECT_EQ(checks.ForPskReporter(SpotOf(u"W1AW", u"7.171")), std::nullopt);    // another band
+  EXPECT_EQ(checks.ForPskReporter(SpotOf(u"K1ABC", u"14.230")), std::nullopt);  // 6 minutes ago
+  EXPECT_EQ(checks.ForPskReporter(SpotOf(u"N1XYZ", u"14.230")), std::nullopt);
+  EXPECT_EQ(checks.ForPskReporter(SpotOf(u"G4ABC", u"14.230")), std::nullopt);
+  // The library's own refusal within the hour says when, as far as it is known.
+  EXPECT_EQ(checks.LastReportedToPskReporter(SpotOf(u"K1ABC", u"14.230")), now - 6 * 60);
+
+  // This run's reports hold the station as well, for 5 minutes.
+  checks.ReportedToPskReporter(SpotOf(u"K2ABC", u"14.230"));
+  now += 4 * 60 + 59;
+  EXPECT_EQ(checks.ForPskReporter(SpotOf(u"K2ABC", u"14.230")), "already reported at 15:46Z");
+  now += 1;
+  EXPECT_EQ(checks.ForPskReporter(SpotOf(u"K2ABC", u"14.230")), std::nullopt);
+}
+
+}  // namespace
+}  // namespace spotwright

@@ -158,8 +158,7 @@ TEST(RetriesToTheHostNowTest, ATryGoesToTheHostAsItIsSetAtThatTry) {
   ASSERT_EQ(retrying.SendDue().size(), 1u);
   ASSERT_EQ(client.sent.size(), 2u);
   EXPECT_EQ(client.sent[0], first);
-  EXPECT_EQ(client.sent[1],
-            (HttpAddress{u"dx.test", 443, first.path_and_query, true}));
+  EXPECT_EQ(client.sent[1], (HttpAddress{u"dx.test", 443, first.path_and_query, true}));
 }
 
 }  // namespace
