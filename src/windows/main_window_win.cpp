@@ -319,10 +319,10 @@ void MainWindow::SendSpotTimerTimer() {
   // for the next tick.
   constexpr std::int64_t kSlackMs = 30;
   const std::int64_t now = SteadyMs() + kSlackMs;
-  parts_->SpotTimerTick(now);
+  parts_->spotting.Tick(now);
   // The next tick comes when the spot falls due, if that is sooner than a second.
   if (!destroyed_ && timers_.IsEnabled(Timer::SendSpot)) {
-    const auto due = parts_->schedule.DueAt();
+    const auto due = parts_->spotting.schedule().DueAt();
     const std::int64_t left = due ? *due - now : 0;
     SetTimer(hwnd_, kSendSpotTimerId,
              left > 0 && left < kSendSpotIntervalMs ? static_cast<UINT>(left) : kSendSpotIntervalMs,
@@ -331,7 +331,7 @@ void MainWindow::SendSpotTimerTimer() {
 }
 
 void MainWindow::edCallsignChange() {
-  if (parts_) parts_->CallsignChanged(SteadyMs());
+  if (parts_) parts_->spotting.CallsignChanged(SteadyMs());
 }
 
 void MainWindow::Button1Click() { OpenMapPage(*this, desktop_, parts_->hosts); }

@@ -1,7 +1,7 @@
 // The parts of the program that the main window's handlers call into, made when the window is
 // (FormCreate) and owned by it for the whole run: the settings file, the two destinations, the
-// journal, the outbox and the outcome ledger, the gates, what shows and follows the outcomes, and
-// the spot history with its windows. Here they are made, started and handed to the close; the
+// journal, the outbox and the outcome ledger, the gates, the spotting over them, what shows and
+// follows the outcomes, and the spot history with its windows. Here they are made, started and handed to the close; the
 // window only dispatches to them.
 #pragma once
 
@@ -27,7 +27,7 @@
 #include "spots/outbox_file_win.h"
 #include "spots/spot_ledger.h"
 #include "spots/spot_outbox.h"
-#include "spots/spot_schedule.h"
+#include "spots/spotting.h"
 #include "windows/form_layout_win.h"
 #include "windows/message_boxes_win.h"
 #include "windows/own_station_marks_win.h"
@@ -51,15 +51,6 @@ class ProgramParts {
   // file's values from the next spot on, the DX Summit host and the map page's too. The PSK
   // Reporter collector stays the one the library was started with, until the next start.
   void ApplySpottingSettings();
-  // The send timer's work (spots/spot_dispatcher.h), at `now_ms` of the steady clock: the
-  // callsign changed; the timer ticked; the operator sends the waiting spot at once, or stops it.
-  void CallsignChanged(std::int64_t now_ms);
-  void SpotTimerTick(std::int64_t now_ms);
-  void SpotNow(std::int64_t now_ms);
-  void DontSpot(std::int64_t now_ms);
-  bool SpotWaits() const { return schedule.Waiting(); }
-  // The countdown before "Spots:" and its tip, as the schedule stands at `now_ms`.
-  void ShowCountdown(std::int64_t now_ms);
   // My Call or My Grid changed: marked anew where they are typed.
   void OwnStationChanged();
 
@@ -83,10 +74,10 @@ class ProgramParts {
   SpotOutbox outbox;  // Spotwright-outbox.csv, beside the journal
   SpotLedger ledger;
   SpotChecks checks;
-  SpotSchedule schedule;
+  Spotting spotting;  // the route of every spot, through dx_summit (made below)
   SpotOutcomeView outcome_view;
   OwnStationMarks own_station;
-  SpotOutcomeWatch outcome_watch;
+  SpotOutcomeWatch outcome_watch;            // the spotting's listener
   WinHttpDxSummitClient dx_summit_requests;  // delivers to the watch
   OutboxDxSummit dx_summit_handing_over;     // marks each request's entry before it goes
   RetryingDxSummit dx_summit;                // what the spots go through

@@ -118,8 +118,9 @@ void SpotOutcomeView::Show(const SpotLedger& ledger,
   ShowMarkAndCountTip();
 }
 
-void SpotOutcomeView::ShowCountdown(std::optional<Countdown> countdown) {
-  countdown_ = std::move(countdown);
+void SpotOutcomeView::ShowCountdown(const std::optional<WaitingSpot>& waiting) {
+  if (waiting == countdown_) return;
+  countdown_ = waiting;
   ShowMarkAndCountTip();
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "spots/spot_ledger.h"
+#include "spots/spotting.h"
 #include "windows/form_layout.h"
 #include "windows/form_layout_win.h"
 
@@ -32,11 +33,7 @@ class SpotOutcomeView {
   // While a spot waits: the seconds left (the mark before "Spots:" shows them) and the line that
   // names the station, frequency and destinations at the head of the tips on "Spots:" and the
   // count. A spot waiting for a frequency has a line and no seconds. Nothing: no spot waits.
-  struct Countdown {
-    std::optional<std::int64_t> seconds;
-    std::u16string line;
-  };
-  void ShowCountdown(std::optional<Countdown> countdown);
+  void ShowCountdown(const std::optional<WaitingSpot>& waiting);
   // The tip of My Call or My Grid while it is wrong (nothing: it is not).
   void ShowFieldProblem(ControlId field, const std::optional<std::string>& problem);
   // At the end of the start-up: whether MMSSTV is being read. From then on PollingChanged
@@ -69,7 +66,7 @@ class SpotOutcomeView {
   HWND panel_ = nullptr;
   HWND tooltip_ = nullptr;
   std::u16string mark_;  // the mark painted now
-  std::optional<Countdown> countdown_;
+  std::optional<WaitingSpot> countdown_;
   std::u16string count_tip_;   // the tip on "Spots:" and the count, but for the countdown's line
   std::u16string mark_below_;  // the mark when no spot waits
   bool start_checked_ = false;

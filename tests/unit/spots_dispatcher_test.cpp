@@ -11,7 +11,9 @@
 #include "fake_desktop.h"
 #include "fake_form.h"
 #include "memory_journal_file.h"
+#include "spots/dx_summit_retries.h"
 #include "spots/map_page.h"
+#include "spots/spotting.h"
 #include "spots_fakes.h"
 
 namespace spotwright {
@@ -43,7 +45,7 @@ class SpotWindow {
   void ShowCallsign(std::u16string_view callsign) {
     const int changes = form.callsign_changes;
     form.SetEditText(Edit::Callsign, callsign);
-    if (form.callsign_changes != changes) ArmSpotTimer(form, schedule, now_ms_);
+    if (form.callsign_changes != changes) spotting.CallsignChanged(now_ms_);
     NoteTimerStarts();
   }
 
@@ -54,9 +56,7 @@ class SpotWindow {
       now_ms_ = static_cast<int>(*armed_at_ + kSendSpotIntervalMs * (fired_ + 1));
       ++fired_;
       try {
-        SpotTick(form, schedule, now_ms_, [this] {
-          return SendSpot(form, state, reporter, dx_summit, hosts, checks, ledger);
-        });
+        spotting.Tick(now_ms_);
       } catch (const UserError& error) {
         errors.emplace_back(error.what());
       }
@@ -76,7 +76,10 @@ class SpotWindow {
   testing::MemoryJournalFile journal_file;
   SpotJournal journal{&journal_file, u"C:\\Ham\\Spotwright-spots.csv"};
   SpotLedger ledger{journal, [this] { return unix_now; }};
-  SpotSchedule schedule;
+  RetryingDxSummit retrying{dx_summit, [this] { return unix_now; }};
+  testing::MemoryOutbox outbox;
+  Spotting spotting{
+      {form, state, reporter, retrying, hosts, checks, ledger, outbox.outbox, journal}};
   std::vector<std::string> errors;
 
  private:
@@ -277,6 +280,17 @@ TEST(SpotDispatcherTest, WithoutAGridTheReportCarriesTheLocalRecordLastSet) {
   EXPECT_EQ(seen[2].second, set);
   EXPECT_EQ(RemoteCall(seen[2]), u"K1ABC");
   EXPECT_EQ(window.form.spot_count_text, u"3");
+
+  // Written ahead, each report carries the station it goes with; a DX Summit spot its own.
+  std::vector<std::u16string> stations;
+  for (const OutboxEntry& entry : window.outbox.outbox.entries()) {
+    stations.push_back(std::u16string(DestinationName(entry.destination)) + u" " + entry.callsign +
+                       u" " + entry.my_call + u" " + entry.my_grid);
+  }
+  EXPECT_EQ(stations, (std::vector<std::u16string>{
+                          u"PSK Reporter F4XYZ  ", u"DX Summit F4XYZ DL1ABC ",
+                          u"PSK Reporter G0ABC DL1ABC JO31", u"DX Summit G0ABC DL1ABC JO31",
+                          u"PSK Reporter K1ABC DL1ABC JO31", u"DX Summit K1ABC DL9ZZZ "}));
 }
 
 TEST(SpotDispatcherTest, LocalRecordTakesTrimmedFields) {
@@ -340,8 +354,13 @@ TEST(SpotDispatcherTest, AnEmptyFrequencyIsABadFrequency) {
   SpotChecks checks{SpottingSettings{}, [] { return std::int64_t{0}; }};
   SpotJournal journal{nullptr, u"C:\\Ham\\Spotwright-spots.csv"};
   SpotLedger ledger{journal, [] { return std::int64_t{0}; }};
+  RetryingDxSummit retrying{dx_summit, [] { return std::int64_t{0}; }};
+  const ServerHosts hosts;
+  testing::MemoryOutbox outbox;
+  Spotting spotting{
+      {form, state, reporter, retrying, hosts, checks, ledger, outbox.outbox, journal}};
   try {
-    SendSpot(form, state, reporter, dx_summit, ServerHosts{}, checks, ledger);
+    spotting.SendFromForm();
     FAIL() << "an empty frequency was accepted";
   } catch (const UserError& error) {
     EXPECT_STREQ(error.what(), "'' is not a valid floating point value");
@@ -416,8 +435,8 @@ TEST(SpotDispatcherTest, DontSpotStopsTheWaitingSpotAndSpotNowSendsItAtOnce) {
   window.form.SetChecked(CheckBox::PskReporter, false);
   window.ShowCallsign(u"K1ABC");
   window.RunUntil(3000);
-  EXPECT_TRUE(DontSpot(window.form, window.schedule, window.ledger));
-  EXPECT_FALSE(DontSpot(window.form, window.schedule, window.ledger));  // nothing waits now
+  EXPECT_TRUE(window.spotting.DontSpot());
+  EXPECT_FALSE(window.spotting.DontSpot());  // nothing waits now
   window.RunUntil(60000);
   EXPECT_TRUE(window.dx_summit.sent.empty());
   EXPECT_EQ(window.state.SpotCount, 0);
@@ -428,7 +447,7 @@ TEST(SpotDispatcherTest, DontSpotStopsTheWaitingSpotAndSpotNowSendsItAtOnce) {
 
   window.ShowCallsign(u"W1AW");
   window.RunUntil(62000);
-  window.schedule.SpotNow(62000);
+  window.spotting.SpotNow(62000);
   window.RunUntil(63000);
   ASSERT_EQ(window.dx_summit.sent.size(), 1u);
   EXPECT_EQ(window.state.SpotCount, 1);

@@ -1,0 +1,69 @@
+// Spotting as the window drives it: one object over the spot's route, with the three ways a spot
+// is made - from the form when the send timer fires, again from the spot history, and what the
+// last run left in the outbox handed over at start. After each of them, whether anything went or
+// not (and also when the form's spot throws), the one listener is told, so that whoever follows
+// the outcomes (the outcome watch) sets its timers and shows the mark anew.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "spots/spot.h"
+#include "spots/spot_outcome.h"
+#include "spots/spot_route.h"
+#include "spots/spot_schedule.h"
+
+namespace spotwright {
+
+// The spot that waits, as the operator sees it before "Spots:": the seconds left (none while it
+// waits for a frequency) and a line naming the station, frequency and destinations.
+struct WaitingSpot {
+  std::optional<std::int64_t> seconds;
+  std::u16string line;  // "Spot in 12 s: K1ABC on 14.230 MHz to PSK Reporter and DX Summit. ..."
+  bool operator==(const WaitingSpot&) const = default;
+};
+
+class Spotting {
+ public:
+  using Listener = std::function<void()>;
+
+  explicit Spotting(const SpotRoute& route) : route_(route) {}
+  Spotting(const Spotting&) = delete;
+  Spotting& operator=(const Spotting&) = delete;
+
+  // Who is told after every send (none: nobody). One at a time: a later one takes the place.
+  void SetListener(Listener listener) { listener_ = std::move(listener); }
+
+  // The spot in the fields (spots/spot_dispatcher.h, SendSpot), now.
+  void SendFromForm();
+  // When the spot goes (spots/spot_schedule.h), at `now_ms` of a steady clock: edCallsignChange;
+  // SendSpotTimerTimer, which sends the spot once it is due; the operator's Spot now and Don't
+  // spot (nothing when no spot waits).
+  void CallsignChanged(std::int64_t now_ms);
+  void Tick(std::int64_t now_ms);
+  void SpotNow(std::int64_t now_ms);
+  // Don't spot: true when a spot waited.
+  bool DontSpot();
+  const SpotSchedule& schedule() const { return schedule_; }
+  // The spot waiting at `now_ms`, with the fields as they are; nothing when none waits.
+  std::optional<WaitingSpot> WaitingAt(std::int64_t now_ms) const;
+  // "Spot again" from the spot history (spots/spot_dispatcher.h, SpotAgain).
+  void SpotAgain(const Spot& spot, Destination destination);
+  // At start: what the last run left in the outbox (spots/left_over_spots.h); `now` in seconds
+  // since 1970.
+  void HandOverLeftOvers(std::int64_t now);
+
+  const SpotRoute& route() const { return route_; }
+
+ private:
+  void Tell() const;
+
+  SpotRoute route_;
+  SpotSchedule schedule_;
+  Listener listener_;
+};
+
+}  // namespace spotwright
