@@ -430,6 +430,28 @@ TEST(SpotDispatcherTest, AKilohertzFrequencyCorrectedWhileTheCallStandsIsSpotted
 
 // Don't spot: nothing goes, nothing is counted, each ticked destination's row says the operator
 // stopped it. Spot now sends the waiting spot at once.
+// While a spot waits the operator sees its seconds and what it will say, and where it goes.
+TEST(SpotDispatcherTest, TheWaitingSpotNamesItsSecondsStationFrequencyAndDestinations) {
+  SpotWindow window;
+  EXPECT_EQ(window.spotting.WaitingAt(0), std::nullopt);
+  window.ShowCallsign(u"F4XYZ");
+  window.RunUntil(3000);
+  const auto waiting = window.spotting.WaitingAt(3000);
+  ASSERT_TRUE(waiting);
+  EXPECT_EQ(waiting->seconds, 12);
+  EXPECT_EQ(waiting->line,
+            u"Spot in 12 s: F4XYZ on 14.230 MHz to PSK Reporter and DX Summit. Spot now: "
+            u"Ctrl+Enter; Don't spot: Esc (both also in the window menu).");
+  window.form.SetChecked(CheckBox::PskReporter, false);
+  window.form.SetEditText(Edit::Freq, u"14230");
+  window.RunUntil(16000);
+  EXPECT_EQ(window.spotting.WaitingAt(16000),
+            (WaitingSpot{std::nullopt,
+                         u"A spot waits for a frequency on a band: F4XYZ on 14230 MHz to DX "
+                         u"Summit. Spot now: Ctrl+Enter; Don't spot: Esc (both also in the "
+                         u"window menu)."}));
+}
+
 TEST(SpotDispatcherTest, DontSpotStopsTheWaitingSpotAndSpotNowSendsItAtOnce) {
   SpotWindow window;
   window.form.SetChecked(CheckBox::PskReporter, false);
