@@ -58,9 +58,11 @@ void ProgramParts::Start(ProgramState& state) {
   }
   UseReportServer(hosts, state);
   reporter.ReporterStart(state.ServerHost, state.ServerPort);
-  // With the journal switched off the outbox works all the same.
+  // With the journal switched off the outbox works all the same. What is left over goes only
+  // under the My Call this run starts with (the one put in its field at the show).
+  const std::u16string my_call = storage.StoredMyCall();
   HandOverLeftOvers(outbox.Load(), UnixNow(),
-                    {outbox, ledger, journal, reporter, dx_summit, hosts, checks});
+                    {outbox, ledger, journal, reporter, dx_summit, hosts, checks, my_call});
   outcome_watch.SpotMade();
   windows.Start(journal_on);
 }
