@@ -215,17 +215,18 @@ OutboxRead ReadOutbox(std::string_view text) {
 std::vector<OutboxEntry> ParseOutbox(std::string_view text) { return ReadOutbox(text).entries; }
 
 std::vector<OutboxEntry> SpotOutbox::Load() {
-  // A copy that a crash cut short was never finished: the file is whole.
-  files_.Remove(saving_path_);
   OutboxOpening opening = files_.Hold(path_);
   hold_ = opening.hold;
   writable_ = hold_ == OutboxHold::Held || hold_ == OutboxHold::Absent;
   entries_.clear();
   found_ = OutboxRead();
   if (hold_ == OutboxHold::HeldElsewhere || hold_ == OutboxHold::Unreadable) {
+    // Nothing here is ours to touch, the copies of the one that holds it least of all.
     written_ = false;
     return entries_;
   }
+  // A copy that a crash cut short was never finished: the file is whole.
+  if (writable_) files_.Remove(saving_path_);
   // A finished copy: the rewrite it was made for may have been cut short, the copy is whole.
   std::optional<std::string> saved = files_.Read(saved_path_);
   found_ = ReadOutbox(saved ? *saved : opening.bytes);

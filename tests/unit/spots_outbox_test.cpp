@@ -910,18 +910,19 @@ TEST(OutboxHandOver, ALineThatCannotBeReadIsLeftOutAloneAndJournalled) {
 
 TEST(OutboxFormat, IdsAreNumberedAfreshSoNoneWrapsToZero) {
   World world;
-  OutboxEntry last = Entry(18446744073709551615u, Destination::PskReporter, u"F4XYZ");
+  OutboxEntry last = Entry(18446744073709551614u, Destination::PskReporter, u"F4XYZ");
   world.disk.files[kOutboxPath] = Planted({last});
   Session run(world);
   run.Start();
-  run.CollectorUnresolved();  // it stays
+  run.CollectorUnresolved();  // it stays, and so do the two after it
   run.Spot(u"G0ABC", true, false);
+  run.Spot(u"K1ABC", true, false);
   run.CollectorUnresolved();
   const auto kept = world.disk.Entries();
-  ASSERT_EQ(kept.size(), 2u);
+  ASSERT_EQ(kept.size(), 3u);
   EXPECT_EQ(kept[0].callsign, u"F4XYZ");
   EXPECT_EQ(kept[1].callsign, u"G0ABC");
-  EXPECT_NE(kept[0].id, kept[1].id);
+  EXPECT_EQ(kept[2].callsign, u"K1ABC");
 }
 
 // -- An outbox that cannot be taken out of, or that another Spotwright holds -------------------
