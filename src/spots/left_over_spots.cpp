@@ -69,17 +69,17 @@ std::optional<std::string> OtherCall(std::u16string_view made_under, std::u16str
 // What becomes of each entry, in their order: the gates see the spots handed over before it in
 // this batch as they will see them (a trial copy of the checks learns them).
 std::vector<Plan> PlanOf(const std::vector<OutboxEntry>& entries, std::int64_t now,
-                         const LeftOverParts& parts) {
-  SpotChecks trial = parts.checks;
+                         const SpotRoute& route, std::u16string_view my_call) {
+  SpotChecks trial = route.checks;
   std::size_t psk_again = 0;
   std::size_t dx_again = 0;
   std::vector<Plan> plans;
   for (const OutboxEntry& entry : entries) {
     Plan plan{TimeFate(entry, now), SpotOf(entry), {}};
     const bool psk = entry.destination == Destination::PskReporter;
-    if (plan.fate == Fate::Again && !parts.outbox.CanTakeOut()) plan.fate = Fate::NotWritable;
+    if (plan.fate == Fate::Again && !route.outbox.CanTakeOut()) plan.fate = Fate::NotWritable;
     if (plan.fate == Fate::Again) {
-      SkipReason reason = OtherCall(entry.my_call, parts.my_call);
+      SkipReason reason = OtherCall(entry.my_call, my_call);
       if (!reason) reason = psk ? trial.ForPskReporter(plan.spot) : trial.ForDxSummit(plan.spot);
       if (reason) {
         plan.fate = Fate::Skipped;
@@ -97,29 +97,29 @@ std::vector<Plan> PlanOf(const std::vector<OutboxEntry>& entries, std::int64_t n
   return plans;
 }
 
-void HandOverAgain(const OutboxEntry& entry, const Spot& spot, const LeftOverParts& parts) {
+void HandOverAgain(const OutboxEntry& entry, const Spot& spot, const SpotRoute& route) {
   const std::uint64_t number =
-      parts.ledger.BeginSpot(spot, entry.note + kHandedOverAgainNote, entry.heard_at);
+      route.ledger.BeginSpot(spot, entry.note + kHandedOverAgainNote, entry.heard_at);
   if (entry.destination == Destination::PskReporter) {
     const std::u16string local =
         spot.my_call.empty() || spot.my_grid.empty()
             ? std::u16string()
             : BuildLocalRecord(spot.my_call, spot.my_grid, kProgramId, kProgramVersion);
-    const SeenCallsignResult result = parts.reporter.SendSeenCallsignAgain(
+    const SeenCallsignResult result = route.reporter.SendSeenCallsignAgain(
         spot.callsign, kSpotMode, spot.frequency_hertz, kSeenAutomatically, entry.heard_at, local);
-    parts.reporter.Tickle();
-    parts.outbox.Bind(entry.id, Destination::PskReporter, result.report);
-    parts.ledger.PskReportMade(number, result, parts.reporter.CanReadOutcomes());
+    route.reporter.Tickle();
+    route.outbox.Bind(entry.id, Destination::PskReporter, result.report);
+    route.ledger.PskReportMade(number, result, route.reporter.CanReadOutcomes());
     return;
   }
-  parts.outbox.Bind(entry.id, Destination::DxSummit, number);
-  parts.ledger.DxSummitRequestMade(number);
-  const HttpAddress address = DxSummitSpotAddress(parts.hosts.dx_summit, spot.my_call,
+  route.outbox.Bind(entry.id, Destination::DxSummit, number);
+  route.ledger.DxSummitRequestMade(number);
+  const HttpAddress address = DxSummitSpotAddress(route.hosts.dx_summit, spot.my_call,
                                                   spot.callsign, spot.frequency_kilohertz);
-  if (!parts.dx_summit.SendSpotAgain(address, number, entry.first_due)) {
-    parts.ledger.DxSummitRequestWaits(number);
+  if (!route.dx_summit.SendSpotAgain(address, number, entry.first_due)) {
+    route.ledger.DxSummitRequestWaits(number);
   }
-  parts.checks.SentToDxSummit(spot, number);
+  route.checks.SentToDxSummit(spot, number);
 }
 
 std::string OutcomeOf(const Plan& plan, const OutboxEntry& entry, const std::u16string& file) {
@@ -172,10 +172,10 @@ void JournalWhatWasLeftOut(const OutboxRead& found, std::int64_t now, const std:
 }  // namespace
 
 void HandOverLeftOvers(const std::vector<OutboxEntry>& entries, std::int64_t now,
-                       const LeftOverParts& parts) {
+                       const SpotRoute& route, std::u16string_view my_call) {
   const std::u16string file(kOutboxFileName);
-  JournalWhatWasLeftOut(parts.outbox.found(), now, file, parts.journal);
-  const std::vector<Plan> plans = PlanOf(entries, now, parts);
+  JournalWhatWasLeftOut(route.outbox.found(), now, file, route.journal);
+  const std::vector<Plan> plans = PlanOf(entries, now, route, my_call);
 
   // What only gets a row leaves the outbox first, so that no row is written twice; the spots about
   // to go are marked in the same rewrite.
@@ -188,26 +188,26 @@ void HandOverLeftOvers(const std::vector<OutboxEntry>& entries, std::int64_t now
       handing_over.push_back(entries[i].id);
     }
   }
-  parts.outbox.Settle(settled, handing_over);
+  route.outbox.Settle(settled, handing_over);
 
   std::vector<JournalRow> may_have_arrived;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const OutboxEntry& entry = entries[i];
     const Plan& plan = plans[i];
     if (plan.fate == Fate::Again) {
-      HandOverAgain(entry, plan.spot, parts);
+      HandOverAgain(entry, plan.spot, route);
       continue;
     }
     const std::string outcome = OutcomeOf(plan, entry, file);
     const std::int64_t made_at = plan.fate == Fate::FromTheFuture ? now : entry.heard_at;
-    parts.journal.Write({made_at, entry.callsign, entry.frequency_khz,
+    route.journal.Write({made_at, entry.callsign, entry.frequency_khz,
                          DestinationName(entry.destination), outcome});
     if (plan.fate == Fate::MayHaveArrived) {
       may_have_arrived.push_back({entry.heard_at, ToUtf8(entry.callsign),
                                   ToUtf8(entry.frequency_khz), "DX Summit", outcome});
     }
   }
-  parts.checks.RememberJournal(may_have_arrived);
+  route.checks.RememberJournal(may_have_arrived);
 }
 
 }  // namespace spotwright

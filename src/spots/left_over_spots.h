@@ -27,13 +27,8 @@
 #include <string_view>
 #include <vector>
 
-#include "journal/spot_journal.h"
-#include "spots/dx_summit_retries.h"
-#include "spots/psk_reporter.h"
-#include "spots/server_hosts.h"
-#include "spots/spot_checks.h"
-#include "spots/spot_ledger.h"
 #include "spots/spot_outbox.h"
+#include "spots/spot_route.h"
 
 namespace spotwright {
 
@@ -53,19 +48,10 @@ inline constexpr std::size_t kMostDxSummitSpotsAgain = 40;
 // Lines that could not be read get a row each up to this many, then one row for the rest.
 inline constexpr std::size_t kMostUnreadableLineRows = 10;
 
-struct LeftOverParts {
-  SpotOutbox& outbox;
-  SpotLedger& ledger;
-  SpotJournal& journal;
-  PskReporter& reporter;
-  RetryingDxSummit& dx_summit;
-  const ServerHosts& hosts;
-  SpotChecks& checks;
-  std::u16string_view my_call;  // My Call as this run starts with it
-};
-
-// `entries` as SpotOutbox::Load gave them, oldest first; `now` in seconds since 1970.
+// `entries` as SpotOutbox::Load gave them, oldest first; `now` in seconds since 1970; `my_call`
+// is My Call as this run starts with it. Called through Spotting (spots/spotting.h), which tells
+// its listener after.
 void HandOverLeftOvers(const std::vector<OutboxEntry>& entries, std::int64_t now,
-                       const LeftOverParts& parts);
+                       const SpotRoute& route, std::u16string_view my_call);
 
 }  // namespace spotwright
