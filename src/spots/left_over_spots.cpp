@@ -160,8 +160,10 @@ void JournalWhatWasLeftOut(const OutboxRead& found, std::int64_t now, const std:
       break;
     }
     const OutboxLine& line = found.unreadable[i];
+    // As text the journal can hold: valid UTF-8, its start only.
+    const std::string text = ToUtf8(FromUtf8(line.text));
     row("line " + std::to_string(line.number) + " of " + name +
-        " could not be read and was left out: " + line.text.substr(0, 120));
+        " could not be read and was left out: " + std::string(CutUtf8(text, 120)));
   }
   if (found.left_out != 0) {
     row(std::to_string(found.left_out) + " entries of " + name + " past the first " +

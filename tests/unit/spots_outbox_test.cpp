@@ -893,7 +893,8 @@ TEST(OutboxHandOver, ALineThatCannotBeReadIsLeftOutAloneAndJournalled) {
       "2,PSK Reporter,to send,\"2026-12-27T15:46:12Z,oops\r\n" +
       Planted({Entry(3, Destination::PskReporter, u"G0ABC")}).substr(kOutboxHeader.size()) +
       "4,PSK Reporter,sent,2026-12-27T15:46:12Z,2026-12-27T15:46:12Z,K1ABC,"
-      "14230500,14230.5,DL1ABC,JO31,\r\n";
+      "14230500,14230.5,DL1ABC,JO31,\r\n"
+      "\xff\xfe not UTF-8 \xe2\x82\r\n";
   world.disk.files[kOutboxPath] = text;
   for (int start = 0; start < 2; ++start) {
     Session run(world);
@@ -902,7 +903,10 @@ TEST(OutboxHandOver, ALineThatCannotBeReadIsLeftOutAloneAndJournalled) {
   }
   EXPECT_EQ(world.heard.size(), 2u);
   const auto rows = world.Rows("");
-  ASSERT_EQ(rows.size(), 2u);
+  ASSERT_EQ(rows.size(), 3u);
+  // The journal stays UTF-8, whatever the line held.
+  EXPECT_EQ(ToUtf8(FromUtf8(rows[2])), rows[2]);
+  EXPECT_NE(rows[2].find("line 6 of Spotwright-outbox.csv"), std::string::npos) << rows[2];
   EXPECT_EQ(rows[0], kT0 +
                          " failed: line 3 of Spotwright-outbox.csv could not be read and was left "
                          "out: 2,PSK Reporter,to send,\"2026-12-27T15:46:12Z,oops");
