@@ -3,6 +3,7 @@ records request lines, the same over TLS (with test certificates made here), a h
 and never answers, one that answers late, and a port nothing listens on."""
 
 import http.server
+import secrets
 import socket
 import ssl
 import subprocess
@@ -177,8 +178,12 @@ class TestCertificates:
                 "-addext", "keyUsage=critical,keyCertSign,cRLSign")
         openssl("req", "-newkey", "rsa:2048", "-nodes", "-keyout", self.host_key,
                 "-out", request, "-subj", "/CN=localhost")
+        # A serial of its own: Wine caches what it learnt of a certificate's revocation by its
+        # serial number alone (in the prefix's CryptnetUrlCache), so a reused one would not be
+        # checked again.
+        serial = str(secrets.randbits(63) | 1 << 62)
         openssl("x509", "-req", "-in", request, "-CA", self.ca_pem, "-CAkey", ca_key,
-                "-set_serial", "1", "-days", "2", "-extfile", extensions, "-out", self.host_pem)
+                "-set_serial", serial, "-days", "2", "-extfile", extensions, "-out", self.host_pem)
         openssl("x509", "-in", self.ca_pem, "-outform", "DER", "-out", self.ca_der)
         self.crl_der = None
         if crl_url:
