@@ -34,6 +34,18 @@ if scripts/check_32bit.sh kernel >/dev/null; then
   for p in "${wine_run_time[@]}"; do packages+=("$p:i386"); done
 fi
 
+sudo_cmd=""
+[ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
+
+# The HTTPS tests reach their local host by the name its certificate carries, localhost. A
+# Debian install lists it in /etc/hosts; a root made by debootstrap, or a container, may have no
+# /etc/hosts at all, and then the name resolves nowhere (nothing answers for it but that file).
+if ! getent hosts localhost >/dev/null 2>&1; then
+  echo "localhost does not resolve here: adding Debian's usual lines for it to /etc/hosts"
+  printf '127.0.0.1\tlocalhost\n::1\t\tlocalhost ip6-localhost ip6-loopback\n' |
+    $sudo_cmd tee -a /etc/hosts >/dev/null
+fi
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -41,8 +53,6 @@ done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 echo "Installing: ${missing[*]}"
-sudo_cmd=""
-[ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
 if $with_32bit && ! dpkg --print-foreign-architectures | grep -qx i386; then
   $sudo_cmd dpkg --add-architecture i386
 fi
