@@ -31,6 +31,12 @@ spotwright_warm_wine() {
   wine cmd /c exit >/dev/null 2>&1 </dev/null || true
 }
 
+# Starts the prefix's 32-bit side once (its first 32-bit program takes longest), where the 32-bit
+# Wine is installed.
+spotwright_warm_wine32() {
+  wine 'C:\windows\syswow64\cmd.exe' /c exit >/dev/null 2>&1 </dev/null || true
+}
+
 # Starts a private Xvfb on the first free display; sets DISPLAY and SPOTWRIGHT_XVFB_PID.
 # An Xvfb that ends at once lost the display to another one started at the same moment: the
 # next number is tried.

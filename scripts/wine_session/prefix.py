@@ -23,9 +23,17 @@ def bin_dir():
     return Path(configured) if configured else REPO_ROOT / "build" / "win64" / "bin"
 
 
+# The stand-ins of MMSSTV and the logbook, which $SPOTWRIGHT_STANDIN_BIN may take from a build
+# of the other bitness: operators run a 64-bit Spotwright beside those 32-bit programs.
+STANDIN_NAMES = ("MMSSTV.EXE", "Logbook.exe")
+
+
 def bin_file(name):
-    """A file of bin_dir(); FileNotFoundError naming the folder when it is not built."""
-    path = bin_dir() / name
+    """A file of bin_dir() (a stand-in: of $SPOTWRIGHT_STANDIN_BIN when set); FileNotFoundError
+    naming the folder when it is not built."""
+    standins = os.environ.get("SPOTWRIGHT_STANDIN_BIN")
+    folder = Path(standins) if standins and name in STANDIN_NAMES else bin_dir()
+    path = folder / name
     if not path.is_file():
         raise FileNotFoundError(f"{path} is missing: build the win64 preset, or set SPOTWRIGHT_BIN")
     return path

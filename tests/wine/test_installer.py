@@ -1,4 +1,5 @@
-"""The 64-bit setup program as an operator or a script uses it, in a fresh Wine prefix (a copy
+"""The 64-bit setup program (or the 32-bit one, when $SPOTWRIGHT_PACKAGE_ARCH is win32) as an
+operator or a script uses it, in a fresh Wine prefix (a copy
 of the prepared one, in which nothing was ever installed): a silent install puts the program,
 the uninstall entry and the Start-menu shortcut where Windows looks for them; Spotwright runs
 from the shortcut's target and saves its settings beside itself; a newer version (the same
@@ -16,7 +17,10 @@ Permissions: Wine 8 accepts SetNamedSecurityInfoW on a folder but keeps nothing 
 them back gives the Unix mode bits' view). The folder's permissions are therefore checked as the
 setup asks for them, in Wine's trace of that call (WINEDEBUG channels advapi and security).
 
-The setup and the win64 zip it was made from come from $SPOTWRIGHT_RELEASE (set by
+On 64-bit Windows (a Wine prefix is such a Windows) the 32-bit setup asks before it installs the
+32-bit program, and a No installs nothing.
+
+The setup and the zip it was made from come from $SPOTWRIGHT_RELEASE (set by
 scripts/test.sh, which must find them) or build/release; without them (scripts/package.sh makes
 them) the test is skipped. Building the raised version needs makensis (scripts/setup.sh)."""
 
@@ -66,6 +70,10 @@ OPERATOR_FILES = {
 # The uninstaller goes on from a copy of itself under this name in %TEMP% (so that it can
 # delete itself); the Uninstall.exe that Windows starts ends at once.
 UNINSTALLER_COPY = "Un.exe"
+
+
+ARCH = os.environ.get("SPOTWRIGHT_PACKAGE_ARCH", "win64")
+SETUP_SUFFIX = "-setup.exe" if ARCH == "win64" else f"-{ARCH}-setup.exe"
 
 
 def installer_env():
@@ -124,15 +132,15 @@ class InstallerTest(WineTestCase):
     @classmethod
     def setUpClass(cls):
         release = release_folder()
-        setups = sorted(release.glob("Spotwright-*-setup.exe"))
-        setups = [s for s in setups if not s.name.endswith("-win32-setup.exe")]
+        setups = sorted(release.glob(f"Spotwright-*{SETUP_SUFFIX}"))
+        setups = [s for s in setups if ARCH != "win64" or not s.name.endswith("-win32-setup.exe")]
         if not setups:
             if os.environ.get("SPOTWRIGHT_RELEASE"):
-                raise AssertionError(f"no 64-bit setup in {release}")
+                raise AssertionError(f"no {ARCH} setup in {release}")
             raise unittest.SkipTest("no setup program (scripts/package.sh makes it)")
         cls.setup = setups[-1]
-        cls.version = cls.setup.name[len("Spotwright-"):-len("-setup.exe")]
-        cls.package = release / f"Spotwright-{cls.version}-win64.zip"
+        cls.version = cls.setup.name[len("Spotwright-"):-len(SETUP_SUFFIX)]
+        cls.package = release / f"Spotwright-{cls.version}-{ARCH}.zip"
         with zipfile.ZipFile(cls.package) as archive:
             folder = cls.package.stem + "/"
             cls.program_files = {info.filename[len(folder):]: archive.read(info)
@@ -149,7 +157,7 @@ class InstallerTest(WineTestCase):
         # The upgrade: the same files in a setup of a higher version, made the way
         # scripts/package.sh makes the release's (while the new prefix starts).
         cls.newer_version = raised(cls.version)
-        cls.newer_setup = cls.work / f"Spotwright-{cls.newer_version}-setup.exe"
+        cls.newer_setup = cls.work / f"Spotwright-{cls.newer_version}{SETUP_SUFFIX}"
         making = subprocess.Popen([sys.executable,
                                    str(REPO_ROOT / "scripts" / "make_setup.py"),
                                    "--out", str(cls.work), "--version", cls.newer_version,
@@ -395,6 +403,23 @@ class InstallerTest(WineTestCase):
         self.assertEqual(self.wine(self.setup, "/S"), 0)
         self.assertInstalled(self.version)
         self.assertEqual({name: self.folder().get(name) for name in kept}, kept)
+
+    @unittest.skipUnless(ARCH == "win32", "only the 32-bit setup asks on 64-bit Windows")
+    def test_the_32_bit_setup_asks_first_on_64_bit_windows_and_no_installs_nothing(self):
+        setup = subprocess.Popen(["wine", str(self.setup)], env=installer_env(),
+                                 stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.DEVNULL)
+        try:
+            box = self.wintool.wait_messagebox("Spotwright", 30000)
+            self.assertNotEqual(box["hwnd"], 0, "the 32-bit setup did not ask first")
+            self.assertIn("This Windows is 64-bit", box["text"].replace("\r\n", " "))
+            self.assertNotEqual(self.wintool.dismiss(box["title"], "No")["hwnd"], 0)
+            self.assertEqual(setup.wait(timeout=60), 1)
+        finally:
+            if setup.poll() is None:
+                setup.kill()
+                setup.wait(timeout=30)
+        self.assertNothingInstalled()
 
     def test_damaged_install_uninstalls_and_removes_the_settings_when_ticked(self):
         self.assertEqual(self.wine(self.setup, "/S"), 0)

@@ -153,6 +153,10 @@ class WindowTest(WineTestCase):
         self.assertLess(time.monotonic() - closed, 2.5)
         self.assertEqual(spotwright.wait(timeout=10), 0)
         self.assertEqual(self.wintool.messagebox("")["hwnd"], 0, "closing showed a message box")
+        # ... with its settings saved.
+        settings = folder.file("Spotwright.ini").read_bytes().decode("utf-16").splitlines()
+        self.assertIn("[TfrmMain]", settings)
+        self.assertTrue(any(line.startswith("NormPos=") for line in settings), settings)
 
     def test_without_sstv_program_it_sits_idle_and_does_not_poll(self):
         folder = self.program_dir(*SPOTWRIGHT_FILES, "MMSSTV.EXE")
