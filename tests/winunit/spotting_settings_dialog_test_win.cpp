@@ -6,10 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <map>
-#include <sstream>
 #include <string>
 
 #include "recording_window_win.h"
@@ -24,16 +21,31 @@ constexpr wchar_t kCallsignBox[] = L"Spot only &callsigns";
 constexpr wchar_t kBandBox[] = L"Spot only frequencies on an amateur &band";
 
 std::string FileBytes(const std::wstring& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  HANDLE file =
+      CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  std::string bytes;
+  if (file == INVALID_HANDLE_VALUE) return bytes;
+  char buffer[4096];
+  DWORD got = 0;
+  while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) bytes.append(buffer, got);
+  CloseHandle(file);
+  return bytes;
+}
+
+void WriteFileBytes(const std::wstring& path, const std::string& bytes) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  CloseHandle(file);
 }
 
 // The check boxes' states by caption, read from inside the dialog's loop; then OK.
 std::map<std::wstring, bool> TickedThenOk(const std::u16string& path) {
   RegisterRecordingClass(L"SettingsDialogTestOwner");
-  HWND owner = CreateWindowExW(0, L"SettingsDialogTestOwner", L"Spotwright", WS_OVERLAPPEDWINDOW,
-                               100, 100, 300, 250, nullptr, nullptr, GetModuleHandleW(nullptr),
-                               nullptr);
+  HWND owner =
+      CreateWindowExW(0, L"SettingsDialogTestOwner", L"Spotwright", WS_OVERLAPPEDWINDOW, 100, 100,
+                      300, 250, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
   ProfileFileWin profile(path);
   const SpottingSettingsFields shown = ReadSpottingSettingsFields(profile);
   MessageBoxes boxes;
@@ -81,10 +93,7 @@ TEST(SpottingSettingsDialogFile, EachSwitchShowsItsOwnKeyAndOkWithNothingChanged
     SCOPED_TRACE(c.spotting);
     const std::string text = std::string("[TfrmMain]\r\nedMyCall_Text=DL1ABC\r\n[Spotting]\r\n") +
                              c.spotting + "RepeatMinutes=45\r\nNeverSpot=G4XYZ, M0ABC/P\r\n";
-    {
-      std::ofstream file(path, std::ios::binary | std::ios::trunc);
-      file << text;
-    }
+    WriteFileBytes(path, text);
     const auto ticked = TickedThenOk(std::u16string(path.begin(), path.end()));
     EXPECT_EQ(ticked.at(kCallsignBox), c.callsign);
     EXPECT_EQ(ticked.at(kBandBox), c.bands);
