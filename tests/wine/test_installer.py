@@ -631,6 +631,35 @@ class InstallerTest(WineTestCase):
         self.assertEventually(lambda: not self.wintool.pids(self.setup.name), 10, "still running")
         self.assertNothingInstalled()
 
+    def test_a_folder_chosen_on_the_page_is_created_once_and_kept(self):
+        # Made as the page is left and kept for the install: removed and made again, another
+        # account could make it in between (and own it). Wine's trace of the file calls tells.
+        self.make_ham()
+        folder = HAM_WIN + "\\Spotwright"
+        trace = self.work / "setup-file-trace.txt"
+        trace.unlink(missing_ok=True)
+        setup = self.start(self.setup, output=trace,
+                           env={"WINEDEBUG": "-all,trace+file",
+                                "WINEDLLOVERRIDES": installer_env()["WINEDLLOVERRIDES"]})
+        edit = self.assertEventually(lambda: self.setup_window("#32770/Edit"), 30, "no folder page")
+        self.assertTrue(self.wintool.settext(edit, folder))
+        self.wintool.click(self.setup_window("Button:&Install"))
+        run = self.assertEventually(lambda: self.setup_window("#32770/Button:Start Spotwright"), 60,
+                                    "no finish page")
+        if self.wintool.check_state(run):
+            self.wintool.click(run)
+        self.assertEventually(lambda: self.wintool.check_state(run) == 0, 5)
+        self.wintool.click(self.setup_window("Button:&Finish"))
+        self.assertEqual(setup.wait(timeout=30), 0)
+        self.assertEqual(self.entry()["InstallLocation"], folder)
+        text = trace.read_bytes().decode("utf-8", errors="replace")
+        def calls(name):
+            return [path.replace("\\\\", "\\").rstrip("\\")
+                    for path in re.findall(name + r' L"(.*?)"', text)]
+        self.assertIn(folder, calls("CreateDirectoryW"))
+        self.assertNotIn(folder, calls("RemoveDirectoryW"))
+        self.uninstall_silently()
+
     # -- The setup's and the uninstaller's windows -----------------------------------------------
 
     def enabled(self, window):
