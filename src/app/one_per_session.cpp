@@ -30,7 +30,11 @@ StartDecision DecideStart(SessionLock& lock) {
   if (lock.Claim()) return StartDecision::Run;
   const std::uint64_t start = lock.NowMs();
   for (;;) {
-    if (BringRunningForward(lock)) return StartDecision::AnotherRuns;
+    if (BringRunningForward(lock)) {
+      // A Spotwright that ended as it was looked at (ended by force, its window not yet gone)
+      // has let go of the lock: this start runs.
+      return lock.Claim() ? StartDecision::Run : StartDecision::AnotherRuns;
+    }
     const std::uint64_t waited = lock.NowMs() - start;
     if (waited >= kLockWaitMs) {
       // A running Spotwright that would not come forward all this time still holds the lock:

@@ -11,7 +11,8 @@
 // Only a window that says it runs counts: a running Spotwright marks its window as it shows and
 // takes the mark off as its close begins. A window without the mark (still starting, closing,
 // or being destroyed, when it can still be found for a moment) is waited for, as is one that
-// goes while it is looked at or cannot be brought forward.
+// goes while it is looked at or cannot be brought forward. A lock that is free once the window
+// came forward was let go by the Spotwright brought forward, as it ended: the start runs.
 #pragma once
 
 #include <cstdint>

@@ -90,6 +90,7 @@ struct SeenWindow {
   bool goes_in_check = false;          // it is destroyed during the process check
   bool comes_forward = true;           // SetForegroundWindow's answer
   bool close_begins_on_forward = false;
+  bool ends_on_forward = false;  // its process ends (by force) as it is brought forward
   std::uint64_t lock_free_at = 3000;
 };
 
@@ -115,6 +116,7 @@ class WindowLock : public SessionLock {
   bool BringForward(WindowHandle) override {
     ++brought_forward;
     if (seen_.close_begins_on_forward) marked_ = false;
+    if (seen_.ends_on_forward) seen_.lock_free_at = now;
     return seen_.comes_forward && !gone_;
   }
   std::uint64_t NowMs() override { return now; }
@@ -156,6 +158,8 @@ TEST(OnePerSession, OnlyAWindowMarkedRunningThroughoutIsBroughtForward) {
        StartDecision::Run},
       {"its close begins as it is brought forward",
        with([](SeenWindow& s) { s.close_begins_on_forward = true; }), StartDecision::Run},
+      {"its Spotwright ends by force as it is brought forward",
+       with([](SeenWindow& s) { s.ends_on_forward = true; }), StartDecision::Run},
       {"would not come forward, and its Spotwright then ends",
        with([](SeenWindow& s) { s.comes_forward = false; }), StartDecision::Run},
       {"would not come forward, its Spotwright running on", with([](SeenWindow& s) {
@@ -173,7 +177,7 @@ TEST(OnePerSession, OnlyAWindowMarkedRunningThroughoutIsBroughtForward) {
     SCOPED_TRACE(c.what);
     WindowLock lock(c.seen);
     EXPECT_EQ(DecideStart(lock), c.decision);
-    if (c.decision == StartDecision::Run) {
+    if (c.decision == StartDecision::Run && !c.seen.ends_on_forward) {
       EXPECT_GE(lock.now, c.seen.lock_free_at);  // it waited for the lock
     }
     if (!c.seen.marked || !c.seen.spotwright) {
