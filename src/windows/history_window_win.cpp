@@ -214,9 +214,13 @@ LRESULT HistoryWindow::HandleMessage(HWND window, UINT message, WPARAM wparam, L
       return 0;
     case WM_DPICHANGED: {
       UseDpi(HIWORD(wparam));
+      // The system's suggestion, fitted into the work area.
       const RECT& suggested = *reinterpret_cast<const RECT*>(lparam);
-      SetWindowPos(window, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
-                   suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+      const ScreenRect fitted =
+          FitIntoWorkArea({suggested.left, suggested.top, suggested.right, suggested.bottom},
+                          WindowPlacementWin(window).Monitors());
+      SetWindowPos(window, nullptr, fitted.left, fitted.top, fitted.Width(), fitted.Height(),
+                   SWP_NOZORDER | SWP_NOACTIVATE);
       return 0;
     }
     case WM_CLOSE: Close(); return 0;

@@ -63,8 +63,10 @@ constexpr int kLabelGap = 6;
 constexpr int kLeastButtonWidth = 75;
 
 // The dialog's layout: two columns of rows, each column read top to bottom, the left one first
-// (the order the keyboard takes, as the controls are made in it). A new setting is a row here
-// and its controls in CreateControls, in the same order.
+// (the order the keyboard takes, as the controls are made in it): what is spotted on the left,
+// the journal and the servers on the right, where there is room for more. A new setting is a
+// row here and its controls in CreateControls, in the same order; the dialog grows to hold it
+// (the tests check it still fits a 1280 x 800 screen at 144 DPI).
 enum class RowKind {
   Line,        // `control`: a label or a note across the column, in as many lines as it needs;
                // a problem line that names nothing takes no room
@@ -97,11 +99,11 @@ constexpr LayoutRow kLeftColumn[] = {
     {R::Gap},
     {R::Switch, kCheckBands},
     {R::Line, kCheckBandsNote},
-    {R::Gap},
-    {R::Switch, kJournal},
-    {R::Line, kJournalNote},
 };
 constexpr LayoutRow kRightColumn[] = {
+    {R::Switch, kJournal},
+    {R::Line, kJournalNote},
+    {R::Gap},
     {R::GroupStart, kServers},
     {R::Line, kServersNote},
     {R::Field, kReport, kReportLabel},
@@ -166,17 +168,8 @@ bool SpottingSettingsDialog::Run(const SpottingSettingsFields& shown) {
   GetWindowRect(owner_, &owner);
   RECT own = {};
   GetWindowRect(window_, &own);
-  MONITORINFO monitor = {};
-  monitor.cbSize = sizeof(monitor);
-  GetMonitorInfoW(MonitorFromWindow(owner_, MONITOR_DEFAULTTONEAREST), &monitor);
-  const RECT& work = monitor.rcWork;
-  const int width = own.right - own.left;
-  const int height = own.bottom - own.top;
-  const int left = std::clamp<int>((owner.left + owner.right - width) / 2, work.left,
-                                   std::max<int>(work.left, work.right - width));
-  const int top = std::clamp<int>((owner.top + owner.bottom - height) / 2, work.top,
-                                  std::max<int>(work.top, work.bottom - height));
-  SetWindowPos(window_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  PlaceWithinWorkArea((owner.left + owner.right - (own.right - own.left)) / 2,
+                      (owner.top + owner.bottom - (own.bottom - own.top)) / 2, owner_);
 
   EnableWindow(owner_, FALSE);
   ShowWindow(window_, SW_SHOW);
@@ -196,6 +189,22 @@ bool SpottingSettingsDialog::Run(const SpottingSettingsFields& shown) {
   }
   Finish();
   return saved_;
+}
+
+// At (left, top), or as near as the work area of `monitor_of`'s monitor lets the whole dialog
+// be seen: its top-left corner first where it is larger.
+void SpottingSettingsDialog::PlaceWithinWorkArea(int left, int top, HWND monitor_of) {
+  RECT own = {};
+  GetWindowRect(window_, &own);
+  MONITORINFO monitor = {};
+  monitor.cbSize = sizeof(monitor);
+  GetMonitorInfoW(MonitorFromWindow(monitor_of, MONITOR_DEFAULTTONEAREST), &monitor);
+  const RECT& work = monitor.rcWork;
+  const int width = own.right - own.left;
+  const int height = own.bottom - own.top;
+  left = std::clamp<int>(left, work.left, std::max<int>(work.left, work.right - width));
+  top = std::clamp<int>(top, work.top, std::max<int>(work.top, work.bottom - height));
+  SetWindowPos(window_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void SpottingSettingsDialog::Abandon() {
@@ -243,9 +252,10 @@ LRESULT SpottingSettingsDialog::HandleMessage(HWND window, UINT message, WPARAM 
       break;
     case WM_DPICHANGED: {
       UseDpi(HIWORD(wparam));
+      // Where the system suggests, laid out for the new DPI, and kept within the work area of
+      // the monitor it is on now.
       const RECT& suggested = *reinterpret_cast<const RECT*>(lparam);
-      SetWindowPos(window, nullptr, suggested.left, suggested.top, 0, 0,
-                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      PlaceWithinWorkArea(suggested.left, suggested.top, window);
       return 0;
     }
     case WM_CLOSE: done_ = true; return 0;
