@@ -75,7 +75,7 @@ enum class RowKind {
   Switch,      // the check box `control`
   GroupStart,  // the group box `control` around the rows up to its GroupEnd
   GroupEnd,
-  Gap,         // room between two settings
+  Gap,  // room between two settings
 };
 struct LayoutRow {
   RowKind kind;
@@ -495,8 +495,7 @@ void SpottingSettingsDialog::LayOut() {
   const int button_width = std::max(ButtonWidth(item(IDOK), font, dpi_, kLeastButtonWidth),
                                     ButtonWidth(item(IDCANCEL), font, dpi_, kLeastButtonWidth));
   PlaceControl(item(IDCANCEL), content_right - button_width, y, button_width, button_height);
-  PlaceControl(item(IDOK), content_right - 2 * button_width - s(6), y, button_width,
-               button_height);
+  PlaceControl(item(IDOK), content_right - 2 * button_width - s(6), y, button_width, button_height);
   y += button_height + margin;
 
   RECT frame = {0, 0, content_right + margin, y};

@@ -59,8 +59,8 @@ bool Within(const ScreenRect& inner, const ScreenRect& outer) {
 TEST(SettingsOnScreen, AKeptWindowIsFittedIntoTheWorkAreaAtEveryScreenAndDpi) {
   const struct {
     int width, height, dpi;
-  } screens[] = {{1280, 800, 96},  {1280, 800, 120}, {1280, 800, 144},
-                 {1024, 768, 96},  {1024, 768, 120}, {2560, 1600, 192}};
+  } screens[] = {{1280, 800, 96}, {1280, 800, 120}, {1280, 800, 144},
+                 {1024, 768, 96}, {1024, 768, 120}, {2560, 1600, 192}};
   for (const auto& screen : screens) {
     SCOPED_TRACE(std::to_string(screen.width) + "x" + std::to_string(screen.height) + " at " +
                  std::to_string(screen.dpi));

@@ -105,7 +105,8 @@ class KeyboardTest(WineTestCase):
         self.assertFocus(HISTORY, LIST, "opening")
 
         # The list: Home, End, the arrows, Ctrl+A.
-        selected = lambda: self.wintool.listview(HISTORY_LIST)["selected"]  # noqa: E731
+        def selected():
+            return self.wintool.listview(HISTORY_LIST)["selected"]
         for keys, expected in [("end", [2]), ("up", [1]), ("home", [0]), ("down", [1]),
                                ("ctrl+a", [0, 1, 2]), ("home", [0])]:
             self.press(HISTORY, keys)

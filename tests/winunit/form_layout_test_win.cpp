@@ -120,8 +120,8 @@ TEST_P(FormLayoutAtDpi, EveryCaptionIsInTheOneFontAndBoxesGrowIntoTheFreeSpaceBe
       RECT shared = {};
       if (!IntersectRect(&shared, &a, &b)) continue;
       const auto designed = [&](const ControlSpec& spec) {
-        return RECT{Scale(spec.left, dpi), Scale(spec.top, dpi),
-                    Scale(spec.left + spec.width, dpi), Scale(spec.top + spec.height, dpi)};
+        return RECT{Scale(spec.left, dpi), Scale(spec.top, dpi), Scale(spec.left + spec.width, dpi),
+                    Scale(spec.top + spec.height, dpi)};
       };
       const RECT design_a = designed(one);
       const RECT design_b = designed(other);

@@ -337,7 +337,8 @@ const std::map<std::wstring, Command>& Commands() {
         [](const Arguments& a) {
           return WithWindow(a[1], [](HWND w) {
             const std::string answer = QueryIdealSize(w);
-            if (answer.empty()) return Error(exit_code::kFailed, L"cannot reach the button's process");
+            if (answer.empty())
+              return Error(exit_code::kFailed, L"cannot reach the button's process");
             if (answer == "timeout") return Error(exit_code::kFailed, L"the button did not answer");
             return Ok(answer == "false" ? "null" : answer);
           });
@@ -349,7 +350,8 @@ const std::map<std::wstring, Command>& Commands() {
           if (!dpi || *dpi < 48 || *dpi > 960) return Error(exit_code::kUsage, L"bad dpi");
           return WithWindow(a[1], [&](HWND w) {
             const std::string answer = SendDpiChanged(w, static_cast<UINT>(*dpi));
-            if (answer.empty()) return Error(exit_code::kFailed, L"cannot reach the window's process");
+            if (answer.empty())
+              return Error(exit_code::kFailed, L"cannot reach the window's process");
             if (answer == "timeout") return Error(exit_code::kFailed, L"the window did not answer");
             return Ok(JsonBool(true));
           });
