@@ -59,8 +59,9 @@ void ProgramParts::Start(ProgramState& state) {
   }
   UseReportServer(hosts, state);
   reporter.ReporterStart(state.ServerHost, state.ServerPort);
-  // With the journal switched off the outbox works all the same.
-  spotting.HandOverLeftOvers(UnixNow());
+  // With the journal switched off the outbox works all the same. What is left over goes only
+  // under the My Call this run starts with (the one put in its field at the show).
+  spotting.HandOverLeftOvers(UnixNow(), storage.StoredMyCall());
   windows.Start(journal_on);
 }
 
