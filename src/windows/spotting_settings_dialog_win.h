@@ -56,6 +56,7 @@ class SpottingSettingsDialog {
   bool ShowProblems();
   void LayOut();
   void UseDpi(UINT dpi);
+  void PlaceWithinWorkArea(int left, int top, HWND monitor_of);
   void OnOk();
   void Finish();
 
