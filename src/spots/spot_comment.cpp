@@ -22,7 +22,7 @@ std::optional<std::u16string> CommentProblem(std::u16string_view typed) {
   const std::u16string comment = Trim(typed);
   if (comment.empty()) return std::nullopt;  // the default
   if (comment.substr(0, 4) != kDefaultComment) {
-    return u"The comment must begin with SSTV (capitals): cluster users look for that word.";
+    return u"It must begin with SSTV, in capitals.";
   }
   std::size_t length = 0;
   for (std::size_t i = 0; i < comment.size(); ++i) {
@@ -33,14 +33,13 @@ std::optional<std::u16string> CommentProblem(std::u16string_view typed) {
     }
     const char16_t c = comment[i];
     if (c < 0x20 || c > 0x7E) {
-      return u"The comment may hold only plain ASCII letters, digits, blanks and punctuation.";
+      return u"Plain ASCII letters, digits, blanks and punctuation only.";
     }
-    if (c == u'{' || c == u'}') return u"Only {RST} may stand in braces in the comment.";
+    if (c == u'{' || c == u'}') return u"Only {RST} may stand in braces.";
     ++length;
   }
   if (length > kLongestComment) {
-    return u"The comment is " + Ascii(std::to_string(length)) +
-           u" characters long ({RST} counts as 3); at most 30 go with a spot.";
+    return Ascii(std::to_string(length)) + u" characters ({RST} counts as 3); at most 30.";
   }
   return std::nullopt;
 }

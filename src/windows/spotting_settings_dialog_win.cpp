@@ -106,10 +106,6 @@ constexpr LayoutRow kLeftColumn[] = {
     {R::Line, kCheckBandsNote},
 };
 constexpr LayoutRow kRightColumn[] = {
-    {R::Field, kComment, kCommentLabel},
-    {R::Line, kCommentNote},
-    {R::Line, kCommentProblem},
-    {R::Gap},
     {R::Switch, kJournal},
     {R::Line, kJournalNote},
     {R::Gap},
@@ -122,6 +118,10 @@ constexpr LayoutRow kRightColumn[] = {
     {R::Field, kDxSummit, kDxSummitLabel},
     {R::Line, kDxSummitProblem},
     {R::GroupEnd},
+    // What DX Summit's spots say: the line under the field shows it, or what is wrong with it.
+    {R::Field, kComment, kCommentLabel},
+    {R::Line, kCommentNote},
+    {R::Line, kCommentProblem},
 };
 
 // A field, its label and the line that names what is wrong with it.
@@ -307,12 +307,6 @@ void SpottingSettingsDialog::CreateControls() {
   note(kCheckBandsNote,
        L"Off: a frequency on no amateur band is spotted all the same, and its journal lines say "
        L"so.");
-  label(kCommentLabel, L"Spot c&omment:");
-  edit(kComment, ES_AUTOHSCROLL);
-  note(kCommentNote, L"");
-  note(kCommentProblem, L"");
-  SendMessageW(GetDlgItem(window_, kComment), EM_SETCUEBANNER, TRUE,
-               reinterpret_cast<LPARAM>(L"SSTV"));
   MakeControl(window_, L"BUTTON", L"Write the spot &journal",
               BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP, kJournal);
   note(kJournalNote,
@@ -332,6 +326,12 @@ void SpottingSettingsDialog::CreateControls() {
   label(kDxSummitLabel, L"&DX Summit:");
   edit(kDxSummit, ES_AUTOHSCROLL);
   note(kDxSummitProblem, L"");
+  label(kCommentLabel, L"Spot c&omment:");
+  edit(kComment, ES_AUTOHSCROLL);
+  note(kCommentNote, L"");
+  note(kCommentProblem, L"");
+  SendMessageW(GetDlgItem(window_, kComment), EM_SETCUEBANNER, TRUE,
+               reinterpret_cast<LPARAM>(L"SSTV"));
   MakeControl(window_, L"BUTTON", L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, IDOK);
   MakeControl(window_, L"BUTTON", L"Cancel", BS_PUSHBUTTON | WS_TABSTOP, IDCANCEL);
   for (const auto& [id, host] : kUsualHosts) {
@@ -378,10 +378,14 @@ bool SpottingSettingsDialog::ShowProblems() {
   const std::vector<FieldProblem> problems = CheckSpottingSettingsFields(fields);
   bool changed = false;
   // The comment as a spot with the report 595 would carry it.
-  const std::wstring preview =
-      L"DX Summit gets it as \"" + Wide(CommentToSend(fields.comment, u"595")) +
-      L"\" with a report of 595. It begins with SSTV, is plain ASCII, at most 30 characters; "
-      L"{RST} stands for the RST field's report (counted as 3).";
+  // While the comment is wrong, the line that names why takes its place.
+  const bool comment_wrong = std::any_of(problems.begin(), problems.end(), [](const auto& p) {
+    return p.field == SettingsField::Comment;
+  });
+  const std::wstring preview = comment_wrong
+                                   ? std::wstring()
+                                   : L"Goes as \"" + Wide(CommentToSend(fields.comment, u"595")) +
+                                         L"\" with the report 595.";
   HWND preview_line = GetDlgItem(window_, kCommentNote);
   if (ControlText(preview_line) != preview) {
     SetWindowTextW(preview_line, preview.c_str());
@@ -466,7 +470,8 @@ void SpottingSettingsDialog::LayOut() {
       HWND control = item(entry.control);
       switch (entry.kind) {
         case RowKind::Line: {
-          if (IsProblem(entry.control) && GetWindowTextLengthW(control) == 0) {
+          if ((IsProblem(entry.control) || entry.control == kCommentNote) &&
+              GetWindowTextLengthW(control) == 0) {
             ShowWindow(control, SW_HIDE);
             break;
           }

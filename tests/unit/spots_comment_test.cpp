@@ -49,9 +49,8 @@ TEST(SpotCommentTest, TheCommentBeginsWithSstvIsAsciiAtMostThirtyLongAndMayHoldT
 
 TEST(SpotCommentTest, TheProblemSaysWhatIsWrong) {
   EXPECT_EQ(CommentProblem(u"SSTV 1234567890123456789012 {RST}"),
-            u"The comment is 31 characters long ({RST} counts as 3); at most 30 go with a spot.");
-  EXPECT_EQ(CommentProblem(u"Robot 36"),
-            u"The comment must begin with SSTV (capitals): cluster users look for that word.");
+            u"31 characters ({RST} counts as 3); at most 30.");
+  EXPECT_EQ(CommentProblem(u"Robot 36"), u"It must begin with SSTV, in capitals.");
 }
 
 }  // namespace
