@@ -104,7 +104,9 @@ TEST(CsvTest, ARecordIsReadUpToItsLineBreakAndOneThatIsNotWellFormedIsRefused) {
     std::size_t at = 0;
     const auto read = ReadCsvRecord(c.text, at);
     EXPECT_EQ(read, c.fields) << c.text;
-    if (c.fields) EXPECT_EQ(at, c.next) << c.text;
+    if (c.fields) {
+      EXPECT_EQ(at, c.next) << c.text;
+    }
   }
 }
 
