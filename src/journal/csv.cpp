@@ -27,49 +27,55 @@ std::string CsvQuoted(std::string_view text) {
   return quoted;
 }
 
-std::optional<std::vector<std::vector<std::string>>> ParseCsv(std::string_view text) {
-  std::vector<std::vector<std::string>> records;
+std::optional<std::vector<std::string>> ReadCsvRecord(std::string_view text, std::size_t& at) {
   std::vector<std::string> record;
-  std::size_t i = 0;
-  while (i < text.size()) {
+  for (;;) {
     std::string field;
-    if (text[i] == '"') {
-      for (++i;; ++i) {
-        if (i >= text.size()) return std::nullopt;  // a quote left open
-        if (text[i] == '"') {
-          if (i + 1 < text.size() && text[i + 1] == '"') {
+    if (at < text.size() && text[at] == '"') {
+      for (++at;; ++at) {
+        if (at >= text.size()) return std::nullopt;  // a quote left open
+        if (text[at] == '"') {
+          if (at + 1 < text.size() && text[at + 1] == '"') {
             field += '"';
-            ++i;
+            ++at;
             continue;
           }
-          ++i;
+          ++at;
           break;
         }
-        field += text[i];
+        field += text[at];
       }
     } else {
-      for (; i < text.size() && text[i] != ',' && text[i] != '\r' && text[i] != '\n'; ++i) {
-        if (text[i] == '"') return std::nullopt;
-        field += text[i];
+      for (; at < text.size() && text[at] != ',' && text[at] != '\r' && text[at] != '\n'; ++at) {
+        if (text[at] == '"') return std::nullopt;
+        field += text[at];
       }
     }
     record.push_back(std::move(field));
-    if (i == text.size()) break;
-    if (text[i] == ',') {
-      ++i;
-      if (i == text.size()) record.emplace_back();  // a last empty field, unended
-      continue;
+    if (at == text.size()) return record;
+    if (text[at] == ',') {
+      ++at;
+      continue;  // a last empty field, unended, is read as one
     }
-    if (text.substr(i, 2) == "\r\n") {
-      i += 2;
-    } else if (text[i] == '\n') {
-      ++i;
+    if (text.substr(at, 2) == "\r\n") {
+      at += 2;
+    } else if (text[at] == '\n') {
+      ++at;
     } else {
       return std::nullopt;  // text after a closing quote, or a lone CR
     }
-    records.push_back(std::exchange(record, {}));
+    return record;
   }
-  if (!record.empty()) records.push_back(std::move(record));
+}
+
+std::optional<std::vector<std::vector<std::string>>> ParseCsv(std::string_view text) {
+  std::vector<std::vector<std::string>> records;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    auto record = ReadCsvRecord(text, at);
+    if (!record) return std::nullopt;
+    records.push_back(std::move(*record));
+  }
   return records;
 }
 

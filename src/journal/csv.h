@@ -21,6 +21,12 @@ std::string CsvRecord(const std::vector<std::string>& fields);
 // One field as it is, quoted when it needs to be (no apostrophe in front).
 std::string CsvQuoted(std::string_view text);
 
+// One record of `text` from `at`, as ParseCsv reads it: its fields, with `at` moved past the
+// record's line break (CRLF or LF; the last record may end without). Nothing when it is not
+// well formed: a quote left open, a quote inside an unquoted field, text after a closing quote,
+// a lone CR.
+std::optional<std::vector<std::string>> ReadCsvRecord(std::string_view text, std::size_t& at);
+
 // Every record of `text` (RFC 4180: quoted fields may hold commas, quotes and line breaks; each
 // record ends in CRLF or LF, the last one may end without). Nothing when the text is not well
 // formed: a quote left open, a quote inside an unquoted field, text after a closing quote.

@@ -1,5 +1,7 @@
 #include "journal/journal_tail.h"
 
+#include "journal/csv.h"
+
 namespace spotwright {
 namespace {
 
@@ -7,36 +9,10 @@ constexpr std::size_t kColumns = 5;
 
 // One line as an RFC 4180 record; nothing when it is not well formed.
 std::optional<std::vector<std::string>> ReadRecord(std::string_view line) {
-  std::vector<std::string> fields;
-  std::size_t i = 0;
-  for (;;) {
-    std::string field;
-    if (i < line.size() && line[i] == '"') {
-      ++i;
-      for (;;) {
-        if (i >= line.size()) return std::nullopt;  // unclosed quote
-        if (line[i] == '"') {
-          if (i + 1 < line.size() && line[i + 1] == '"') {
-            field += '"';
-            i += 2;
-            continue;
-          }
-          ++i;
-          break;
-        }
-        field += line[i++];
-      }
-    } else {
-      while (i < line.size() && line[i] != ',') {
-        if (line[i] == '"') return std::nullopt;
-        field += line[i++];
-      }
-    }
-    fields.push_back(std::move(field));
-    if (i == line.size()) return fields;
-    if (line[i] != ',') return std::nullopt;
-    ++i;
-  }
+  std::size_t at = 0;
+  auto record = ReadCsvRecord(line, at);
+  if (!record || at != line.size()) return std::nullopt;
+  return record;
 }
 
 bool Digits(std::string_view text, std::size_t at, std::size_t count, int& value) {

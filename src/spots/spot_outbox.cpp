@@ -108,50 +108,6 @@ std::string OutboxText(const std::vector<OutboxEntry>& entries) {
 
 namespace {
 
-// One CSV record from `at` (RFC 4180, as ParseCsv reads it): its fields, with `at` moved past its
-// line break. Nothing when it is not well formed: a quote left open, a quote inside an unquoted
-// field, text after a closing quote.
-std::optional<std::vector<std::string>> ReadRecord(std::string_view text, std::size_t& at) {
-  std::vector<std::string> fields;
-  for (;;) {
-    std::string field;
-    if (at < text.size() && text[at] == '"') {
-      ++at;
-      for (;;) {
-        if (at >= text.size()) return std::nullopt;
-        if (text[at] == '"') {
-          if (at + 1 < text.size() && text[at + 1] == '"') {
-            field += '"';
-            at += 2;
-            continue;
-          }
-          ++at;
-          break;
-        }
-        field += text[at++];
-      }
-    } else {
-      while (at < text.size() && text[at] != ',' && text[at] != '\n') {
-        if (text[at] == '"') return std::nullopt;
-        field += text[at++];
-      }
-      if (!field.empty() && field.back() == '\r' && (at >= text.size() || text[at] == '\n')) {
-        field.pop_back();
-      }
-    }
-    fields.push_back(std::move(field));
-    if (at >= text.size()) return fields;
-    if (text[at] == ',') {
-      ++at;
-      continue;
-    }
-    if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') ++at;
-    if (text[at] != '\n') return std::nullopt;
-    ++at;
-    return fields;
-  }
-}
-
 bool IsHeader(const std::vector<std::string>& record) {
   std::string line;
   for (const std::string& field : record) line += (line.empty() ? "" : ",") + field;
@@ -176,7 +132,7 @@ OutboxRead ReadOutbox(std::string_view text) {
     const std::size_t start = at;
     const std::size_t line_end = std::min(text.find('\n', start), text.size());
     const std::size_t next_line = std::min(line_end + 1, text.size());
-    const auto record = ReadRecord(text, at);
+    const auto record = ReadCsvRecord(text, at);
     std::optional<OutboxEntry> entry;
     if (record) entry = ParseEntry(*record);
     if (!entry) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,38 @@ TEST(CsvTest, FieldsAreQuotedOnlyWhenTheyMustBeAndReadBackWhole) {
     EXPECT_EQ(CsvField(c.text), c.written) << c.text;
     const std::vector<std::string> read = ParseStrictRecord(CsvRecord({"before", c.text, "after"}));
     EXPECT_EQ(read, (std::vector<std::string>{"before", c.text, "after"})) << c.text;
+  }
+}
+
+// What the reader takes, record by record, and where it stops: a record that is not well formed
+// is refused whole rather than read as something else.
+struct RecordCase {
+  std::string text;
+  std::optional<std::vector<std::string>> fields;  // nothing: refused
+  std::size_t next;                                // where the next record begins
+};
+
+TEST(CsvTest, ARecordIsReadUpToItsLineBreakAndOneThatIsNotWellFormedIsRefused) {
+  using Fields = std::vector<std::string>;
+  const std::vector<RecordCase> cases = {
+      {"a,b\r\nc\r\n", Fields{"a", "b"}, 5},
+      {"a,b\nc", Fields{"a", "b"}, 4},
+      {"a,b", Fields{"a", "b"}, 3},
+      {"a,\r\n", Fields{"a", ""}, 4},
+      {"a,", Fields{"a", ""}, 2},
+      {"\"x,\r\n\"\"y\",z\r\n", Fields{"x,\r\n\"y", "z"}, 13},
+      {"\"open,b\r\n", std::nullopt, 0},
+      {"a\"b,c\r\n", std::nullopt, 0},
+      {"\"a\"b,c\r\n", std::nullopt, 0},  // text after a closing quote
+      {"a\rb,c\r\n", std::nullopt, 0},    // a lone CR
+  };
+  for (const RecordCase& c : cases) {
+    std::size_t at = 0;
+    const auto read = ReadCsvRecord(c.text, at);
+    EXPECT_EQ(read, c.fields) << c.text;
+    if (c.fields) {
+      EXPECT_EQ(at, c.next) << c.text;
+    }
   }
 }
 

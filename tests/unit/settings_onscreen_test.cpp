@@ -73,7 +73,9 @@ TEST(SettingsOnScreen, AKeptWindowIsFittedIntoTheWorkAreaAtEveryScreenAndDpi) {
     // Only as much smaller as the work area makes it, and moved only as far as needed.
     EXPECT_EQ(fitted.Width(), std::min(kept.Width(), work.Width()));
     EXPECT_EQ(fitted.Height(), std::min(kept.Height(), work.Height()));
-    if (Within(kept, work)) EXPECT_EQ(fitted, kept);
+    if (Within(kept, work)) {
+      EXPECT_EQ(fitted, kept);
+    }
   }
   // At 144 DPI on 1280 x 800 the window, 1200 x 660, keeps its size and moves left and up.
   const std::vector<Monitor> laptop = {{{0, 0, 1280, 800}, {0, 0, 1280, 740}}};

@@ -6,72 +6,13 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "box_reader_win.h"
 
 namespace spotwright::wintest {
 namespace {
-
-// Watches on a thread of its own for this process's boxes titled "Spotwright", writes down the
-// text of each and presses its first button, once `may_press` is set.
-class BoxReader {
- public:
-  BoxReader() : thread_([this] { Run(); }) {}
-  ~BoxReader() {
-    stop_ = true;
-    thread_.join();
-  }
-  BoxReader(const BoxReader&) = delete;
-  BoxReader& operator=(const BoxReader&) = delete;
-
-  std::vector<std::wstring> texts() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return texts_;
-  }
-
-  std::atomic<bool> may_press{false};
-
- private:
-  static BOOL CALLBACK CollectText(HWND control, LPARAM into) {
-    wchar_t class_name[16] = {};
-    GetClassNameW(control, class_name, 16);
-    wchar_t text[512] = {};
-    if (lstrcmpiW(class_name, L"Static") == 0 && GetWindowTextW(control, text, 512) > 0) {
-      *reinterpret_cast<std::wstring*>(into) += text;
-    }
-    return TRUE;
-  }
-
-  void Run() {
-    while (!stop_) {
-      HWND box = FindWindowW(L"#32770", L"Spotwright");
-      DWORD process = 0;
-      if (box != nullptr) GetWindowThreadProcessId(box, &process);
-      if (box != nullptr && process == GetCurrentProcessId() && IsWindowVisible(box)) {
-        std::wstring text;
-        EnumChildWindows(box, CollectText, reinterpret_cast<LPARAM>(&text));
-        {
-          std::lock_guard<std::mutex> lock(mutex_);
-          texts_.push_back(text);
-        }
-        while (!may_press && !stop_) Sleep(20);
-        // The first button: OK, or Yes of a question.
-        PostMessageW(box, WM_COMMAND, IDOK, 0);
-        PostMessageW(box, WM_COMMAND, IDYES, 0);
-        while (IsWindow(box) && !stop_) Sleep(20);
-      }
-      Sleep(20);
-    }
-  }
-
-  std::atomic<bool> stop_{false};
-  std::mutex mutex_;
-  std::vector<std::wstring> texts_;
-  std::thread thread_;
-};
 
 // What the timer asks for while the first box is up; it runs once, inside that box's loop.
 struct WhileUp {
@@ -99,7 +40,7 @@ void CALLBACK AskWhileUp(HWND, UINT, UINT_PTR timer, DWORD) {
 
 std::vector<std::wstring> BoxesShown(bool mute_while_up, bool* question_answer) {
   MessageBoxes boxes;
-  BoxReader reader;
+  BoxReader reader(/*press_at_once=*/false);
   WhileUp up{&boxes, &reader, mute_while_up};
   g_while_up = &up;
   SetTimer(nullptr, 0, 100, AskWhileUp);

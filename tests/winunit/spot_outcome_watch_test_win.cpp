@@ -12,6 +12,7 @@
 #include <string_view>
 #include <thread>
 
+#include "box_reader_win.h"
 #include "pumping_form_win.h"
 #include "recording_window_win.h"
 #include "windows/form_layout_win.h"
@@ -53,55 +54,6 @@ class FailingOutcomeLibrary : public PskReporterLibrary {
   int reads = 0;
 };
 
-// Waits on a thread of its own for this process's error box titled "Spotwright", keeps its
-// text and presses OK.
-class BoxDismisser {
- public:
-  BoxDismisser() : thread_([this] { Run(); }) {}
-  ~BoxDismisser() {
-    stop_ = true;
-    thread_.join();
-  }
-  BoxDismisser(const BoxDismisser&) = delete;
-  BoxDismisser& operator=(const BoxDismisser&) = delete;
-
-  int boxes() const { return boxes_; }
-  std::wstring last_text() const { return last_text_; }
-
- private:
-  static BOOL CALLBACK CollectText(HWND control, LPARAM into) {
-    wchar_t class_name[16] = {};
-    GetClassNameW(control, class_name, 16);
-    wchar_t text[512] = {};
-    if (lstrcmpiW(class_name, L"Static") == 0 && GetWindowTextW(control, text, 512) > 0) {
-      *reinterpret_cast<std::wstring*>(into) += text;
-    }
-    return TRUE;
-  }
-
-  void Run() {
-    while (!stop_) {
-      HWND box = FindWindowW(L"#32770", L"Spotwright");
-      DWORD process = 0;
-      if (box != nullptr) GetWindowThreadProcessId(box, &process);
-      if (box != nullptr && process == GetCurrentProcessId() && IsWindowVisible(box)) {
-        std::wstring text;
-        EnumChildWindows(box, CollectText, reinterpret_cast<LPARAM>(&text));
-        last_text_ = text;
-        ++boxes_;
-        PostMessageW(box, WM_COMMAND, IDOK, 0);
-        while (IsWindow(box) && !stop_) Sleep(20);
-      }
-      Sleep(20);
-    }
-  }
-
-  std::atomic<bool> stop_{false};
-  std::atomic<int> boxes_{0};
-  std::wstring last_text_;
-  std::thread thread_;
-};
-
 TEST(SpotOutcomeWatchWindow, WhatItsHandlingThrowsEndsInTheErrorBoxAndTheProgramGoesOn) {
   RegisterRecordingClass(L"WatchTestWindow");
   HWND window = CreateWindowExW(0, L"WatchTestWindow", L"Spotwright test", WS_OVERLAPPED, 0, 0, 300,
@@ -134,18 +86,18 @@ TEST(SpotOutcomeWatchWindow, WhatItsHandlingThrowsEndsInTheErrorBoxAndTheProgram
   spot.callsign = u"F4XYZ";
   spot.frequency_kilohertz = u"14230.5";
   ledger.PskReportMade(ledger.BeginSpot(spot), {1, 0}, true);
-  BoxDismisser dismisser;
+  BoxReader dismisser;
   watch.SpotMade();
 
   const DWORD start = GetTickCount();
-  while (dismisser.boxes() == 0 && GetTickCount() - start < 5000) {
+  while (dismisser.texts().empty() && GetTickCount() - start < 5000) {
     PumpMessages();
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
   }
 
   EXPECT_GE(library.reads, 1);
-  EXPECT_GE(dismisser.boxes(), 1);
-  EXPECT_EQ(dismisser.last_text(), L"The library's outcome could not be read.");
+  ASSERT_GE(dismisser.texts().size(), 1u);
+  EXPECT_EQ(dismisser.texts().back(), L"The library's outcome could not be read.");
   // Still answering after the box.
   EXPECT_TRUE(IsWindow(window));
   EXPECT_EQ(SendMessageW(window, WM_NULL, 0, 0), 0);
