@@ -21,6 +21,8 @@ void RunShowSequence(Desktop& desktop, Form& form, ProgramState& state,
   if (desktop.FindTopLevel(kSstvWindowClass) != 0) {
     form.EnableTimer(Timer::Poll, true);
     if (desktop.FindTopLevel(kLogbookWindowClass) != 0) PressLogbookToolbarButton(desktop, state);
+  } else {
+    WatchForSstvWindow(desktop, form, state);  // read from the moment it appears
   }
 }
 

@@ -15,11 +15,12 @@ namespace spotwright {
 enum class Edit { MyCall, MyGrid, Callsign, Rst, Freq, MmsstvPath };
 // The check boxes.
 enum class CheckBox { PskReporter, DxSummit, Omnirig };
-// The two timers: the 1 s poll timer and the 15 s send timer.
+// The two timers: the 1 s poll timer and the send timer, which ticks every second while a spot
+// waits (spots/spot_schedule.h decides when it goes).
 enum class Timer { Poll, SendSpot };
 
 inline constexpr std::uint32_t kPollIntervalMs = 1000;
-inline constexpr std::uint32_t kSendSpotIntervalMs = 15000;
+inline constexpr std::uint32_t kSendSpotIntervalMs = 1000;
 
 class Form {
  public:

@@ -33,6 +33,9 @@ struct ProgramState {
   // The SSTV program last launched and its folder.
   std::u16string SstvProgramPath;
   std::u16string SstvProgramDir;
+  // The poll timer runs but MMSSTV's window is not there yet: each tick only looks for it, and
+  // the first that finds it starts reading it.
+  bool LookingForSstvWindow = false;
 };
 
 }  // namespace spotwright

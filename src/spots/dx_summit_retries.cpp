@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "spots/spot_outcome.h"
+#include "spots/web_requests.h"
 
 namespace spotwright {
 
@@ -58,6 +59,7 @@ std::vector<RetryingDxSummit::Sent> RetryingDxSummit::SendDue() {
     if (*pending.next_try > now) break;
     pending.next_try.reset();
     ++pending.tries;
+    if (host_now_) pending.address = WithHost(pending.address, host_now_());
     sent.push_back({spot, pending.tries, client_.SendSpot(pending.address, spot)});
   }
   return sent;

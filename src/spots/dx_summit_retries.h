@@ -20,14 +20,17 @@ namespace spotwright {
 class RetryingDxSummit : public DxSummitClient {
  public:
   using Clock = std::function<std::int64_t()>;  // seconds since 1970, UTC
+  // The DX Summit host as it is set now: each try goes there, so a host corrected in the
+  // spotting settings while a spot waits for its next try gets that spot.
+  using HostNow = std::function<HostAndPort()>;
 
   // A cluster spot older than this is no longer news.
   static constexpr std::int64_t kNewsSeconds = 10 * 60;
   // The pauses before the second, third, fourth try; every later one waits the last.
   static constexpr std::array<std::int64_t, 4> kPauses = {30, 60, 120, 240};
 
-  RetryingDxSummit(DxSummitClient& client, Clock clock)
-      : client_(client), clock_(std::move(clock)) {}
+  RetryingDxSummit(DxSummitClient& client, Clock clock, HostNow host_now = {})
+      : client_(client), clock_(std::move(clock)), host_now_(std::move(host_now)) {}
 
   // A new spot: sent at once, unless earlier spots wait for another try (then they are all due
   // now, it behind them, for SendDue, and false is returned), or the client keeps it waiting
@@ -69,6 +72,7 @@ class RetryingDxSummit : public DxSummitClient {
 
   DxSummitClient& client_;
   Clock clock_;
+  HostNow host_now_;
   std::map<std::uint64_t, Pending> spots_;  // without a final outcome yet, by number: in order
 };
 

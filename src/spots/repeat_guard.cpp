@@ -62,4 +62,14 @@ void RepeatGuard::Remember(const std::vector<JournalRow>& rows, std::int64_t now
   }
 }
 
+void RepeatGuard::RememberPskReports(const std::vector<JournalRow>& rows, std::int64_t now) {
+  for (const JournalRow& row : rows) {
+    if (row.destination != "PSK Reporter" || row.outcome.rfind("sent", 0) != 0) continue;
+    if (!Within(row.unix_time, now, kRememberedSeconds)) continue;
+    const auto call = NormalizeCallsign(row.callsign);
+    const auto band = BandOfKilohertz(row.frequency_khz);
+    if (call && band) Spotted(*call, *band, row.unix_time);
+  }
+}
+
 }  // namespace spotwright

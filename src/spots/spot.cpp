@@ -49,8 +49,10 @@ Spot SpotOfTexts(std::u16string callsign, std::u16string my_call, std::u16string
 
 Spot ReadSpot(const Form& form) {
   const long double hertz = ParseFloat(Trim(form.EditText(Edit::Freq))) * 1000000;
-  return MakeSpot(form.EditText(Edit::Callsign), form.EditText(Edit::MyCall),
-                  form.EditText(Edit::MyGrid), hertz);
+  Spot spot = MakeSpot(form.EditText(Edit::Callsign), form.EditText(Edit::MyCall),
+                       form.EditText(Edit::MyGrid), hertz);
+  spot.rst = Trim(form.EditText(Edit::Rst));
+  return spot;
 }
 
 Spot MakeSpot(std::u16string_view callsign, std::u16string_view my_call,

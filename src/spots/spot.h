@@ -15,6 +15,9 @@ struct Spot {
   std::u16string callsign;  // the station heard, trimmed
   std::u16string my_call;   // trimmed
   std::u16string my_grid;   // trimmed
+  std::u16string rst;       // the report, trimmed (read with the form)
+  // What goes with the spot where a destination carries a comment (spots/spot_comment.h).
+  std::u16string comment = u"SSTV";
   // My Call, My Grid and the callsign were all filled in (before trimming): only then does the
   // PSK Reporter unit take a new description of our station.
   bool describes_our_station = false;

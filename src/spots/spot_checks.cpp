@@ -5,6 +5,7 @@
 #include "core/text.h"
 #include "core/utc_text.h"
 #include "spots/number_format.h"
+#include "spots/own_station.h"
 #include "spots/spot_outcome.h"
 
 namespace spotwright {
@@ -25,6 +26,20 @@ std::string GuardBand(const Spot& spot) {
 
 }  // namespace
 
+std::string NoBandReason(long double hertz) {
+  const std::string megahertz = ToUtf8(FormatGeneral(hertz / 1000000));
+  // A number a thousand times too large for a band, and on one as kilohertz: typed in kHz.
+  if (BandOfHertz(hertz / 1000)) return megahertz + " looks like kHz; MMSSTV's Freq box holds MHz";
+  return megahertz + " MHz is on no amateur band (the Freq field is in MHz)";
+}
+
+SkipReason CheckOwnStation(const Spot& spot) {
+  if (const auto problem = MyCallProblem(spot.my_call)) {
+    return *problem + ": nothing goes out under it; correct My Call in the main window";
+  }
+  return std::nullopt;
+}
+
 SkipReason CheckHeardStation(const Spot& spot, const SpottingSettings& settings) {
   if (!spot.heard_call && settings.check_callsign) {
     return "the Callsign field does not hold a callsign";
@@ -35,13 +50,10 @@ SkipReason CheckHeardStation(const Spot& spot, const SpottingSettings& settings)
     }
     if (std::find(settings.never_spot.begin(), settings.never_spot.end(), *spot.heard_base) !=
         settings.never_spot.end()) {
-      return *spot.heard_call + " is on the NeverSpot list of Spotwright.ini";
+      return *spot.heard_call + " is on the never-spot list of the spotting settings";
     }
   }
-  if (!spot.band && settings.check_bands) {
-    return ToUtf8(FormatGeneral(spot.hertz / 1000000)) +
-           " MHz is on no amateur band (the Freq field is in MHz)";
-  }
+  if (!spot.band && settings.check_bands) return NoBandReason(spot.hertz);
   return std::nullopt;
 }
 
@@ -57,7 +69,32 @@ std::string GatesOffNote(const Spot& spot, const SpottingSettings& settings) {
 }
 
 SkipReason SpotChecks::ForPskReporter(const Spot& spot) const {
-  return CheckHeardStation(spot, settings_);
+  if (auto reason = CheckOwnStation(spot)) return reason;
+  if (auto reason = CheckHeardStation(spot, settings_)) return reason;
+  return RepeatForPskReporter(spot);
+}
+
+SkipReason SpotChecks::RepeatForPskReporter(const Spot& spot) const {
+  if (!spot.heard_call || !spot.band) return std::nullopt;
+  if (const auto last = psk_guard_.LastSpotted(*spot.heard_call, *spot.band, clock_())) {
+    return AlreadyReported(*last);
+  }
+  return std::nullopt;
+}
+
+std::string SpotChecks::AlreadyReported(std::int64_t at) {
+  return "already reported at " + IsoUtcText(at).substr(11, 5) + "Z";
+}
+
+std::optional<std::int64_t> SpotChecks::LastReportedToPskReporter(const Spot& spot) const {
+  if (!spot.heard_call || !spot.band) return std::nullopt;
+  return psk_seen_.LastSpotted(*spot.heard_call, *spot.band, clock_());
+}
+
+void SpotChecks::ReportedToPskReporter(const Spot& spot) {
+  if (!spot.heard_call || !spot.band) return;
+  psk_guard_.Spotted(*spot.heard_call, *spot.band, clock_());
+  psk_seen_.Spotted(*spot.heard_call, *spot.band, clock_());
 }
 
 void SpotChecks::SetSettings(SpottingSettings settings) {
@@ -71,10 +108,10 @@ SkipReason SpotChecks::ForDxSummit(const Spot& spot) const {
 }
 
 SkipReason SpotChecks::ForDxSummitBesidesRepeats(const Spot& spot) const {
+  if (auto reason = CheckOwnStation(spot)) return reason;
   if (auto reason = CheckHeardStation(spot, settings_)) return reason;
-  if (spot.my_call.empty()) return "My Call is empty; DX Summit needs it as the spotter";
-  if (!spot.my_call_normalized) {
-    return "My Call is not a callsign; DX Summit needs it as the spotter";
+  if (spot.my_call.empty()) {
+    return "My Call is empty; DX Summit needs it as the spotter: type it in the main window";
   }
   return std::nullopt;
 }
@@ -83,7 +120,7 @@ SkipReason SpotChecks::RepeatForDxSummit(const Spot& spot) const {
   if (const auto last = guard_.LastSpotted(GuardCall(spot), GuardBand(spot), clock_())) {
     return GuardCall(spot) + " was spotted on " + GuardBand(spot) + " at " + ClockUtc(*last) +
            ", less than " + std::to_string(guard_.minutes()) +
-           " minutes ago (RepeatMinutes in Spotwright.ini)";
+           " minutes ago (Repeat minutes in the spotting settings)";
   }
   return std::nullopt;
 }

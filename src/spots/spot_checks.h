@@ -1,8 +1,10 @@
 // Whether a spot goes to each destination, or is skipped, with the reason in plain words:
 // only callsigns, never the operator's own call nor one of [Spotting] NeverSpot, only
-// frequencies on an amateur band; DX Summit also needs My Call as its spotter and gets the same
-// station on the same band only once in a while (the repeat guard). PSK Reporter keeps the
-// library's own rule for repeats (once an hour per station and band).
+// frequencies on an amateur band, and nothing at all under a My Call that is no callsign; DX Summit
+// also needs My Call as its spotter and gets the same station on the same band only once in a
+// while (the repeat guard). PSK Reporter gets a station on a band at most once in 5 minutes, also
+// across a restart (learnt from the journal as DX Summit's guard is), beside the library's own
+// rule (once an hour per station and band).
 #pragma once
 
 #include <cstdint>
@@ -18,8 +20,17 @@
 
 namespace spotwright {
 
-// Nothing: send. Else why not, e.g. "14230 MHz is on no amateur band (the Freq field is in MHz)".
+// Nothing: send. Else why not, e.g. "14230 looks like kHz; MMSSTV's Freq box holds MHz".
 using SkipReason = std::optional<std::string>;
+
+// Why a frequency on no band is not spotted: "14230 looks like kHz; MMSSTV's Freq box holds MHz"
+// when it would be on a band as kilohertz, else "0.5 MHz is on no amateur band (the Freq field is
+// in MHz)".
+std::string NoBandReason(long double hertz);
+
+// My Call must be a callsign for anything to go out under it (an empty one is each
+// destination's own matter: PSK Reporter waits for it, DX Summit needs it).
+SkipReason CheckOwnStation(const Spot& spot);
 
 // The checks both destinations make. With a gate switched off, a spot it would have stopped goes
 // on; a text that is no callsign is then not compared with My Call or NeverSpot either.
@@ -43,6 +54,15 @@ class SpotChecks {
   const SpottingSettings& settings() const { return settings_; }
 
   SkipReason ForPskReporter(const Spot& spot) const;
+  // "already reported at 12:03Z" while PSK Reporter got the station on the band less than
+  // 5 minutes ago.
+  SkipReason RepeatForPskReporter(const Spot& spot) const;
+  // The library took a report of `spot`.
+  void ReportedToPskReporter(const Spot& spot);
+  // When PSK Reporter last got the station on the band (within the day), for the words of the
+  // library's refusal of a repeat.
+  std::optional<std::int64_t> LastReportedToPskReporter(const Spot& spot) const;
+  static std::string AlreadyReported(std::int64_t at);
   // Every gate of DX Summit: those of ForDxSummitBesidesRepeats, then the repeat guard.
   SkipReason ForDxSummit(const Spot& spot) const;
   SkipReason ForDxSummitBesidesRepeats(const Spot& spot) const;
@@ -57,7 +77,11 @@ class SpotChecks {
   void DxSummitAnswered(std::uint64_t number, const HttpResult& result);
 
   // At start-up: the rows of the journal's end (see RepeatGuard::Remember).
-  void RememberJournal(const std::vector<JournalRow>& rows) { guard_.Remember(rows, clock_()); }
+  void RememberJournal(const std::vector<JournalRow>& rows) {
+    guard_.Remember(rows, clock_());
+    psk_guard_.RememberPskReports(rows, clock_());
+    psk_seen_.RememberPskReports(rows, clock_());
+  }
 
   // A frequency that is not a number is told in a box once for each callsign and frequency text:
   // true the first time, false for the retries that follow while neither changes.
@@ -71,6 +95,9 @@ class SpotChecks {
   SpottingSettings settings_;
   Clock clock_;
   RepeatGuard guard_;
+  static constexpr std::int32_t kPskRepeatMinutes = 5;
+  RepeatGuard psk_guard_{kPskRepeatMinutes};
+  RepeatGuard psk_seen_{RepeatGuard::kLongestMinutes};
   // The requests the guard holds a station for, until their answer: call, band and time.
   struct Held {
     std::string call;

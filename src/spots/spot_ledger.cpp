@@ -37,9 +37,11 @@ std::uint64_t SpotLedger::BeginSpot(const Spot& spot, std::string note,
 }
 
 void SpotLedger::PskReportMade(std::uint64_t spot, const SeenCallsignResult& result,
-                               bool outcomes_follow) {
-  Began(Destination::PskReporter, result.report, spot,
-        PskCallOutcome(result.status, outcomes_follow));
+                               bool outcomes_follow, const std::optional<std::string>& repeated,
+                               std::string note) {
+  Outcome outcome = PskCallOutcome(result.status, outcomes_follow);
+  if (outcome.word == OutcomeWord::Skipped && repeated) outcome.detail = *repeated;
+  Began(Destination::PskReporter, result.report, spot, outcome, std::move(note));
 }
 
 void SpotLedger::DxSummitRequestMade(std::uint64_t spot) {
@@ -90,13 +92,13 @@ void SpotLedger::DxSummitRetrying(std::uint64_t spot, const HttpResult& result,
 }
 
 void SpotLedger::Began(Destination destination, std::uint64_t key, std::uint64_t spot,
-                       const Outcome& outcome) {
+                       const Outcome& outcome, std::string note) {
   if (closed_) return;
   PerDestination& place = destinations_[Index(destination)];
   place.last_spot = spot;
   place.last_outcome = Outcome{};
   ++place.totals[WordIndex(OutcomeWord::Waiting)];
-  place.open[key] = {spot, place.last_outcome};
+  place.open[key] = {spot, place.last_outcome, std::move(note)};
   Change(destination, key, outcome);
 }
 
@@ -117,19 +119,22 @@ void SpotLedger::Change(Destination destination, std::uint64_t key, Outcome outc
   ++place.totals[WordIndex(outcome.word)];
   open.outcome = outcome;
   if (place.last_spot == open.spot) place.last_outcome = outcome;
-  Tell(open.spot, destination, outcome);
+  Tell(open.spot, destination, outcome, open.note);
   if (!outcome.settled) return;
 
   const SpotMade& spot = spots_.at(open.spot);
+  const std::string note = outcome.word == OutcomeWord::Skipped ? std::string() : open.note;
   journal_.Write({spot.unix_time, spot.callsign, spot.frequency_khz, DestinationName(destination),
-                  outcome.Text() + spot.note});
+                  outcome.Text() + note + spot.note});
   place.open.erase(found);
 }
 
-void SpotLedger::Tell(std::uint64_t spot, Destination destination, const Outcome& outcome) const {
+void SpotLedger::Tell(std::uint64_t spot, Destination destination, const Outcome& outcome,
+                      const std::string& destination_note) const {
   if (!observer_) return;
   const SpotMade& made = spots_.at(spot);
-  std::string note = outcome.word == OutcomeWord::Skipped ? std::string() : made.note;
+  std::string note =
+      outcome.word == OutcomeWord::Skipped ? std::string() : destination_note + made.note;
   observer_({spot, destination, made.unix_time, made.callsign, made.frequency_khz, outcome,
              std::move(note)});
 }

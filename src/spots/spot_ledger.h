@@ -59,8 +59,13 @@ class SpotLedger {
                           std::optional<std::int64_t> made_at = std::nullopt);
   // When spot `spot` (one with an open outcome, or the last one) was made.
   std::int64_t MadeAt(std::uint64_t spot) const { return spots_.at(spot).unix_time; }
-  // The spot's seen-callsign report with the number and status it got.
-  void PskReportMade(std::uint64_t spot, const SeenCallsignResult& result, bool outcomes_follow);
+  // The spot's seen-callsign report with the number and status it got. The library's refusal of
+  // a station it had on the band within the hour is its etiquette, not a fault: a quiet skip,
+  // "skipped: already reported at 12:03Z" (`repeated`, when it is known when). `note` follows
+  // each of the report's rows that is not a skip (the report went without a locator).
+  void PskReportMade(std::uint64_t spot, const SeenCallsignResult& result, bool outcomes_follow,
+                     const std::optional<std::string>& repeated = std::nullopt,
+                     std::string note = {});
   void DxSummitRequestMade(std::uint64_t spot);
   // The spot's request waits for earlier ones to end, or to be tried again, before it goes.
   void DxSummitRequestWaits(std::uint64_t spot);
@@ -100,6 +105,7 @@ class SpotLedger {
   struct Open {
     std::uint64_t spot = 0;
     Outcome outcome;
+    std::string note;  // this destination's, before the spot's
   };
   struct PerDestination {
     std::map<std::uint64_t, Open> open;  // by spot number (DX Summit) or report number (PSK)
@@ -111,10 +117,11 @@ class SpotLedger {
   static std::size_t Index(Destination destination) {
     return static_cast<std::size_t>(destination);
   }
-  void Began(Destination destination, std::uint64_t key, std::uint64_t spot,
-             const Outcome& outcome);
+  void Began(Destination destination, std::uint64_t key, std::uint64_t spot, const Outcome& outcome,
+             std::string note = {});
   void Change(Destination destination, std::uint64_t key, Outcome outcome);
-  void Tell(std::uint64_t spot, Destination destination, const Outcome& outcome) const;
+  void Tell(std::uint64_t spot, Destination destination, const Outcome& outcome,
+            const std::string& note = {}) const;
 
   SpotJournal& journal_;
   Clock clock_;

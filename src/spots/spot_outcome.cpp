@@ -177,6 +177,7 @@ Outcome PskCallOutcome(std::uint32_t status, bool library_tells_outcomes) {
   if (status == kStatusLibraryStopping) {
     return {OutcomeWord::Failed, "not sent: the library was stopping as Spotwright closed", true};
   }
+  if (status == PSK_STATUS_REPEATED) return {OutcomeWord::Skipped, kPskAlreadyReported, true};
   if (status != PSK_STATUS_OK) return {OutcomeWord::Refused, RefusalReason(status), true};
   if (library_tells_outcomes) return {OutcomeWord::Waiting, "taken by the library", false};
   return {OutcomeWord::Sent, "taken by the library, which tells nothing further", true};
@@ -191,7 +192,9 @@ std::optional<Outcome> PskLibraryOutcome(const ReportOutcome& outcome) {
     case PSK_OUTCOME_SENT:
       return Outcome{OutcomeWord::Sent, "in a datagram at " + IsoUtcText(outcome.unix_time), true};
     case PSK_OUTCOME_REFUSED:
-      return Outcome{OutcomeWord::Refused, RefusalReason(outcome.detail), true};
+      return outcome.detail == PSK_STATUS_REPEATED
+                 ? Outcome{OutcomeWord::Skipped, kPskAlreadyReported, true}
+                 : Outcome{OutcomeWord::Refused, RefusalReason(outcome.detail), true};
     case PSK_OUTCOME_FAILED:
       switch (outcome.detail) {
         case PSK_FAILED_UNRESOLVED:

@@ -56,6 +56,11 @@ Outcome DxSummitOutcome(const HttpResult& result);
 // have: sent, and every failure but those that say the request surely did not leave.
 bool JournalOutcomeCountsForRepeats(std::string_view outcome);
 
+// The library's refusal of a station it had on the band within the hour (status 9): its own
+// etiquette, a quiet skip, not a fault.
+inline constexpr char kPskAlreadyReported[] =
+    "already reported within the hour (the library reports a station once an hour on a band)";
+
 // What ReporterSeenCallsign's status says at once. 0 is taken: waiting for what the library
 // tells later, or, from a library that tells nothing more, as sent as we can know.
 Outcome PskCallOutcome(std::uint32_t status, bool library_tells_outcomes);

@@ -7,14 +7,25 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 
 #include "spots/spot.h"
 #include "spots/spot_outcome.h"
 #include "spots/spot_route.h"
+#include "spots/spot_schedule.h"
 
 namespace spotwright {
+
+// The spot that waits, as the operator sees it before "Spots:": the seconds left (none while it
+// waits for a frequency) and a line naming the station, frequency and destinations.
+struct WaitingSpot {
+  std::optional<std::int64_t> seconds;
+  std::u16string line;  // "Spot in 12 s: K1ABC on 14.230 MHz to PSK Reporter and DX Summit. ..."
+  bool operator==(const WaitingSpot&) const = default;
+};
 
 class Spotting {
  public:
@@ -27,8 +38,19 @@ class Spotting {
   // Who is told after every send (none: nobody). One at a time: a later one takes the place.
   void SetListener(Listener listener) { listener_ = std::move(listener); }
 
-  // SendSpotTimerTimer: the spot in the fields (spots/spot_dispatcher.h, SendSpot).
+  // The spot in the fields (spots/spot_dispatcher.h, SendSpot), now.
   void SendFromForm();
+  // When the spot goes (spots/spot_schedule.h), at `now_ms` of a steady clock: edCallsignChange;
+  // SendSpotTimerTimer, which sends the spot once it is due; the operator's Spot now and Don't
+  // spot (nothing when no spot waits).
+  void CallsignChanged(std::int64_t now_ms);
+  void Tick(std::int64_t now_ms);
+  void SpotNow(std::int64_t now_ms);
+  // Don't spot: true when a spot waited.
+  bool DontSpot();
+  const SpotSchedule& schedule() const { return schedule_; }
+  // The spot waiting at `now_ms`, with the fields as they are; nothing when none waits.
+  std::optional<WaitingSpot> WaitingAt(std::int64_t now_ms) const;
   // "Spot again" from the spot history (spots/spot_dispatcher.h, SpotAgain).
   void SpotAgain(const Spot& spot, Destination destination);
   // At start: what the last run left in the outbox (spots/left_over_spots.h); `now` in seconds
@@ -41,6 +63,7 @@ class Spotting {
   void Tell() const;
 
   SpotRoute route_;
+  SpotSchedule schedule_;
   Listener listener_;
 };
 

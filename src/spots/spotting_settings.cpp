@@ -26,6 +26,7 @@ SpottingSettings ReadSpottingSettings(ProfileFile& profile) {
   }
   settings.check_callsign = ParseBool(profile.ReadString(kSection, u"CheckCallsign", u"")) != false;
   settings.check_bands = ParseBool(profile.ReadString(kSection, u"CheckBands", u"")) != false;
+  settings.comment = Trim(profile.ReadString(kSection, u"Comment", u""));
   return settings;
 }
 

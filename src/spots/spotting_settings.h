@@ -24,12 +24,15 @@ struct SpottingSettings {
   // amateur band, go to either destination; only "False" switches one off.
   bool check_callsign = true;
   bool check_bands = true;
+  // Comment: what a spot says to the destinations that carry a comment (spots/spot_comment.h);
+  // blank, or one that breaks the comment's rule, is "SSTV".
+  std::u16string comment;
 };
 
 // NeverSpot is a comma-separated list of calls ("G4XYZ, M0ABC/P"); an entry that is no
 // callsign is left out. RepeatMinutes is a whole number from 0 to 1440; anything else (missing,
 // blank, a word, negative, larger) gives 30. CheckCallsign and CheckBands are on unless they
-// read False.
+// read False. Comment is taken as it is written (trimmed); the spot applies its rule.
 SpottingSettings ReadSpottingSettings(ProfileFile& profile);
 
 }  // namespace spotwright

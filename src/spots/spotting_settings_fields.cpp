@@ -11,6 +11,7 @@
 #include "core/text.h"
 #include "journal/spot_journal.h"
 #include "spots/server_hosts.h"
+#include "spots/spot_comment.h"
 #include "spots/spotting_settings.h"
 
 namespace spotwright {
@@ -139,6 +140,7 @@ SpottingSettingsFields ReadSpottingSettingsFields(ProfileFile& profile) {
   fields.report_host = Trim(profile.ReadString(kServers, u"ReportHost", u""));
   fields.web_host = Trim(profile.ReadString(kServers, u"WebHost", u""));
   fields.dx_summit_host = Trim(profile.ReadString(kServers, u"DXSummitHost", u""));
+  fields.comment = Trim(profile.ReadString(kSpotting, u"Comment", u""));
   return fields;
 }
 
@@ -168,6 +170,9 @@ std::vector<FieldProblem> CheckSpottingSettingsFields(const SpottingSettingsFiel
                                    (web ? u" (after http:// or https:// if any)" : u"") +
                                    u", with a port from 1 to 65535 after a colon if any."});
   }
+  if (const auto problem = CommentProblem(fields.comment)) {
+    problems.push_back({SettingsField::Comment, *problem});
+  }
   return problems;
 }
 
@@ -191,6 +196,7 @@ bool SaveSpottingSettingsFields(ProfileFile& profile, const SpottingSettingsFiel
       {kServers, u"ReportHost", Trim(shown.report_host), Trim(edited.report_host)},
       {kServers, u"WebHost", Trim(shown.web_host), Trim(edited.web_host)},
       {kServers, u"DXSummitHost", Trim(shown.dx_summit_host), Trim(edited.dx_summit_host)},
+      {kSpotting, u"Comment", Trim(shown.comment), Trim(edited.comment)},
   };
   for (const Key& key : keys) {
     if (key.before == key.after) continue;

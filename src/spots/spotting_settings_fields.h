@@ -4,7 +4,7 @@
 // the operator changed (a key edited by hand meanwhile, or one the dialog does not show, stays).
 //
 //   [Spotting] NeverSpot (one call per line here, comma-separated in the file), RepeatMinutes,
-//              CheckCallsign, CheckBands (the gates an operator may switch off)
+//              CheckCallsign, CheckBands (the gates an operator may switch off), Comment
 //   [Journal]  Enabled
 //   [Servers]  ReportHost, WebHost, DXSummitHost (blank: the usual host)
 #pragma once
@@ -25,10 +25,11 @@ struct SpottingSettingsFields {
   std::u16string report_host;  // "host" or "host:port"; blank for the usual one
   std::u16string web_host;
   std::u16string dx_summit_host;
+  std::u16string comment;  // blank: "SSTV"
   bool operator==(const SpottingSettingsFields&) const = default;
 };
 
-enum class SettingsField { NeverSpot, RepeatMinutes, ReportHost, WebHost, DxSummitHost };
+enum class SettingsField { NeverSpot, RepeatMinutes, ReportHost, WebHost, DxSummitHost, Comment };
 
 // What is wrong with one field, in a line for beside it.
 struct FieldProblem {
@@ -42,7 +43,8 @@ SpottingSettingsFields ReadSpottingSettingsFields(ProfileFile& profile);
 
 // Every field that is not valid, in the fields' order: a never-spot line that is not a
 // callsign (blank lines are left out), repeat minutes that are not a whole number from 0 to
-// 1440, a host that is no host name or address, or has a port other than 1 to 65535.
+// 1440, a host that is no host name or address, or has a port other than 1 to 65535, a comment
+// that breaks the comment's rule (spots/spot_comment.h).
 std::vector<FieldProblem> CheckSpottingSettingsFields(const SpottingSettingsFields& fields);
 
 // Writes the keys whose values differ between what the dialog showed and what it holds now

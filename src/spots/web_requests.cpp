@@ -48,14 +48,20 @@ std::u16string EncodeQueryValue(std::u16string_view value) {
 
 HttpAddress DxSummitSpotAddress(const HostAndPort& dx_summit, std::u16string_view my_call,
                                 std::u16string_view spotted_call,
-                                std::u16string_view frequency_kilohertz) {
+                                std::u16string_view frequency_kilohertz,
+                                std::u16string_view comment) {
   HttpAddress address;
+  address.path_and_query = u"/SendSpot.aspx?callSign=" + EncodeQueryValue(my_call) +
+                           u"&dxCallSign=" + EncodeQueryValue(spotted_call) + u"&frequency=" +
+                           EncodeQueryValue(frequency_kilohertz) + u"&info=" +
+                           EncodeQueryValue(comment);
+  return WithHost(std::move(address), dx_summit);
+}
+
+HttpAddress WithHost(HttpAddress address, const HostAndPort& dx_summit) {
   address.host = dx_summit.host;
   address.port = dx_summit.port;
   address.https = dx_summit.https;
-  address.path_and_query = u"/SendSpot.aspx?callSign=" + EncodeQueryValue(my_call) +
-                           u"&dxCallSign=" + EncodeQueryValue(spotted_call) + u"&frequency=" +
-                           EncodeQueryValue(frequency_kilohertz) + u"&info=SSTV";
   return address;
 }
 

@@ -26,10 +26,14 @@ struct HttpAddress {
 // encoded: "W1AW/P" stays as it is, "A B&C" becomes "A%20B%26C".
 std::u16string EncodeQueryValue(std::u16string_view value);
 
-// GET /SendSpot.aspx?callSign=<my call>&dxCallSign=<spotted call>&frequency=<kHz>&info=SSTV
+// GET /SendSpot.aspx?callSign=<my call>&dxCallSign=<spotted call>&frequency=<kHz>&info=<comment>
+// ("SSTV" unless the operator set another comment; encoded as every value is: "SSTV%20595").
 HttpAddress DxSummitSpotAddress(const HostAndPort& dx_summit, std::u16string_view my_call,
                                 std::u16string_view spotted_call,
-                                std::u16string_view frequency_kilohertz);
+                                std::u16string_view frequency_kilohertz,
+                                std::u16string_view comment = u"SSTV");
+// The same spot's request to the host as it is set now: what a retry goes to.
+HttpAddress WithHost(HttpAddress address, const HostAndPort& dx_summit);
 
 // "http://<web host>/pskmapn.html?<my call>": the call is the whole query, without a key.
 // Only what would change the address's structure is encoded: blanks, control characters,

@@ -30,6 +30,10 @@ void SetIfChanged(Form& form, Edit edit, std::u16string_view text) {
 
 void ReadLogPanel(Desktop& desktop, Form& form, ProgramState& state) {
   state.h = desktop.FindTopLevel(kSstvWindowClass);
+  if (state.LookingForSstvWindow) {
+    if (state.h == 0) return;  // not there yet: look again at the next tick
+    state.LookingForSstvWindow = false;
+  }
   if (state.h == 0) {
     form.RequestClose();
     return;

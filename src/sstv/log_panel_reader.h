@@ -10,7 +10,9 @@ namespace spotwright {
 
 inline constexpr char16_t kSstvWindowClass[] = u"TMmsstv";
 
-// The poll timer's handler (TimerTimer).
+// The poll timer's handler (TimerTimer). While the program only looks for MMSSTV's window
+// (ProgramState::LookingForSstvWindow), a tick without it does nothing, and the first with it reads
+// it; from then on a tick that finds the window gone closes the program.
 void ReadLogPanel(Desktop& desktop, Form& form, ProgramState& state);
 
 }  // namespace spotwright

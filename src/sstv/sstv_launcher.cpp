@@ -50,12 +50,21 @@ void PickAndLaunchSstvProgram(Desktop& desktop, Form& form, ProgramState& state)
   if (const auto picked = form.RunOpenDialog()) form.SetEditText(Edit::MmsstvPath, *picked);
   const std::u16string text = form.EditText(Edit::MmsstvPath);
   if (text.empty()) return;
-  if (IsSstvProgramRunning(desktop)) return;
+  if (IsSstvProgramRunning(desktop)) {
+    WatchForSstvWindow(desktop, form, state);
+    return;
+  }
   const std::u16string path = Trim(text);
   if (path.empty()) return;
   LaunchFromPath(desktop, form, state, path);
   form.WaitWithMessages(1000);
-  if (desktop.FindTopLevel(kSstvWindowClass) != 0) form.EnableTimer(Timer::Poll, true);
+  WatchForSstvWindow(desktop, form, state);
+}
+
+void WatchForSstvWindow(Desktop& desktop, Form& form, ProgramState& state) {
+  if (form.IsTimerEnabled(Timer::Poll)) return;
+  state.LookingForSstvWindow = desktop.FindTopLevel(kSstvWindowClass) == 0;
+  form.EnableTimer(Timer::Poll, true);
 }
 
 }  // namespace spotwright

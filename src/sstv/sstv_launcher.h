@@ -31,7 +31,13 @@ bool LaunchProgram(Desktop& desktop, Form& form, std::u16string_view file,
 void LaunchSstvProgramAtStartUp(Desktop& desktop, Form& form, ProgramState& state);
 
 // btMMSSTVPathClick: lets the operator pick the path, launches MMSSTV.EXE when it is not
-// running, waits a second and switches the poll timer on once MMSSTV's window is there.
+// running, waits a second and switches the poll timer on, to read MMSSTV once its window is
+// there (WatchForSstvWindow); also when MMSSTV was running already.
 void PickAndLaunchSstvProgram(Desktop& desktop, Form& form, ProgramState& state);
+
+// Makes sure MMSSTV is read whenever its window appears: unless the poll timer runs already, it
+// is switched on, looking once a second for the window while there is none (a slow MMSSTV, or one
+// started by hand later), reading it from the tick that finds it.
+void WatchForSstvWindow(Desktop& desktop, Form& form, ProgramState& state);
 
 }  // namespace spotwright

@@ -129,6 +129,7 @@ LRESULT FormLayout::HandleMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM
       return 0;
     case WM_COMMAND:
     case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLOREDIT:
     case WM_CTLCOLORBTN: return SendMessageW(GetParent(hwnd), message, wparam, lparam);
     default: return DefWindowProcW(hwnd, message, wparam, lparam);
   }

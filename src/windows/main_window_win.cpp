@@ -53,6 +53,9 @@ ControlId CheckBoxControl(CheckBox box) {
 
 UINT_PTR TimerId(Timer timer) { return timer == Timer::Poll ? kPollTimerId : kSendSpotTimerId; }
 
+// The steady clock of the spot's countdown, in milliseconds.
+std::int64_t SteadyMs() { return static_cast<std::int64_t>(GetTickCount64()); }
+
 }  // namespace
 
 MainWindow::MainWindow() = default;
@@ -120,11 +123,22 @@ LRESULT MainWindow::HandleMessage(HWND window, UINT message, WPARAM wparam, LPAR
       SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
       return reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
     }
+    case WM_CTLCOLOREDIT:
+      if (parts_) {
+        if (HBRUSH brush = parts_->own_station.Colour(reinterpret_cast<HDC>(wparam),
+                                                      reinterpret_cast<HWND>(lparam))) {
+          return reinterpret_cast<LRESULT>(brush);
+        }
+      }
+      return DefWindowProcW(window, message, wparam, lparam);
     case WM_TIMER: OnTimer(wparam); return 0;
     case kShowSequenceMessage: FormShow(); return 0;
     case WM_DPICHANGED:
       layout_.OnDpiChanged(HIWORD(wparam), *reinterpret_cast<const RECT*>(lparam));
       return 0;
+    case WM_INITMENUPOPUP:
+      if (HIWORD(lparam) && parts_) parts_->windows.OnSystemMenuOpening();
+      return DefWindowProcW(window, message, wparam, lparam);
     case WM_SYSCOMMAND:
       if (parts_ && parts_->windows.OnSysCommand(wparam)) return 0;
       return DefWindowProcW(window, message, wparam, lparam);
@@ -146,6 +160,10 @@ void MainWindow::OnCommand(int control_id, int notification) {
   switch (static_cast<ControlId>(control_id)) {
     case ControlId::edCallsign:
       if (notification == EN_CHANGE) edCallsignChange();
+      break;
+    case ControlId::edMyCall:
+    case ControlId::edMyGrid:
+      if (notification == EN_CHANGE && parts_) parts_->OwnStationChanged();
       break;
     case ControlId::Button1:
       if (clicked) Button1Click();
@@ -241,7 +259,9 @@ void MainWindow::EnableTimer(Timer timer, bool enabled) {
     case FormTimers::Action::Stop: KillTimer(hwnd_, TimerId(timer)); break;
     case FormTimers::Action::None: return;  // a running timer is not restarted
   }
-  if (timer == Timer::Poll && parts_) parts_->outcome_view.PollingChanged(enabled);
+  if (timer == Timer::Poll && parts_) {
+    parts_->outcome_view.PollingChanged(enabled && !state_.LookingForSstvWindow);
+  }
 }
 
 void MainWindow::RequestClose() {
@@ -284,14 +304,36 @@ void MainWindow::FormCreate() {
 
 void MainWindow::FormShow() {
   RunShowSequence(desktop_, *this, state_, close_->sequence());
-  if (!close_->sequence().begun()) parts_->outcome_view.StartChecked(IsTimerEnabled(Timer::Poll));
+  if (!close_->sequence().begun()) {
+    parts_->outcome_view.StartChecked(IsTimerEnabled(Timer::Poll) && !state_.LookingForSstvWindow);
+  }
 }
 
-void MainWindow::TimerTimer() { ReadLogPanel(desktop_, *this, state_); }
+void MainWindow::TimerTimer() {
+  const bool looking = state_.LookingForSstvWindow;
+  ReadLogPanel(desktop_, *this, state_);
+  if (looking && !state_.LookingForSstvWindow) parts_->outcome_view.PollingChanged(true);
+}
 
-void MainWindow::SendSpotTimerTimer() { parts_->spotting.SendFromForm(); }
+void MainWindow::SendSpotTimerTimer() {
+  // A system timer may fire a tick of the clock early: the slack keeps a due spot from waiting
+  // for the next tick.
+  constexpr std::int64_t kSlackMs = 30;
+  const std::int64_t now = SteadyMs() + kSlackMs;
+  parts_->spotting.Tick(now);
+  // The next tick comes when the spot falls due, if that is sooner than a second.
+  if (!destroyed_ && timers_.IsEnabled(Timer::SendSpot)) {
+    const auto due = parts_->spotting.schedule().DueAt();
+    const std::int64_t left = due ? *due - now : 0;
+    SetTimer(hwnd_, kSendSpotTimerId,
+             left > 0 && left < kSendSpotIntervalMs ? static_cast<UINT>(left) : kSendSpotIntervalMs,
+             nullptr);
+  }
+}
 
-void MainWindow::edCallsignChange() { ArmSpotTimer(*this); }
+void MainWindow::edCallsignChange() {
+  if (parts_) parts_->spotting.CallsignChanged(SteadyMs());
+}
 
 void MainWindow::Button1Click() { OpenMapPage(*this, desktop_, parts_->hosts); }
 

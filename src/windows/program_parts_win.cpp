@@ -37,10 +37,11 @@ ProgramParts::ProgramParts(Form& form, ProgramState& state, Desktop& desktop, HI
       // first spot goes, and the first answer comes, only once the window has been made.
       spotting({form, state, reporter, dx_summit, hosts, checks, ledger, outbox, journal}),
       outcome_view(instance, window, layout),
+      own_station(layout, outcome_view),
       outcome_watch(tasks, boxes, spotting, outcome_view),
       dx_summit_requests(outcome_watch.Delivery()),
       dx_summit_handing_over(dx_summit_requests, outbox),
-      dx_summit(dx_summit_handing_over, UnixNow),
+      dx_summit(dx_summit_handing_over, UnixNow, [this] { return hosts.dx_summit; }),
       windows(instance, window, boxes,
               {spotting, history, profile, desktop, layout, outcome_view, journal_file.path(),
                [this] { ApplySpottingSettings(); }}) {
@@ -71,6 +72,10 @@ void ProgramParts::ApplySpottingSettings() {
   const ServerHosts read = ReadServerHosts(profile);
   hosts.web = read.web;
   hosts.dx_summit = read.dx_summit;
+}
+
+void ProgramParts::OwnStationChanged() {
+  own_station.Check(form.EditText(Edit::MyCall), form.EditText(Edit::MyGrid));
 }
 
 CloseParts ProgramParts::ForClose(CloseBudget& budget, Desktop& desktop, ProgramState& state,

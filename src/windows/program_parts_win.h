@@ -30,6 +30,7 @@
 #include "spots/spotting.h"
 #include "windows/form_layout_win.h"
 #include "windows/message_boxes_win.h"
+#include "windows/own_station_marks_win.h"
 #include "windows/spot_outcome_view_win.h"
 #include "windows/spot_outcome_watch_win.h"
 #include "windows/spot_windows_win.h"
@@ -50,6 +51,9 @@ class ProgramParts {
   // file's values from the next spot on, the DX Summit host and the map page's too. The PSK
   // Reporter collector stays the one the library was started with, until the next start.
   void ApplySpottingSettings();
+  // My Call or My Grid changed: marked anew where they are typed.
+  void OwnStationChanged();
+
   // What the close acts on. The settings are saved only when they were put back at start.
   CloseParts ForClose(CloseBudget& budget, Desktop& desktop, ProgramState& state,
                       bool omnirig_ticked, bool settings_restored);
@@ -72,6 +76,7 @@ class ProgramParts {
   SpotChecks checks;
   Spotting spotting;  // the route of every spot, through dx_summit (made below)
   SpotOutcomeView outcome_view;
+  OwnStationMarks own_station;
   SpotOutcomeWatch outcome_watch;            // the spotting's listener
   WinHttpDxSummitClient dx_summit_requests;  // delivers to the watch
   OutboxDxSummit dx_summit_handing_over;     // marks each request's entry before it goes

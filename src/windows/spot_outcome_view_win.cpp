@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/handles_win.h"
+#include "common/utf8.h"
 #include "windows/form_layout.h"
 #include "common/wide_text_win.h"
 
@@ -110,18 +111,40 @@ void SpotOutcomeView::Show(const SpotLedger& ledger,
            CaptionOf(id) + u"\r\n" + journal_line + ledger.DestinationSummary(destination));
   }
   const Glance glance = ledger.LastSpotGlance();
-  const std::u16string count_tip =
-      std::u16string(kCountTip) + journal_line + std::u16string(GlanceLine(glance));
-  SetTip(ControlOf(IdOf(ControlId::Label6)), count_tip);
-  SetTip(ControlOf(IdOf(ControlId::lbSpots)), count_tip);
-  const std::u16string mark(stuck_frequency ? kFrequencyMark
-                            : journal       ? kJournalMark
-                                            : MarkText(glance));
+  count_tip_ = std::u16string(kCountTip) + journal_line + std::u16string(GlanceLine(glance));
+  mark_below_ = std::u16string(stuck_frequency ? kFrequencyMark
+                               : journal       ? kJournalMark
+                                               : MarkText(glance));
+  ShowMarkAndCountTip();
+}
+
+void SpotOutcomeView::ShowCountdown(const std::optional<WaitingSpot>& waiting) {
+  if (waiting == countdown_) return;
+  countdown_ = waiting;
+  ShowMarkAndCountTip();
+}
+
+// A waiting spot comes first: the mark counts its seconds down, and its line heads the tip.
+void SpotOutcomeView::ShowMarkAndCountTip() {
+  const std::u16string tip = countdown_ ? countdown_->line + u"\r\n" + count_tip_ : count_tip_;
+  SetTip(ControlOf(IdOf(ControlId::Label6)), tip);
+  SetTip(ControlOf(IdOf(ControlId::lbSpots)), tip);
+  std::u16string mark = mark_below_;
+  if (countdown_ && countdown_->seconds) {
+    const std::string seconds = std::to_string(*countdown_->seconds);
+    mark = std::u16string(seconds.begin(), seconds.end()) + u" s";
+  }
   if (mark != mark_) {
     mark_ = mark;
     const RECT area = MarkArea();
     InvalidateRect(panel_, &area, TRUE);
   }
+}
+
+void SpotOutcomeView::ShowFieldProblem(ControlId field, const std::optional<std::string>& problem) {
+  HWND control = ControlOf(IdOf(field));
+  RemoveTool(control);
+  if (problem) AddTool(control, FromUtf8(*problem));
 }
 
 void SpotOutcomeView::StartChecked(bool polling) {

@@ -153,6 +153,7 @@ void SpotOutcomeWatch::Update() {
   KeepTimer(kJournalRetryTimerId, kJournalRetryMs, !closed_ && journal_.RowsWaiting() != 0,
             retrying_journal_);
   view_.Show(ledger_, checks_.StuckFrequency());
+  view_.ShowCountdown(spotting_.WaitingAt(static_cast<std::int64_t>(GetTickCount64())));
 }
 
 }  // namespace spotwright

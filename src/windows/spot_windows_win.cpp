@@ -15,6 +15,8 @@ namespace {
 
 bool ControlDown() { return GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_MENU) >= 0; }
 
+std::int64_t SteadyMs() { return static_cast<std::int64_t>(GetTickCount64()); }
+
 bool FileIsMissing(const std::u16string& path) {
   if (GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES) return false;
   const DWORD error = GetLastError();
@@ -48,6 +50,9 @@ void SpotWindows::Start(bool journal_on) {
   AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
   AppendMenuW(menu, MF_STRING, kHistoryCommand, L"Spot &history...\tCtrl+H");
   AppendMenuW(menu, MF_STRING, kSettingsCommand, L"Spotting se&ttings...\tCtrl+,");
+  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(menu, MF_STRING, kSpotNowCommand, L"Spot &now\tCtrl+Enter");
+  AppendMenuW(menu, MF_STRING, kDontSpotCommand, L"&Don't spot\tEsc");
   parts_.layout.SetPanelDoubleClick([this](POINT at) {
     if (parts_.outcome_view.IsOnMark(at)) OpenHistory();
   });
@@ -57,8 +62,17 @@ bool SpotWindows::OnSysCommand(WPARAM command) {
   switch (command & 0xFFF0) {
     case kHistoryCommand: OpenHistory(); return true;
     case kSettingsCommand: OpenSettings(); return true;
+    case kSpotNowCommand: parts_.spotting.SpotNow(SteadyMs()); return true;
+    case kDontSpotCommand: parts_.spotting.DontSpot(); return true;
     default: return false;
   }
+}
+
+void SpotWindows::OnSystemMenuOpening() {
+  const HMENU menu = GetSystemMenu(main_, FALSE);
+  const UINT state = MF_BYCOMMAND | (parts_.spotting.schedule().Waiting() ? MF_ENABLED : MF_GRAYED);
+  EnableMenuItem(menu, kSpotNowCommand, state);
+  EnableMenuItem(menu, kDontSpotCommand, state);
 }
 
 bool SpotWindows::PreTranslate(MSG& message) {
@@ -74,9 +88,19 @@ bool SpotWindows::PreTranslate(MSG& message) {
 bool SpotWindows::PreTranslateUnguarded(MSG& message) {
   if (settings_ != nullptr && settings_->PreTranslate(message)) return true;
   if (history_ && history_->PreTranslate(message)) return true;
-  if (message.message != WM_KEYDOWN || !ControlDown()) return false;
+  if (message.message != WM_KEYDOWN) return false;
   if (message.hwnd != main_ && !IsChild(main_, message.hwnd)) return false;
+  // Esc and Ctrl+Enter act on a waiting spot only; with none they go on as usual.
+  if (message.wParam == VK_ESCAPE && !ControlDown() && parts_.spotting.schedule().Waiting()) {
+    parts_.spotting.DontSpot();
+    return true;
+  }
+  if (!ControlDown()) return false;
   switch (message.wParam) {
+    case VK_RETURN:
+      if (!parts_.spotting.schedule().Waiting()) return false;
+      parts_.spotting.SpotNow(SteadyMs());
+      return true;
     case 'H': OpenHistory(); return true;
     case VK_OEM_COMMA: OpenSettings(); return true;
     default: return false;

@@ -1,6 +1,8 @@
 // The windows that let the operator see and steer spotting without opening a file: the spot
 // history and the spotting settings dialog. Both open from the main window's system menu and
-// from keys (Ctrl+H, Ctrl+comma); the history also from a double-click on the outcome mark.
+// from keys (Ctrl+H, Ctrl+comma); the history also from a double-click on the outcome mark. The
+// same menu and keys send the waiting spot at once (Spot now, Ctrl+Enter) or stop it (Don't
+// spot, Esc).
 // The history follows the ledger from the start, whether its window is open or not. The close
 // closes both windows before its steps; nothing opens once it has begun.
 #pragma once
@@ -31,6 +33,9 @@ class SpotWindows {
   // The system menu's items (WM_SYSCOMMAND's identifiers, below the system's own).
   static constexpr UINT kHistoryCommand = 0x0110;
   static constexpr UINT kSettingsCommand = 0x0120;
+  // The waiting spot: sent at once (Ctrl+Enter), or not at all (Esc).
+  static constexpr UINT kSpotNowCommand = 0x0130;
+  static constexpr UINT kDontSpotCommand = 0x0140;
 
   // What the windows act on, besides the main window and its boxes.
   struct Parts {
@@ -54,6 +59,8 @@ class SpotWindows {
 
   // WM_SYSCOMMAND: true when it was one of ours.
   bool OnSysCommand(WPARAM command);
+  // The system menu opens: Spot now and Don't spot are greyed unless a spot waits.
+  void OnSystemMenuOpening();
   // The keys of the main window, the history window and the dialog, before a loop dispatches
   // them (the main window routes every loop's keys here, key_route_win.h); true when `message`
   // was taken.

@@ -10,6 +10,7 @@
 #include "common/wide_text_win.h"
 #include "core/text.h"
 #include "core/user_error.h"
+#include "spots/spot_comment.h"
 #include "windows/dpi_win.h"
 #include "windows/key_route_win.h"
 #include "windows/window_controls_win.h"
@@ -45,6 +46,10 @@ enum ControlId : int {
   kDxSummitLabel,
   kDxSummit,
   kDxSummitProblem,
+  kCommentLabel,
+  kComment,
+  kCommentNote,  // what goes out, updated as it is typed
+  kCommentProblem,
 };
 
 // Without WS_CLIPCHILDREN: the window paints the inside of the servers' group box, which the
@@ -113,6 +118,10 @@ constexpr LayoutRow kRightColumn[] = {
     {R::Field, kDxSummit, kDxSummitLabel},
     {R::Line, kDxSummitProblem},
     {R::GroupEnd},
+    // What DX Summit's spots say: the line under the field shows it, or what is wrong with it.
+    {R::Field, kComment, kCommentLabel},
+    {R::Line, kCommentNote},
+    {R::Line, kCommentProblem},
 };
 
 // A field, its label and the line that names what is wrong with it.
@@ -121,9 +130,10 @@ struct Field {
   int edit;
   int problem;
 };
-constexpr std::array<Field, 5> kFields = {{
+constexpr std::array<Field, 6> kFields = {{
     {SettingsField::NeverSpot, kNever, kNeverProblem},
     {SettingsField::RepeatMinutes, kRepeat, kRepeatProblem},
+    {SettingsField::Comment, kComment, kCommentProblem},
     {SettingsField::ReportHost, kReport, kReportProblem},
     {SettingsField::WebHost, kWeb, kWebProblem},
     {SettingsField::DxSummitHost, kDxSummit, kDxSummitProblem},
@@ -316,6 +326,12 @@ void SpottingSettingsDialog::CreateControls() {
   label(kDxSummitLabel, L"&DX Summit:");
   edit(kDxSummit, ES_AUTOHSCROLL);
   note(kDxSummitProblem, L"");
+  label(kCommentLabel, L"Spot c&omment:");
+  edit(kComment, ES_AUTOHSCROLL);
+  note(kCommentNote, L"");
+  note(kCommentProblem, L"");
+  SendMessageW(GetDlgItem(window_, kComment), EM_SETCUEBANNER, TRUE,
+               reinterpret_cast<LPARAM>(L"SSTV"));
   MakeControl(window_, L"BUTTON", L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, IDOK);
   MakeControl(window_, L"BUTTON", L"Cancel", BS_PUSHBUTTON | WS_TABSTOP, IDCANCEL);
   for (const auto& [id, host] : kUsualHosts) {
@@ -329,6 +345,7 @@ void SpottingSettingsDialog::Fill(const SpottingSettingsFields& fields) {
   };
   set(kNever, fields.never_spot);
   set(kRepeat, fields.repeat_minutes);
+  set(kComment, fields.comment);
   const auto tick = [this](int id, bool on) {
     CheckDlgButton(window_, id, on ? BST_CHECKED : BST_UNCHECKED);
   };
@@ -345,6 +362,7 @@ SpottingSettingsFields SpottingSettingsDialog::Fields() const {
   SpottingSettingsFields fields;
   fields.never_spot = text(kNever);
   fields.repeat_minutes = text(kRepeat);
+  fields.comment = text(kComment);
   const auto ticked = [this](int id) { return IsDlgButtonChecked(window_, id) == BST_CHECKED; };
   fields.check_callsign = ticked(kCheckCallsign);
   fields.check_bands = ticked(kCheckBands);
@@ -356,8 +374,23 @@ SpottingSettingsFields SpottingSettingsDialog::Fields() const {
 }
 
 bool SpottingSettingsDialog::ShowProblems() {
-  const std::vector<FieldProblem> problems = CheckSpottingSettingsFields(Fields());
+  const SpottingSettingsFields fields = Fields();
+  const std::vector<FieldProblem> problems = CheckSpottingSettingsFields(fields);
   bool changed = false;
+  // The comment as a spot with the report 595 would carry it.
+  // While the comment is wrong, the line that names why takes its place.
+  const bool comment_wrong = std::any_of(problems.begin(), problems.end(), [](const auto& p) {
+    return p.field == SettingsField::Comment;
+  });
+  const std::wstring preview = comment_wrong
+                                   ? std::wstring()
+                                   : L"Goes as \"" + Wide(CommentToSend(fields.comment, u"595")) +
+                                         L"\" with the report 595.";
+  HWND preview_line = GetDlgItem(window_, kCommentNote);
+  if (ControlText(preview_line) != preview) {
+    SetWindowTextW(preview_line, preview.c_str());
+    changed = true;
+  }
   for (const Field& field : kFields) {
     std::wstring text;
     for (const FieldProblem& problem : problems) {
@@ -437,7 +470,8 @@ void SpottingSettingsDialog::LayOut() {
       HWND control = item(entry.control);
       switch (entry.kind) {
         case RowKind::Line: {
-          if (IsProblem(entry.control) && GetWindowTextLengthW(control) == 0) {
+          if ((IsProblem(entry.control) || entry.control == kCommentNote) &&
+              GetWindowTextLengthW(control) == 0) {
             ShowWindow(control, SW_HIDE);
             break;
           }

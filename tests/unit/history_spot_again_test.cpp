@@ -47,12 +47,12 @@ TEST(SpotAgainTest, OnlyFailedRefusedOrSkippedLinesGoAgainAndOnlyADxSummitRepeat
     std::string text;
   } cases[] = {
       {Line("K1ABC", "14230", "DX Summit", "failed: timed out"), Step::Ask,
-       "K1ABC was spotted on 20m at 15:36 UTC, less than 30 minutes ago (RepeatMinutes in "
-       "Spotwright.ini).\r\n\r\nSpot K1ABC to DX Summit again all the same?"},
+       "K1ABC was spotted on 20m at 15:36 UTC, less than 30 minutes ago (Repeat minutes in "
+       "the spotting settings).\r\n\r\nSpot K1ABC to DX Summit again all the same?"},
       {Line("k1abc", "14232.5", "DX Summit", "skipped: K1ABC was spotted on 20m at 15:36 UTC"),
        Step::Ask,
-       "K1ABC was spotted on 20m at 15:36 UTC, less than 30 minutes ago (RepeatMinutes in "
-       "Spotwright.ini).\r\n\r\nSpot K1ABC to DX Summit again all the same?"},
+       "K1ABC was spotted on 20m at 15:36 UTC, less than 30 minutes ago (Repeat minutes in "
+       "the spotting settings).\r\n\r\nSpot K1ABC to DX Summit again all the same?"},
       // PSK Reporter keeps the library's own rule: nothing to ask.
       {Line("K1ABC", "14230", "PSK Reporter", "failed: dropped, the queue was full"), Step::Send,
        ""},
@@ -166,7 +166,7 @@ TEST(SpotAgainTest, ASpotGoesAgainThroughTheGatesAsTheyAreNow) {
   EXPECT_EQ(spotting.library.SeenCallsigns().size(), 1u);
   EXPECT_EQ(spotting.dx_summit.sent.size(), 1u);
   EXPECT_EQ(spotting.history.Lines(HistoryFilter::All, u"")[0]->outcome,
-            "skipped: F4XYZ/P is on the NeverSpot list of Spotwright.ini");
+            "skipped: F4XYZ/P is on the never-spot list of the spotting settings");
 
   // Off the list again: the report goes to the library, with the station as it is now.
   spotting.checks.SetSettings({});
@@ -212,8 +212,8 @@ TEST(SpotAgainTest, TheGateSwitchesAsTheyAreNowDecideForASpotAgain) {
                                            spotting.form.EditText(Edit::MyGrid), spotting.checks);
   EXPECT_EQ(plan.step, SpotAgainPlan::Step::Ask);
   EXPECT_EQ(ToUtf8(plan.text),
-            "TEST was spotted on 20m at 15:46 UTC, less than 30 minutes ago (RepeatMinutes in "
-            "Spotwright.ini).\r\n\r\nSpot TEST to DX Summit again all the same?");
+            "TEST was spotted on 20m at 15:46 UTC, less than 30 minutes ago (Repeat minutes in "
+            "the spotting settings).\r\n\r\nSpot TEST to DX Summit again all the same?");
 
   // The check switched back on: the spot again is skipped with the check's reason.
   spotting.checks.SetSettings({});

@@ -102,7 +102,8 @@ TEST(SpotHistoryTest,
   const auto lines = Cells(session.history.Lines(HistoryFilter::All, u""));
   ASSERT_EQ(lines.size(), 8u);
   EXPECT_EQ(lines[1][5],
-            "refused: status 9, that callsign was reported on that band within the hour");
+            "skipped: already reported within the hour (the library reports a station once an "
+            "hour on a band)");
   EXPECT_EQ(lines[2][5], "failed: timed out waiting for the answer");
   EXPECT_EQ(lines[0][5], "waiting: request sent, no answer yet");
 }
@@ -181,7 +182,7 @@ TEST(SpotHistoryTest, ALineOfASpotASwitchedOffGateLetThroughSaysSoAsItsRowDoes) 
   // A skip says only why.
   session.Spot(u"TEST", u"14230");
   EXPECT_EQ(session.history.Lines(HistoryFilter::Skipped, u"TEST")[0]->outcome,
-            "skipped: 14230 MHz is on no amateur band (the Freq field is in MHz)");
+            "skipped: 14230 looks like kHz; MMSSTV's Freq box holds MHz");
 }
 
 TEST(SpotHistoryTest, SkippedSpotsOfThisSessionAreLinesWithTheirReason) {
@@ -207,7 +208,7 @@ TEST(SpotHistoryTest, TheFiltersAndTheCallsignSearch) {
       "2026-12-27T14:00:00Z,VK2XYZ,14230,DX Summit,failed: timed out\r\n"
       "2026-12-27T14:01:00Z,VK2XYZ/P,14230,DX Summit,refused: HTTP 403\r\n"
       "2026-12-27T14:02:00Z,G0ABC,14230,DX Summit,\"skipped: G0ABC was spotted on 20m at 13:50 "
-      "UTC, less than 30 minutes ago (RepeatMinutes in Spotwright.ini)\"\r\n"
+      "UTC, less than 30 minutes ago (Repeat minutes in the spotting settings)\"\r\n"
       "2026-12-27T14:03:00Z,W1AW,14230,PSK Reporter,\"held: waiting for My Call and My Grid, "
       "still held when Spotwright closed\"\r\n"
       "2026-12-27T14:04:00Z,VK2ABC,14230,DX Summit,sent: HTTP 200\r\n",

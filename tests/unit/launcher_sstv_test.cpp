@@ -161,13 +161,16 @@ TEST(SstvLauncher, ButtonPutsThePickedPathInLaunchesWaitsAndStartsPolling) {
   EXPECT_TRUE(l.form.IsTimerEnabled(Timer::Poll));
 }
 
-TEST(SstvLauncher, ButtonLeavesPollingOffWhenTheWindowIsNotThereAfterTheWait) {
+// A slow MMSSTV: the poll timer looks for its window once a second, and reads it from the tick
+// that finds it.
+TEST(SstvLauncher, ButtonLooksForTheWindowWhenItIsNotThereAfterTheWait) {
   Launcher l;
   l.form.dialog_answer = kPath;
   PickAndLaunchSstvProgram(l.desktop, l.form, l.state);
   EXPECT_EQ(l.ShellCalls().size(), 1u);
   EXPECT_EQ(l.form.waits, std::vector<std::uint32_t>{1000});
-  EXPECT_FALSE(l.form.IsTimerEnabled(Timer::Poll));
+  EXPECT_TRUE(l.form.IsTimerEnabled(Timer::Poll));
+  EXPECT_TRUE(l.state.LookingForSstvWindow);
 }
 
 TEST(SstvLauncher, ButtonCancelledLaunchesTheFieldsPath) {
@@ -181,18 +184,23 @@ TEST(SstvLauncher, ButtonCancelledLaunchesTheFieldsPath) {
   EXPECT_TRUE(l.form.IsTimerEnabled(Timer::Poll));
 }
 
-TEST(SstvLauncher, ButtonDoesNothingMoreWhenNothingIsToBeLaunched) {
+TEST(SstvLauncher, ButtonLaunchesNothingWhenNothingIsToBeLaunched) {
   struct Case {
     const char* name;
     std::u16string text;
     std::optional<std::u16string> picked;
     bool running;
+    bool window;
+    bool polls;    // the poll timer runs afterwards
+    bool looking;  // for a window not there yet
   };
   const Case cases[] = {
-      {"cancelled, empty field", u"", std::nullopt, false},
-      {"cancelled, blank field", u"   ", std::nullopt, false},
-      {"already running, cancelled", kPath, std::nullopt, true},
-      {"already running, picked", u"", kPath, true},
+      {"cancelled, empty field", u"", std::nullopt, false, true, false, false},
+      {"cancelled, blank field", u"   ", std::nullopt, false, true, false, false},
+      // MMSSTV running: it is read, at once or from the moment its window appears.
+      {"already running, cancelled", kPath, std::nullopt, true, true, true, false},
+      {"already running, picked", u"", kPath, true, true, true, false},
+      {"already running, no window yet", kPath, std::nullopt, true, false, true, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -200,12 +208,14 @@ TEST(SstvLauncher, ButtonDoesNothingMoreWhenNothingIsToBeLaunched) {
     l.form.edits[Edit::MmsstvPath] = c.text;
     l.form.dialog_answer = c.picked;
     if (c.running) l.desktop.processes[kSstvExeName] = 4242;
-    l.desktop.AddTopLevel(u"TMmsstv");  // even with MMSSTV's window there
+    if (c.window) l.desktop.AddTopLevel(u"TMmsstv");
     PickAndLaunchSstvProgram(l.desktop, l.form, l.state);
     EXPECT_EQ(l.form.dialogs, 1);
     EXPECT_EQ(l.form.EditText(Edit::MmsstvPath), c.picked.value_or(c.text));
-    EXPECT_TRUE(l.desktop.events.empty());     // no launch, no wait
-    EXPECT_TRUE(l.form.timer_starts.empty());  // the poll timer is not touched
+    EXPECT_TRUE(l.ShellCalls().empty());  // no launch
+    EXPECT_TRUE(l.form.waits.empty());    // no wait
+    EXPECT_EQ(l.form.IsTimerEnabled(Timer::Poll), c.polls);
+    EXPECT_EQ(l.state.LookingForSstvWindow, c.looking);
     EXPECT_TRUE(l.state.SstvProgramPath.empty());
   }
 }

@@ -63,6 +63,30 @@ TEST(LogPanelReader, CopiesTheThreeTargetsAndNotTheDecoys) {
   EXPECT_EQ(form.close_requests, 0);
 }
 
+// MMSSTV not there yet (slow to show its window, or started later): the ticks only look for it,
+// the first that finds it reads it, and from then on its going closes the program.
+TEST(LogPanelReader, WhileLookingATickWithoutTheWindowWaitsAndTheFirstWithItReads) {
+  FakeForm form;
+  ProgramState state;
+  state.LookingForSstvWindow = true;
+  FakeDesktop nothing_yet;
+  for (int tick = 0; tick < 20; ++tick) ReadLogPanel(nothing_yet, form, state);
+  EXPECT_EQ(form.close_requests, 0);
+  EXPECT_TRUE(state.LookingForSstvWindow);
+  EXPECT_TRUE(form.EditText(Edit::Callsign).empty());
+
+  SstvWindow sstv;
+  sstv.desktop.Window(sstv.call).text = u"K1ABC";
+  ReadLogPanel(sstv.desktop, form, state);
+  EXPECT_FALSE(state.LookingForSstvWindow);
+  EXPECT_EQ(form.EditText(Edit::Callsign), u"K1ABC");
+  EXPECT_EQ(form.close_requests, 0);
+
+  sstv.desktop.Remove(sstv.main);
+  ReadLogPanel(sstv.desktop, form, state);
+  EXPECT_EQ(form.close_requests, 1);
+}
+
 TEST(LogPanelReader, UnchangedValuesRaiseNoWriteAndNoChangeEvent) {
   SstvWindow sstv;
   sstv.desktop.Window(sstv.call).text = u"dl1abc";  // lower case: the edit holds DL1ABC

@@ -49,9 +49,9 @@ TEST(SpotChecksTest, BothDestinationsSkipJunkOwnCallsNeverSpotCallsAndFrequencie
       {u"G0ABC/P", u"14.230", "G0ABC/P is your own call (My Call G0ABC)"},
       {u"F/G0ABC", u"14.230", "F/G0ABC is your own call (My Call G0ABC)"},
       {u"G0ABD", u"14.230", std::nullopt},
-      {u"M0CLB", u"14.230", "M0CLB is on the NeverSpot list of Spotwright.ini"},
-      {u"EA/G4XYZ/P", u"14.230", "EA/G4XYZ/P is on the NeverSpot list of Spotwright.ini"},
-      {u"K1ABC", u"14230", "14230 MHz is on no amateur band (the Freq field is in MHz)"},
+      {u"M0CLB", u"14.230", "M0CLB is on the never-spot list of the spotting settings"},
+      {u"EA/G4XYZ/P", u"14.230", "EA/G4XYZ/P is on the never-spot list of the spotting settings"},
+      {u"K1ABC", u"14230", "14230 looks like kHz; MMSSTV's Freq box holds MHz"},
       {u"K1ABC", u"0", "0 MHz is on no amateur band (the Freq field is in MHz)"},
       {u"K1ABC", u"-7", "-7 MHz is on no amateur band (the Freq field is in MHz)"},
       {u"K1ABC", u"1e3", "1000 MHz is on no amateur band (the Freq field is in MHz)"},
@@ -90,21 +90,34 @@ TEST(SpotChecksTest, MyCallInAnyFormIsTheOperatorsOwnCall) {
   }
 }
 
-TEST(SpotChecksTest, DxSummitNeedsMyCallAsItsSpotterPskReporterDoesNot) {
+TEST(SpotChecksTest, NothingGoesUnderAMyCallThatIsNoCallsignAndDxSummitNeedsOne) {
   const struct {
     const char16_t* my_call;
     std::optional<std::string> dx_summit;
+    std::optional<std::string> psk_reporter;
   } cases[] = {
-      {u"G0ABC", std::nullopt},
-      {u"G0ABC/P", std::nullopt},
-      {u"", "My Call is empty; DX Summit needs it as the spotter"},
-      {u"SWL-1", "My Call is not a callsign; DX Summit needs it as the spotter"},
+      {u"G0ABC", std::nullopt, std::nullopt},
+      {u"G0ABC/P", std::nullopt, std::nullopt},
+      // Not filled in yet: the library holds the report until it is.
+      {u"", "My Call is empty; DX Summit needs it as the spotter: type it in the main window",
+       std::nullopt},
+      // Not a callsign: nothing goes out under it, anywhere.
+      {u"SWL-1",
+       "My Call SWL-1 is not a callsign: nothing goes out under it; correct My Call in the main "
+       "window",
+       "My Call SWL-1 is not a callsign: nothing goes out under it; correct My Call in the main "
+       "window"},
+      {u"DLOSWT",
+       "My Call DLOSWT is not a callsign (the letter O where a zero belongs?): nothing goes out "
+       "under it; correct My Call in the main window",
+       "My Call DLOSWT is not a callsign (the letter O where a zero belongs?): nothing goes out "
+       "under it; correct My Call in the main window"},
   };
   for (const auto& c : cases) {
     SpotChecks checks({}, [] { return kNow; });
     const Spot spot = SpotOf(u"K1ABC", u"14.230", c.my_call);
     EXPECT_EQ(checks.ForDxSummit(spot), c.dx_summit) << ToUtf8(c.my_call);
-    EXPECT_EQ(checks.ForPskReporter(spot), std::nullopt) << ToUtf8(c.my_call);
+    EXPECT_EQ(checks.ForPskReporter(spot), c.psk_reporter) << ToUtf8(c.my_call);
   }
 }
 
@@ -115,8 +128,8 @@ TEST(SpotChecksTest, DxSummitGetsAStationOnABandOnceInTheRepeatWindow) {
   checks.SentToDxSummit(k1_20m, 1);
 
   const std::string repeat =
-      "K1ABC was spotted on 20m at 15:46 UTC, less than 30 minutes ago (RepeatMinutes in "
-      "Spotwright.ini)";
+      "K1ABC was spotted on 20m at 15:46 UTC, less than 30 minutes ago (Repeat minutes in "
+      "the spotting settings)";
   now = kNow + 60;
   EXPECT_EQ(checks.ForDxSummit(SpotOf(u"K1ABC", u"14.2305")),
             repeat);  // same band, other frequency
@@ -134,8 +147,8 @@ TEST(SpotChecksTest, DxSummitGetsAStationOnABandOnceInTheRepeatWindow) {
   checks.SentToDxSummit(k1_20m, 2);
   now += 29 * 60;
   EXPECT_EQ(checks.ForDxSummit(k1_20m),
-            "K1ABC was spotted on 20m at 16:16 UTC, less than 30 minutes ago (RepeatMinutes in "
-            "Spotwright.ini)");
+            "K1ABC was spotted on 20m at 16:16 UTC, less than 30 minutes ago (Repeat minutes in "
+            "the spotting settings)");
 }
 
 // The guard holds a station from the moment its request is made; what the request then tells
@@ -207,8 +220,8 @@ TEST(SpotChecksTest, SettingsChangedWhileRunningCheckTheNextSpot) {
   settings.repeat_minutes = 15;
   checks.SetSettings(settings);
   EXPECT_EQ(checks.ForDxSummit(k1),
-            "K1ABC was spotted on 20m at 15:46 UTC, less than 15 minutes ago (RepeatMinutes in "
-            "Spotwright.ini)");
+            "K1ABC was spotted on 20m at 15:46 UTC, less than 15 minutes ago (Repeat minutes in "
+            "the spotting settings)");
   EXPECT_EQ(checks.RepeatForDxSummit(k1), checks.ForDxSummit(k1));
   EXPECT_EQ(checks.ForDxSummitBesidesRepeats(k1), std::nullopt);
   settings.repeat_minutes = 5;
@@ -222,7 +235,7 @@ TEST(SpotChecksTest, SettingsChangedWhileRunningCheckTheNextSpot) {
 
   settings.never_spot = {"K1ABC"};
   checks.SetSettings(settings);
-  const std::string never = "K1ABC is on the NeverSpot list of Spotwright.ini";
+  const std::string never = "K1ABC is on the never-spot list of the spotting settings";
   EXPECT_EQ(checks.ForPskReporter(k1), never);
   EXPECT_EQ(checks.ForDxSummit(k1), never);
   EXPECT_EQ(checks.ForDxSummitBesidesRepeats(k1), never);
@@ -294,7 +307,7 @@ TEST(SpotChecksTest, ASwitchedOffGateLetsThroughOnlyWhatItWouldHaveStopped) {
     std::string note;
   } cases[] = {
       {false, true, u"TEST", u"14.230", std::nullopt, " (let through with the callsign check off)"},
-      {false, true, u"TEST", u"14230", "14230 MHz is on no amateur band (the Freq field is in MHz)",
+      {false, true, u"TEST", u"14230", "14230 looks like kHz; MMSSTV's Freq box holds MHz",
        " (let through with the callsign check off)"},
       {false, true, u"G0ABC/P", u"14.230", "G0ABC/P is your own call (My Call G0ABC)", ""},
       {true, false, u"K1ABC", u"14230", std::nullopt, " (let through with the band check off)"},
@@ -326,7 +339,7 @@ TEST(SpotChecksTest, TheRepeatGuardHoldsWhatASwitchedOffGateLetThrough) {
   checks.SentToDxSummit(spot, 1);
   EXPECT_EQ(checks.ForDxSummit(spot),
             "TEST was spotted on 14230000 kHz at 15:46 UTC, less than 30 minutes ago "
-            "(RepeatMinutes in Spotwright.ini)");
+            "(Repeat minutes in the spotting settings)");
 }
 
 TEST(SpottingSettingsTest, ABrokenSectionFallsBackToTheDefaults) {
@@ -395,8 +408,8 @@ TEST(SpotChecksTest, TheGuardStartsFromTheJournalsDxSummitRowsOfTheLastMinutes) 
         << ToUtf8(c.callsign) << " on " << ToUtf8(c.megahertz);
   }
   EXPECT_EQ(checks.ForDxSummit(SpotOf(u"K1ABC", u"14.230")),
-            "K1ABC was spotted on 20m at 15:20 UTC, less than 30 minutes ago (RepeatMinutes in "
-            "Spotwright.ini)");
+            "K1ABC was spotted on 20m at 15:20 UTC, less than 30 minutes ago (Repeat minutes in "
+            "the spotting settings)");
   // Each row holds for 30 minutes from its own time.
   now = kNow - 46 * 60 + 20 * 60 + 30 * 60;  // 15:50:00
   EXPECT_EQ(checks.ForDxSummit(SpotOf(u"K1ABC", u"14.230")), std::nullopt);
@@ -412,6 +425,41 @@ TEST(SpotChecksTest, WithTheGuardOffTheJournalIsNotLearnt) {
                        "2026-12-27T15:45:00Z,K1ABC,14230,DX Summit,sent: HTTP 200\r\n",
                        true));
   EXPECT_EQ(checks.ForDxSummit(SpotOf(u"K1ABC", u"14.230")), std::nullopt);
+}
+
+}  // namespace
+}  // namespace spotwright
+
+namespace spotwright {
+namespace {
+
+// PSK Reporter gets a station on a band once in 5 minutes, also across a restart: the last run's
+// reports that were sent are learnt from the journal's end; one that was not sent holds nothing.
+TEST(SpotChecksTest, PskReporterGetsAStationOnABandOnceInFiveMinutesAcrossARestart) {
+  std::int64_t now = kNow;  // 15:46:12Z
+  SpotChecks checks({}, [&] { return now; });
+  checks.RememberJournal(ParseJournalTail(
+      "utc,callsign,frequency_khz,destination,outcome\r\n"
+      "2026-12-27T15:44:12Z,W1AW,14230,PSK Reporter,sent: in a datagram at 2026-12-27T15:44:13Z\r\n"
+      "2026-12-27T15:40:12Z,K1ABC,14230,PSK Reporter,sent: in a datagram at "
+      "2026-12-27T15:40:13Z\r\n"
+      "2026-12-27T15:45:12Z,N1XYZ,14230,PSK Reporter,failed: dropped, the queue was full\r\n"
+      "2026-12-27T15:45:12Z,G4ABC,14230,DX Summit,sent: HTTP 200\r\n",
+      true));
+  EXPECT_EQ(checks.ForPskReporter(SpotOf(u"W1AW", u"14.230")), "already reported at 15:44Z");
+  EXPECT_EQ(checks.ForPskReporter(SpotOf(u"W1AW", u"7.171")), std::nullopt);    // another band
+  EXPECT_EQ(checks.ForPskReporter(SpotOf(u"K1ABC", u"14.230")), std::nullopt);  // 6 minutes ago
+  EXPECT_EQ(checks.ForPskReporter(SpotOf(u"N1XYZ", u"14.230")), std::nullopt);
+  EXPECT_EQ(checks.ForPskReporter(SpotOf(u"G4ABC", u"14.230")), std::nullopt);
+  // The library's own refusal within the hour says when, as far as it is known.
+  EXPECT_EQ(checks.LastReportedToPskReporter(SpotOf(u"K1ABC", u"14.230")), now - 6 * 60);
+
+  // This run's reports hold the station as well, for 5 minutes.
+  checks.ReportedToPskReporter(SpotOf(u"K2ABC", u"14.230"));
+  now += 4 * 60 + 59;
+  EXPECT_EQ(checks.ForPskReporter(SpotOf(u"K2ABC", u"14.230")), "already reported at 15:46Z");
+  now += 1;
+  EXPECT_EQ(checks.ForPskReporter(SpotOf(u"K2ABC", u"14.230")), std::nullopt);
 }
 
 }  // namespace

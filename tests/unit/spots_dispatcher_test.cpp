@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -26,9 +27,8 @@ using testing::RecordingDxSummit;
 using testing::RecordingLibrary;
 
 // The main window around the dispatcher, with a clock: a callsign change raises the change
-// event (ArmSpotTimer), and the send timer fires every 15 s from the moment its system timer
-// was last started. The form switches its timers by the window's own rule, so a change that
-// restarted a running timer would push the spot back here as it would in the program.
+// event (ArmSpotTimer), and the send timer ticks every second from the moment its system timer
+// was last started, each tick asking the schedule whether the spot is due (SpotTick).
 class SpotWindow {
  public:
   SpotWindow() {
@@ -45,7 +45,7 @@ class SpotWindow {
   void ShowCallsign(std::u16string_view callsign) {
     const int changes = form.callsign_changes;
     form.SetEditText(Edit::Callsign, callsign);
-    if (form.callsign_changes != changes) ArmSpotTimer(form);
+    if (form.callsign_changes != changes) spotting.CallsignChanged(now_ms_);
     NoteTimerStarts();
   }
 
@@ -56,7 +56,7 @@ class SpotWindow {
       now_ms_ = static_cast<int>(*armed_at_ + kSendSpotIntervalMs * (fired_ + 1));
       ++fired_;
       try {
-        spotting.SendFromForm();
+        spotting.Tick(now_ms_);
       } catch (const UserError& error) {
         errors.emplace_back(error.what());
       }
@@ -366,6 +366,148 @@ TEST(SpotDispatcherTest, AnEmptyFrequencyIsABadFrequency) {
     EXPECT_STREQ(error.what(), "'' is not a valid floating point value");
   }
   EXPECT_TRUE(form.IsTimerEnabled(Timer::SendSpot));
+}
+
+// Typed into MMSSTV's Call box a letter every 4 s: one spot, of the whole call, 5 s after its
+// last letter; nothing of the half-typed ones anywhere, not even a row.
+TEST(SpotDispatcherTest, ACallTypedLetterByLetterIsSpottedOnceAndWhole) {
+  SpotWindow window;
+  int at = 0;
+  for (const char16_t* letters : {u"K", u"K1", u"K1A", u"K1AB", u"K1ABC"}) {
+    window.RunUntil(at);
+    window.ShowCallsign(letters);
+    at += 4000;
+  }
+  window.RunUntil(20999);
+  EXPECT_TRUE(window.library.SeenCallsigns().empty());
+  window.RunUntil(21000);
+  ASSERT_EQ(window.library.SeenCallsigns().size(), 1u);
+  EXPECT_EQ(RemoteCall(window.library.SeenCallsigns()[0]), u"K1ABC");
+  ASSERT_EQ(window.dx_summit.sent.size(), 1u);
+  window.RunUntil(120000);
+  EXPECT_EQ(window.state.SpotCount, 1);
+  // The header and K1ABC's PSK Reporter row (DX Summit's answer is still to come).
+  const auto rows = window.journal_file.Lines();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[1].substr(0, 27), "2026-12-27T15:46:12Z,K1ABC,");
+}
+
+// 14230 typed in kHz: skipped, saying so; the same text is not tried again; corrected to MHz
+// while the call stands, the spot goes, once. Ten minutes on, the spot is no longer awaited.
+TEST(SpotDispatcherTest, AKilohertzFrequencyCorrectedWhileTheCallStandsIsSpottedOnce) {
+  SpotWindow window;
+  window.form.SetEditText(Edit::Freq, u"14230");
+  window.ShowCallsign(u"K1ABC");
+  window.RunUntil(30000);
+  EXPECT_EQ(window.state.SpotCount, 1);
+  EXPECT_TRUE(window.library.SeenCallsigns().empty());
+  EXPECT_TRUE(window.dx_summit.sent.empty());
+  EXPECT_TRUE(window.form.IsTimerEnabled(Timer::SendSpot));
+  EXPECT_EQ(window.journal_file.Lines().back(),
+            "2026-12-27T15:46:12Z,K1ABC,14230000,DX Summit,skipped: 14230 looks like kHz; "
+            "MMSSTV's Freq box holds MHz");
+
+  window.form.SetEditText(Edit::Freq, u"14.230");
+  window.RunUntil(31000);
+  EXPECT_EQ(window.state.SpotCount, 2);
+  ASSERT_EQ(window.library.SeenCallsigns().size(), 1u);
+  ASSERT_EQ(window.dx_summit.sent.size(), 1u);
+  EXPECT_FALSE(window.form.IsTimerEnabled(Timer::SendSpot));
+  window.RunUntil(120000);
+  EXPECT_EQ(window.state.SpotCount, 2);
+
+  // No longer news: a frequency corrected after ten minutes sends nothing.
+  window.form.SetEditText(Edit::Freq, u"14230");
+  window.ShowCallsign(u"W1AW");
+  window.RunUntil(150000);
+  EXPECT_EQ(window.state.SpotCount, 3);
+  window.RunUntil(135000 + 10 * 60 * 1000 + 1000);
+  window.form.SetEditText(Edit::Freq, u"14.230");
+  window.RunUntil(135000 + 10 * 60 * 1000 + 5000);
+  EXPECT_EQ(window.state.SpotCount, 3);
+  EXPECT_EQ(window.dx_summit.sent.size(), 1u);
+}
+
+// Don't spot: nothing goes, nothing is counted, each ticked destination's row says the operator
+// stopped it. Spot now sends the waiting spot at once.
+// While a spot waits the operator sees its seconds and what it will say, and where it goes.
+TEST(SpotDispatcherTest, TheWaitingSpotNamesItsSecondsStationFrequencyAndDestinations) {
+  SpotWindow window;
+  EXPECT_EQ(window.spotting.WaitingAt(0), std::nullopt);
+  window.ShowCallsign(u"F4XYZ");
+  window.RunUntil(3000);
+  const auto waiting = window.spotting.WaitingAt(3000);
+  ASSERT_TRUE(waiting);
+  EXPECT_EQ(waiting->seconds, 12);
+  EXPECT_EQ(waiting->line,
+            u"Spot in 12 s: F4XYZ on 14.230 MHz to PSK Reporter and DX Summit. Spot now: "
+            u"Ctrl+Enter; Don't spot: Esc (both also in the window menu).");
+  window.form.SetChecked(CheckBox::PskReporter, false);
+  window.form.SetEditText(Edit::Freq, u"14230");
+  window.RunUntil(16000);
+  EXPECT_EQ(window.spotting.WaitingAt(16000),
+            (WaitingSpot{std::nullopt,
+                         u"A spot waits for a frequency on a band: F4XYZ on 14230 MHz to DX "
+                         u"Summit. Spot now: Ctrl+Enter; Don't spot: Esc (both also in the "
+                         u"window menu)."}));
+}
+
+TEST(SpotDispatcherTest, DontSpotStopsTheWaitingSpotAndSpotNowSendsItAtOnce) {
+  SpotWindow window;
+  window.form.SetChecked(CheckBox::PskReporter, false);
+  window.ShowCallsign(u"K1ABC");
+  window.RunUntil(3000);
+  EXPECT_TRUE(window.spotting.DontSpot());
+  EXPECT_FALSE(window.spotting.DontSpot());  // nothing waits now
+  window.RunUntil(60000);
+  EXPECT_TRUE(window.dx_summit.sent.empty());
+  EXPECT_EQ(window.state.SpotCount, 0);
+  EXPECT_EQ(window.journal_file.Lines(),
+            (std::vector<std::string>{"utc,callsign,frequency_khz,destination,outcome",
+                                      "2026-12-27T15:46:12Z,K1ABC,14230,DX Summit,skipped: by "
+                                      "the operator"}));
+
+  window.ShowCallsign(u"W1AW");
+  window.RunUntil(62000);
+  window.spotting.SpotNow(62000);
+  window.RunUntil(63000);
+  ASSERT_EQ(window.dx_summit.sent.size(), 1u);
+  EXPECT_EQ(window.state.SpotCount, 1);
+}
+
+// A My Call that is no callsign sends nothing anywhere; a My Grid that is no locator lets the
+// report go without one, and its rows say so; the comment set goes to DX Summit.
+TEST(SpotDispatcherTest, TheOwnStationIsCheckedAndTheCommentGoesToDxSummit) {
+  SpotWindow window;
+  window.form.SetEditText(Edit::MyCall, u"DLOSWT");
+  window.ShowCallsign(u"K1ABC");
+  window.RunUntil(16000);
+  EXPECT_TRUE(window.library.calls.empty());
+  EXPECT_TRUE(window.dx_summit.sent.empty());
+  EXPECT_EQ(window.state.SpotCount, 1);
+
+  window.form.SetEditText(Edit::MyCall, u"DL0SWT");
+  window.form.SetEditText(Edit::MyGrid, u"JO6");
+  window.form.SetEditText(Edit::Rst, u"595");
+  SpottingSettings settings;
+  settings.comment = u"SSTV {RST}";
+  window.checks.SetSettings(settings);
+  window.ShowCallsign(u"W1AW");
+  window.RunUntil(40000);
+  ASSERT_EQ(window.library.SeenCallsigns().size(), 1u);
+  const std::u16string local = window.library.SeenCallsigns()[0].second;
+  EXPECT_NE(local.find(std::u16string(u"MY_GRIDSQUARE\0\0", 15)), std::u16string::npos);
+  ASSERT_EQ(window.dx_summit.sent.size(), 1u);
+  EXPECT_EQ(window.dx_summit.sent[0].path_and_query,
+            u"/SendSpot.aspx?callSign=DL0SWT&dxCallSign=W1AW&frequency=14230&info=SSTV%20595");
+  const auto rows = window.journal_file.Lines();
+  EXPECT_NE(std::find(rows.begin(), rows.end(),
+                      "2026-12-27T15:46:12Z,W1AW,14230,PSK Reporter,\"sent: taken by the "
+                      "library, which tells nothing further (sent without a locator: My Grid JO6 "
+                      "is not a 4- or 6-character locator (such as JO31 or JO31le); correct My "
+                      "Grid in the main window)\""),
+            rows.end())
+      << ::testing::PrintToString(rows);
 }
 
 TEST(SpotDispatcherTest, TheMapButtonOpensThePageOfThePresentCallEachTimeItIsPressed) {

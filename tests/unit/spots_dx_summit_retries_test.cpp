@@ -155,3 +155,28 @@ TEST_F(RetriesTest, ASpotDueInTheFutureIsNewsOnlyFromNow) {
 
 }  // namespace
 }  // namespace spotwright
+
+namespace spotwright {
+namespace {
+
+// The operator corrects the DX Summit host while a spot waits for its next try: that try, and
+// every later one, goes to the host as it is set then; the request itself stays the same.
+TEST(RetriesToTheHostNowTest, ATryGoesToTheHostAsItIsSetAtThatTry) {
+  std::int64_t now = 1798386372;
+  testing::RecordingDxSummit client;
+  HostAndPort host{u"dead.test", 8080, false};
+  RetryingDxSummit retrying{client, [&] { return now; }, [&] { return host; }};
+  const HttpAddress first = DxSummitSpotAddress(host, u"DL1ABC", u"K1ABC", u"14230");
+  ASSERT_TRUE(retrying.SendSpot(first, 1));
+  ASSERT_FALSE(retrying.Answered({1, kRefused}).final);
+
+  host = {u"dx.test", 443, true};
+  now += 30;
+  ASSERT_EQ(retrying.SendDue().size(), 1u);
+  ASSERT_EQ(client.sent.size(), 2u);
+  EXPECT_EQ(client.sent[0], first);
+  EXPECT_EQ(client.sent[1], (HttpAddress{u"dx.test", 443, first.path_and_query, true}));
+}
+
+}  // namespace
+}  // namespace spotwright

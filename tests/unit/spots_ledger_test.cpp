@@ -61,9 +61,9 @@ TEST(SpotLedgerTest, OutcomesFindTheirSpotsByReportAndRequestNumber) {
                                 "connect (refused or unreachable)",
                                 "2026-12-27T15:46:13Z,G0ABC,14230.5,PSK Reporter,sent: in a "
                                 "datagram at 2026-12-27T15:46:17Z",
-                                "2026-12-27T15:46:12Z,F4XYZ/P,14230.5,PSK Reporter,\"refused: "
-                                "status 9, that callsign was "
-                                "reported on that band within the hour\"",
+                                "2026-12-27T15:46:12Z,F4XYZ/P,14230.5,PSK Reporter,skipped: "
+                                "already reported within the hour (the library reports a "
+                                "station once an hour on a band)",
                                 "2026-12-27T15:46:12Z,F4XYZ/P,14230.5,DX Summit,sent: HTTP 200"}));
 }
 
@@ -347,13 +347,14 @@ TEST(SpotLedgerTest, SkippedSpotsAreCountedJournalledAndNeverSent) {
                 "/SendSpot.aspx?callSign=G0ABC&dxCallSign=W1AW&frequency=14230&info=SSTV",
                 "/SendSpot.aspx?callSign=G0ABC&dxCallSign=K1ABC&frequency=7171&info=SSTV"}));
   EXPECT_EQ(spotting.dx_summit.spots, (std::vector<std::uint64_t>{3, 4, 6}));
-  // PSK Reporter gets the repeat: the library keeps its own rule for those.
+  // PSK Reporter gets a station on a band once in 5 minutes: the repeat is skipped, the one on
+  // another band goes.
   std::vector<std::u16string> reported;
   for (const auto& call : spotting.library.SeenCallsigns()) {
     reported.push_back(
         call.first.substr(5, call.first.find(u'\0', 5) - 5));  // "CALL", NUL, the call
   }
-  EXPECT_EQ(reported, (std::vector<std::u16string>{u"K1ABC", u"W1AW", u"K1ABC", u"K1ABC"}));
+  EXPECT_EQ(reported, (std::vector<std::u16string>{u"K1ABC", u"W1AW", u"K1ABC"}));
 
   EXPECT_EQ(spotting.file.Lines(),
             (std::vector<std::string>{
@@ -366,19 +367,20 @@ TEST(SpotLedgerTest, SkippedSpotsAreCountedJournalledAndNeverSent) {
                 "(My Call G0ABC)",
                 "2026-12-27T15:46:13Z,G0ABC/P,14230,DX Summit,skipped: G0ABC/P is your own call "
                 "(My Call G0ABC)",
+                "2026-12-27T15:46:16Z,K1ABC,14230,PSK Reporter,skipped: already reported at 15:46Z",
                 "2026-12-27T15:46:16Z,K1ABC,14230,DX Summit,\"skipped: K1ABC was spotted on 20m at "
                 "15:46 UTC, "
-                "less than 30 minutes ago (RepeatMinutes in Spotwright.ini)\"",
+                "less than 30 minutes ago (Repeat minutes in the spotting settings)\"",
                 "2026-12-27T15:46:18Z,N1XYZ,14230000,PSK Reporter,"
-                "skipped: 14230 MHz is on no amateur band (the Freq field is in MHz)",
+                "skipped: 14230 looks like kHz; MMSSTV's Freq box holds MHz",
                 "2026-12-27T15:46:18Z,N1XYZ,14230000,DX Summit,"
-                "skipped: 14230 MHz is on no amateur band (the Freq field is in MHz)"}));
+                "skipped: 14230 looks like kHz; MMSSTV's Freq box holds MHz"}));
 
   // The tooltips count skipped spots apart; the mark tells them from failures.
   EXPECT_EQ(spotting.ledger.LastSpotGlance(), Glance::Skipped);
   EXPECT_EQ(spotting.ledger.DestinationSummary(Destination::DxSummit),
             u"Last spot: N1XYZ on 14230000 kHz at 2026-12-27 15:46:18 UTC\r\n"
-            u"Outcome: skipped: 14230 MHz is on no amateur band (the Freq field is in MHz)\r\n"
+            u"Outcome: skipped: 14230 looks like kHz; MMSSTV's Freq box holds MHz\r\n"
             u"DX Summit: 0 sent, 4 skipped, 0 failed, 3 waiting");
   spotting.ledger.TakeDxSummitAnswer({3, {200, 0}});
   spotting.ledger.TakeDxSummitAnswer({4, {200, 0}});

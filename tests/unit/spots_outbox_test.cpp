@@ -740,7 +740,7 @@ TEST(OutboxHandOver, EveryGateAndTodaysMyCallDecideWhatGoesAgain) {
       {"the operator's own call", [](OutboxEntry& e) { e.callsign = u"DL1ABC/P"; }, false,
        "skipped: DL1ABC/P is your own call"},
       {"a call never to spot", [](OutboxEntry& e) { e.callsign = u"K1NEV"; }, false,
-       "skipped: K1NEV is on the NeverSpot list"},
+       "skipped: K1NEV is on the never-spot list"},
       {"another spotter", [](OutboxEntry& e) { e.my_call = u"W1AW"; }, false,
        "skipped: made under My Call W1AW, and My Call is DL1ABC now; not sent again under "
        "another call"},

@@ -116,7 +116,8 @@ TEST(SpotOutcomeTest, PskReporterLibraryOutcomes) {
       {{1, 2, 0, 0}, "held: waiting for My Call and My Grid", false},
       {{1, 3, 0, 1798386372}, "sent: in a datagram at 2026-12-27T15:46:12Z", true},
       {{1, 4, 9, 0},
-       "refused: status 9, that callsign was reported on that band within the hour",
+       "skipped: already reported within the hour (the library reports a station once an hour "
+       "on a band)",
        true},
       {{1, 4, 42, 0}, "refused: status 42", true},
       {{1, 5, 1, 0}, "failed: collector name not resolved, will retry", false},

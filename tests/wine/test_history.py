@@ -229,7 +229,7 @@ class HistoryTest(WineTestCase):
         self.spot("G0ABC", 6)
         rows = self.wait_rows(lambda rows: len(rows) == 6, "the skipped spot is not in the list")
         self.assertEqual(rows[0][1], "G0ABC")
-        self.assertEqual(rows[0][5], "skipped: G0ABC is on the NeverSpot list of Spotwright.ini")
+        self.assertEqual(rows[0][5], "skipped: G0ABC is on the never-spot list of the spotting settings")
         self.assertEqual(len(dx_summit.request_lines), 4, "the never-spot call went out")
 
         # Told to come back later: the row says it is retrying, and then how it ended, in the

@@ -29,9 +29,9 @@ ALL, FAILED_OR_REFUSED, SKIPPED, SEARCH, LIST, SPOT_AGAIN, COPY, OPEN_FOLDER = (
     101, 102, 103, 105, 108, 109, 110, 111)
 # The dialog's fields, switches and buttons (ids), in reading order.
 NEVER_SPOT, REPEAT, CHECK_CALLSIGN, CHECK_BANDS, JOURNAL = 202, 206, 209, 211, 213
-REPORT_HOST, WEB_HOST, DX_SUMMIT_HOST, OK, CANCEL = 218, 221, 224, 1, 2
+REPORT_HOST, WEB_HOST, DX_SUMMIT_HOST, COMMENT, OK, CANCEL = 218, 221, 224, 227, 1, 2
 DIALOG_ORDER = [NEVER_SPOT, REPEAT, CHECK_CALLSIGN, CHECK_BANDS, JOURNAL, REPORT_HOST, WEB_HOST,
-                DX_SUMMIT_HOST, OK, CANCEL]
+                DX_SUMMIT_HOST, COMMENT, OK, CANCEL]
 
 
 def journal_line(minutes_ago, call, outcome):
@@ -195,8 +195,8 @@ class KeyboardTest(WineTestCase):
         self.assertEqual(seen, list(reversed(DIALOG_ORDER)))
 
         # The labels' access keys take the focus to their fields.
-        for keys, field in [("alt+r", REPEAT), ("alt+p", REPORT_HOST), ("alt+m", WEB_HOST),
-                            ("alt+d", DX_SUMMIT_HOST), ("alt+n", NEVER_SPOT)]:
+        for keys, field in [("alt+r", REPEAT), ("alt+o", COMMENT), ("alt+p", REPORT_HOST),
+                            ("alt+m", WEB_HOST), ("alt+d", DX_SUMMIT_HOST), ("alt+n", NEVER_SPOT)]:
             self.press(SETTINGS, keys)
             self.assertFocus(SETTINGS, field, keys)
 

@@ -44,11 +44,11 @@ WS_MINIMIZE = 0x20000000
 # Each outcome as a regular expression.
 NOT_A_CALL = re.escape("skipped: the Callsign field does not hold a callsign")
 OWN_CALL = re.escape(f"skipped: {MY_CALL}/P is your own call (My Call {MY_CALL})")
-NO_BAND = re.escape("skipped: 14230 MHz is on no amateur band (the Freq field is in MHz)")
+NO_BAND = re.escape("skipped: 14230 looks like kHz; MMSSTV's Freq box holds MHz")
 REPEAT = (r"skipped: K1ABC was spotted on 20m at \d\d:\d\d UTC, less than 30 minutes ago "
-          r"\(RepeatMinutes in Spotwright\.ini\)")
+          r"\(Repeat minutes in the spotting settings\)")
 PSK_SENT = "sent: in a datagram at " + ISO_UTC
-PSK_REPEAT = re.escape("refused: status 9, that callsign was reported on that band within the hour")
+PSK_REPEAT = r"skipped: already reported at \d\d:\d\dZ"
 
 
 def journal_rows(path):

@@ -11,7 +11,7 @@ Spotwright closes, so a second report waits queued until the close. Also: a jour
 by another program (as a spreadsheet holds it) keeps its rows waiting, with no box, takes them
 once it is let go, and at close they go to a file beside it;
 [Journal] Enabled=False writes no journal and stays in the settings file as it was; the callsign
-field tells how to start MMSSTV when it was not running at start.
+field tells how MMSSTV is read while it is not running.
 """
 
 import csv
@@ -295,7 +295,8 @@ class SpotOutcomesTest(WineTestCase):
 
     def test_callsign_field_tells_how_to_start_mmsstv_when_it_was_not_running(self):
         spotwright = self.start_programs(unused_port(), with_sstv=False)
-        expected = "MMSSTV was not running at start: start it with the \u2026 button"
+        expected = ("MMSSTV is not running: Spotwright reads it as soon as its window appears. "
+                    "Start it, or pick MMSSTV.EXE with the \u2026 button to start it from there.")
         self.assertEventually(lambda: self.tip_of_callsign() == expected, 20,
                               f"the callsign field's tip reads {self.tip_of_callsign()!r}")
         self.close_spotwright(spotwright)

@@ -237,18 +237,19 @@ class WindowTest(WineTestCase):
         self.assertIn("[TfrmMain]", settings)
         self.assertTrue(any(line.startswith("NormPos=") for line in settings), settings)
 
-    def test_without_sstv_program_it_sits_idle_and_does_not_poll(self):
+    def test_without_sstv_program_it_sits_idle_and_reads_one_started_later(self):
         folder = self.program_dir(*SPOTWRIGHT_FILES, "MMSSTV.EXE")
         spotwright = self.start_spotwright(folder)
         time.sleep(SHOW_SEQUENCE_S + 1.5)
         self.assertIsNone(spotwright.poll(), "Spotwright ended on its own")
         self.assertEqual(self.wintool.messagebox("")["hwnd"], 0, "an error box appeared")
-
-        # MMSSTV started after the show sequence is not polled: the timer never started.
-        self.start_mmsstv(folder, "--call", "DL1ABC", "--freq", "14.230")
-        time.sleep(3)
         self.assertEqual(self.wintool.gettext(CALLSIGN), "")
-        self.assertEqual(self.wintool.gettext(FREQ), "")
+
+        # MMSSTV started after the show sequence is read as soon as its window appears.
+        self.start_mmsstv(folder, "--call", "DL1ABC", "--freq", "14.230")
+        self.assertEventually(lambda: self.wintool.gettext(CALLSIGN) == "DL1ABC", 5,
+                              "the MMSSTV started later is not read")
+        self.assertEqual(self.wintool.gettext(FREQ), "14.230")
 
         self.wintool.close_window(MAIN)
         self.assertEqual(spotwright.wait(timeout=10), 0)

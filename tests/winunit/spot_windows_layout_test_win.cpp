@@ -264,6 +264,7 @@ TEST_P(SpotWindowsOnScreen, TheSettingsDialogFitsTheWorkArea) {
   fields.report_host = u"psk reporter";
   fields.web_host = u"psk reporter";
   fields.dx_summit_host = u"dx summit";
+  fields.comment = u"Robot 36";
   bool checked = false;
   PostThreadMessageW(GetCurrentThreadId(), WM_NULL, 0, 0);
   SetKeyRoute([&](MSG&) {
