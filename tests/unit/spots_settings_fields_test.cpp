@@ -88,6 +88,7 @@ TEST(SpottingSettingsFieldsTest, EachFieldThatIsNotValidIsNamedWithWhatIsWrong) 
       case SettingsField::ReportHost: fields.report_host = c.value; break;
       case SettingsField::WebHost: fields.web_host = c.value; break;
       case SettingsField::DxSummitHost: fields.dx_summit_host = c.value; break;
+      case SettingsField::Comment: fields.comment = c.value; break;
     }
     std::vector<FieldProblem> expected;
     if (!c.problem.empty()) expected.push_back({c.field, c.problem});
