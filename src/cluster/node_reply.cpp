@@ -54,6 +54,12 @@ bool IsEcho(std::string_view line, const ExpectedEcho& expected) {
   while (!spotter.empty() && Blank(spotter.back())) spotter.remove_suffix(1);
   spotter = SkipBlanks(spotter);
   if (const std::size_t dash = spotter.find('-'); dash != std::string_view::npos) {
+    const std::string_view ssid = spotter.substr(dash + 1);
+    if (ssid.empty() || ssid.size() > 2 || !std::all_of(ssid.begin(), ssid.end(), [](char c) {
+          return c >= '0' && c <= '9';
+        })) {
+      return false;
+    }
     spotter = spotter.substr(0, dash);  // an SSID, which nodes mostly leave off anyway
   }
   line.remove_prefix(colon + 1);

@@ -31,6 +31,7 @@ TEST(NodeReplyTest, ClassifiesEchoesAndRefusals) {
       // Not our spot: another spotter, another station, another frequency, a garbled line.
       {"DX de DL1ABD:  14230.0  F4XYZ/P  SSTV", std::nullopt},
       {"DX de DL1AB:  14230.0  F4XYZ/P  SSTV", std::nullopt},
+      {"DX de DL1ABC-X:  14230.0  F4XYZ/P  SSTV", std::nullopt},
       {"DX de DL1ABC:  14230.0  F4XYZ  SSTV", std::nullopt},
       {"DX de DL1ABC:  14230.2  F4XYZ/P  SSTV", std::nullopt},
       {"DX de DL1ABC:  14229.8  F4XYZ/P  SSTV", std::nullopt},
