@@ -44,6 +44,11 @@ std::optional<std::string> DefaultLoginCall(std::string_view my_call) {
 }
 
 std::optional<std::string> LoginCall(std::string_view setting, std::string_view my_call) {
+  if (auto call = LoginCallSetting(setting)) return call;
+  return DefaultLoginCall(my_call);
+}
+
+std::optional<std::string> LoginCallSetting(std::string_view setting) {
   const std::string_view text = Trimmed(setting);
   const std::size_t dash = text.find('-');
   const std::string_view call = text.substr(0, dash);
@@ -54,7 +59,7 @@ std::optional<std::string> LoginCall(std::string_view setting, std::string_view 
              (ssid.size() == 2 && ssid[0] == '1' && ssid[1] >= '0' && ssid[1] <= '5');
   }
   const auto normalized = usable ? NormalizeCallsign(call) : std::nullopt;
-  if (!normalized) return DefaultLoginCall(my_call);
+  if (!normalized) return std::nullopt;
   return *normalized + std::string(dash == std::string_view::npos ? "" : text.substr(dash));
 }
 

@@ -17,6 +17,10 @@ namespace spotwright {
 // stays connected. Nothing when My Call is no callsign.
 std::optional<std::string> DefaultLoginCall(std::string_view my_call);
 
+// A login call as the operator may set it: a callsign without "/" and with an optional SSID
+// of 1 to 15 ("DL1ABC", "dl1abc-2"), in capitals; nothing for any other text.
+std::optional<std::string> LoginCallSetting(std::string_view setting);
+
 // The login call to use: `setting` in capitals when it is a callsign without "/" and with an
 // optional SSID of 1 to 15 ("DL1ABC", "DL1ABC-2"), else the default of My Call.
 std::optional<std::string> LoginCall(std::string_view setting, std::string_view my_call);

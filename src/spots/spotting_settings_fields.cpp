@@ -5,6 +5,8 @@
 #include <optional>
 #include <string_view>
 
+#include "cluster/cluster_settings.h"
+#include "cluster/node_login.h"
 #include "common/callsign.h"
 #include "common/port_number.h"
 #include "core/settings_values.h"
@@ -139,6 +141,10 @@ SpottingSettingsFields ReadSpottingSettingsFields(ProfileFile& profile) {
   fields.report_host = Trim(profile.ReadString(kServers, u"ReportHost", u""));
   fields.web_host = Trim(profile.ReadString(kServers, u"WebHost", u""));
   fields.dx_summit_host = Trim(profile.ReadString(kServers, u"DXSummitHost", u""));
+  const ClusterSettings cluster = ReadClusterSettings(profile);
+  fields.cluster_node = Trim(profile.ReadString(kClusterSection, u"Node", u""));
+  fields.cluster_login = cluster.login;
+  fields.cluster_password = cluster.sealed_password;
   return fields;
 }
 
@@ -168,6 +174,17 @@ std::vector<FieldProblem> CheckSpottingSettingsFields(const SpottingSettingsFiel
                                    (web ? u" (after http:// or https:// if any)" : u"") +
                                    u", with a port from 1 to 65535 after a colon if any."});
   }
+  const std::u16string node = Trim(fields.cluster_node);
+  if (!node.empty() && !ParseNodeAddress(node)) {
+    problems.push_back({SettingsField::ClusterNode,
+                        Quoted(node) + u" is not a node as host:port, with a port from 1 to 65535."});
+  }
+  const std::u16string login = Trim(fields.cluster_login);
+  if (!login.empty() && !LoginCallSetting(ToUtf8(login))) {
+    problems.push_back({SettingsField::ClusterLogin,
+                        Quoted(login) + u" is not a callsign without \"/\" (an SSID from -1 to "
+                                        u"-15 may follow)."});
+  }
   return problems;
 }
 
@@ -191,6 +208,9 @@ bool SaveSpottingSettingsFields(ProfileFile& profile, const SpottingSettingsFiel
       {kServers, u"ReportHost", Trim(shown.report_host), Trim(edited.report_host)},
       {kServers, u"WebHost", Trim(shown.web_host), Trim(edited.web_host)},
       {kServers, u"DXSummitHost", Trim(shown.dx_summit_host), Trim(edited.dx_summit_host)},
+      {kClusterSection, u"Node", Trim(shown.cluster_node), Trim(edited.cluster_node)},
+      {kClusterSection, u"Login", Trim(shown.cluster_login), Trim(edited.cluster_login)},
+      {kClusterSection, u"Password", shown.cluster_password, edited.cluster_password},
   };
   for (const Key& key : keys) {
     if (key.before == key.after) continue;
