@@ -26,60 +26,60 @@ Spot SpotOf(const OutboxEntry& entry) {
                      entry.frequency_khz);
 }
 
-void HandOverAgain(const OutboxEntry& entry, const LeftOverParts& parts) {
+void HandOverAgain(const OutboxEntry& entry, const SpotRoute& route) {
   const Spot spot = SpotOf(entry);
   const std::uint64_t number =
-      parts.ledger.BeginSpot(spot, entry.note + kHandedOverAgainNote, entry.heard_at);
+      route.ledger.BeginSpot(spot, entry.note + kHandedOverAgainNote, entry.heard_at);
   if (entry.destination == Destination::PskReporter) {
     const std::u16string local =
         spot.my_call.empty() || spot.my_grid.empty()
             ? std::u16string()
             : BuildLocalRecord(spot.my_call, spot.my_grid, kProgramId, kProgramVersion);
-    const SeenCallsignResult result = parts.reporter.SendSeenCallsignAgain(
+    const SeenCallsignResult result = route.reporter.SendSeenCallsignAgain(
         spot.callsign, kSpotMode, spot.frequency_hertz, kSeenAutomatically, entry.heard_at, local);
-    parts.reporter.Tickle();
-    parts.outbox.Bind(entry.id, Destination::PskReporter, result.report);
-    parts.ledger.PskReportMade(number, result, parts.reporter.CanReadOutcomes());
+    route.reporter.Tickle();
+    route.outbox.Bind(entry.id, Destination::PskReporter, result.report);
+    route.ledger.PskReportMade(number, result, route.reporter.CanReadOutcomes());
     return;
   }
-  parts.outbox.Bind(entry.id, Destination::DxSummit, number);
-  parts.ledger.DxSummitRequestMade(number);
-  const HttpAddress address = DxSummitSpotAddress(parts.hosts.dx_summit, spot.my_call,
+  route.outbox.Bind(entry.id, Destination::DxSummit, number);
+  route.ledger.DxSummitRequestMade(number);
+  const HttpAddress address = DxSummitSpotAddress(route.hosts.dx_summit, spot.my_call,
                                                   spot.callsign, spot.frequency_kilohertz);
-  if (!parts.dx_summit.SendSpotAgain(address, number, entry.first_due)) {
-    parts.ledger.DxSummitRequestWaits(number);
+  if (!route.dx_summit.SendSpotAgain(address, number, entry.first_due)) {
+    route.ledger.DxSummitRequestWaits(number);
   }
-  parts.checks.SentToDxSummit(spot, number);
+  route.checks.SentToDxSummit(spot, number);
 }
 
 }  // namespace
 
 void HandOverLeftOvers(const std::vector<OutboxEntry>& entries, std::int64_t now,
-                       const LeftOverParts& parts) {
+                       const SpotRoute& route) {
   // What only gets a row leaves the outbox first, so that no row is written twice.
   std::vector<std::uint64_t> settled;
   for (const OutboxEntry& entry : entries) {
     if (FateOf(entry, now) != Fate::Again) settled.push_back(entry.id);
   }
-  parts.outbox.Remove(settled);
+  route.outbox.Remove(settled);
 
   std::vector<JournalRow> may_have_arrived;
   for (const OutboxEntry& entry : entries) {
     const Fate fate = FateOf(entry, now);
     if (fate == Fate::Again) {
-      HandOverAgain(entry, parts);
+      HandOverAgain(entry, route);
       continue;
     }
     const std::string outcome =
         (fate == Fate::TooOld ? kTooOldOutcome : kMayHaveArrivedOutcome) + entry.note;
-    parts.journal.Write({entry.heard_at, entry.callsign, entry.frequency_khz,
+    route.journal.Write({entry.heard_at, entry.callsign, entry.frequency_khz,
                          DestinationName(entry.destination), outcome});
     if (fate == Fate::MayHaveArrived) {
       may_have_arrived.push_back({entry.heard_at, ToUtf8(entry.callsign),
                                   ToUtf8(entry.frequency_khz), "DX Summit", outcome});
     }
   }
-  parts.checks.RememberJournal(may_have_arrived);
+  route.checks.RememberJournal(may_have_arrived);
 }
 
 }  // namespace spotwright

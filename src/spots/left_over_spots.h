@@ -17,13 +17,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "journal/spot_journal.h"
-#include "spots/dx_summit_retries.h"
-#include "spots/psk_reporter.h"
-#include "spots/server_hosts.h"
-#include "spots/spot_checks.h"
-#include "spots/spot_ledger.h"
 #include "spots/spot_outbox.h"
+#include "spots/spot_route.h"
 
 namespace spotwright {
 
@@ -36,18 +31,9 @@ inline constexpr char kMayHaveArrivedOutcome[] =
     "failed: may have arrived: its request had left when Spotwright stopped and no answer came; "
     "not sent again";
 
-struct LeftOverParts {
-  SpotOutbox& outbox;
-  SpotLedger& ledger;
-  SpotJournal& journal;
-  PskReporter& reporter;
-  RetryingDxSummit& dx_summit;
-  const ServerHosts& hosts;
-  SpotChecks& checks;
-};
-
-// `entries` as SpotOutbox::Load gave them, oldest first; `now` in seconds since 1970.
+// `entries` as SpotOutbox::Load gave them, oldest first; `now` in seconds since 1970. Called
+// through Spotting (spots/spotting.h), which tells its listener after.
 void HandOverLeftOvers(const std::vector<OutboxEntry>& entries, std::int64_t now,
-                       const LeftOverParts& parts);
+                       const SpotRoute& route);
 
 }  // namespace spotwright

@@ -1,7 +1,7 @@
 #include "spots/spot_dispatcher.h"
 
-#include <optional>
 #include <string>
+#include <utility>
 
 #include "core/program_identity.h"
 #include "core/text.h"
@@ -15,50 +15,45 @@ namespace {
 
 constexpr std::size_t kShortestCallsign = 3;
 
-// What one spot needs on its way to a destination besides the spot itself.
-struct Route {
+// One spot on its way to its destinations, besides the spot itself.
+struct SpotMade {
   std::uint64_t number = 0;  // the spot's number in the ledger
   std::int64_t made_at = 0;
   const std::string& note;
-  SpotLedger& ledger;
-  SpotOutbox* outbox = nullptr;  // none: nothing is written ahead
 };
 
-void ToPskReporter(const Spot& spot, const Route& route, const SkipReason& skip,
-                   PskReporter& reporter) {
+void ToPskReporter(const Spot& spot, const SpotMade& made, const SkipReason& skip,
+                   const SpotRoute& route) {
   if (skip) {
-    route.ledger.Skipped(route.number, Destination::PskReporter, *skip);
+    route.ledger.Skipped(made.number, Destination::PskReporter, *skip);
     return;
   }
-  std::optional<std::uint64_t> entry;
-  if (route.outbox) {
-    // The report goes with the station it describes, or the one last described.
-    const bool ours = spot.describes_our_station;
-    entry = route.outbox->Add(OutboxEntryOf(
-        spot, Destination::PskReporter, route.made_at, ours ? spot.my_call : reporter.LocalCall(),
-        ours ? spot.my_grid : reporter.LocalGrid(), route.note));
+  // The report goes with the station it describes, or the one last described.
+  OutboxEntry ahead = OutboxEntryOf(spot, Destination::PskReporter, made.made_at, made.note);
+  if (!spot.describes_our_station) {
+    ahead.my_call = route.reporter.LocalCall();
+    ahead.my_grid = route.reporter.LocalGrid();
   }
-  const SeenCallsignResult result = ReportToPskReporter(spot, reporter);
-  if (entry) route.outbox->Bind(*entry, Destination::PskReporter, result.report);
-  route.ledger.PskReportMade(route.number, result, reporter.CanReadOutcomes());
+  const std::uint64_t entry = route.outbox.Add(std::move(ahead));
+  const SeenCallsignResult result = ReportToPskReporter(spot, route.reporter);
+  route.outbox.Bind(entry, Destination::PskReporter, result.report);
+  route.ledger.PskReportMade(made.number, result, route.reporter.CanReadOutcomes());
 }
 
-void ToDxSummit(const Spot& spot, const Route& route, const SkipReason& skip,
-                DxSummitClient& dx_summit, const ServerHosts& hosts, SpotChecks& checks) {
+void ToDxSummit(const Spot& spot, const SpotMade& made, const SkipReason& skip,
+                const SpotRoute& route) {
   if (skip) {
-    route.ledger.Skipped(route.number, Destination::DxSummit, *skip);
+    route.ledger.Skipped(made.number, Destination::DxSummit, *skip);
     return;
   }
-  if (route.outbox) {
-    const std::uint64_t entry = route.outbox->Add(
-        OutboxEntryOf(spot, Destination::DxSummit, route.made_at, {}, {}, route.note));
-    route.outbox->Bind(entry, Destination::DxSummit, route.number);
+  const std::uint64_t entry =
+      route.outbox.Add(OutboxEntryOf(spot, Destination::DxSummit, made.made_at, made.note));
+  route.outbox.Bind(entry, Destination::DxSummit, made.number);
+  route.ledger.DxSummitRequestMade(made.number);
+  if (!ReportToDxSummit(spot, route.dx_summit, route.hosts, made.number)) {
+    route.ledger.DxSummitRequestWaits(made.number);
   }
-  route.ledger.DxSummitRequestMade(route.number);
-  if (!ReportToDxSummit(spot, dx_summit, hosts, route.number)) {
-    route.ledger.DxSummitRequestWaits(route.number);
-  }
-  checks.SentToDxSummit(spot, route.number);
+  route.checks.SentToDxSummit(spot, made.number);
 }
 
 void CountSpot(Form& form, ProgramState& state) {
@@ -90,7 +85,6 @@ bool ReportToDxSummit(const Spot& spot, DxSummitClient& dx_summit, const ServerH
 void ArmSpotTimer(Form& form) { form.EnableTimer(Timer::SendSpot, true); }
 
 OutboxEntry OutboxEntryOf(const Spot& spot, Destination destination, std::int64_t now,
-                          std::u16string_view local_call, std::u16string_view local_grid,
                           const std::string& note) {
   OutboxEntry entry;
   entry.destination = destination;
@@ -99,15 +93,16 @@ OutboxEntry OutboxEntryOf(const Spot& spot, Destination destination, std::int64_
   entry.callsign = spot.callsign;
   entry.frequency_hertz = spot.frequency_hertz;
   entry.frequency_khz = spot.frequency_kilohertz;
-  entry.my_call = destination == Destination::PskReporter ? local_call : spot.my_call;
-  entry.my_grid = destination == Destination::PskReporter ? local_grid : spot.my_grid;
+  entry.my_call = spot.my_call;
+  entry.my_grid = spot.my_grid;
   entry.note = note;
   return entry;
 }
 
-void SendSpot(Form& form, ProgramState& state, PskReporter& reporter, DxSummitClient& dx_summit,
-              const ServerHosts& hosts, SpotChecks& checks, SpotLedger& ledger,
-              SpotOutbox* outbox) {
+void SendSpot(const SpotRoute& route) {
+  Form& form = route.form;
+  SpotChecks& checks = route.checks;
+  SpotLedger& ledger = route.ledger;
   if (ledger.closed()) {
     form.EnableTimer(Timer::SendSpot, false);
     return;
@@ -126,35 +121,33 @@ void SendSpot(Form& form, ProgramState& state, PskReporter& reporter, DxSummitCl
       return;  // told already; the timer stays armed for the next try
     }
     checks.FrequencyRead();
-    state.FrequencyValue = spot.hertz;
+    route.state.FrequencyValue = spot.hertz;
     const std::string note = GatesOffNote(spot, checks.settings());
     const std::uint64_t number = ledger.BeginSpot(spot, note);
-    const Route route{number, ledger.MadeAt(number), note, ledger, outbox};
+    const SpotMade made{number, ledger.MadeAt(number), note};
     if (form.IsChecked(CheckBox::PskReporter)) {
-      ToPskReporter(spot, route, checks.ForPskReporter(spot), reporter);
+      ToPskReporter(spot, made, checks.ForPskReporter(spot), route);
     }
     if (form.IsChecked(CheckBox::DxSummit)) {
-      ToDxSummit(spot, route, checks.ForDxSummit(spot), dx_summit, hosts, checks);
-      state.FrequencyValue = spot.hertz / 1000;  // the working value ends in kilohertz
+      ToDxSummit(spot, made, checks.ForDxSummit(spot), route);
+      route.state.FrequencyValue = spot.hertz / 1000;  // the working value ends in kilohertz
     }
-    CountSpot(form, state);
+    CountSpot(form, route.state);
   }
   form.EnableTimer(Timer::SendSpot, false);
 }
 
-void SpotAgain(const Spot& spot, Destination destination, Form& form, ProgramState& state,
-               PskReporter& reporter, DxSummitClient& dx_summit, const ServerHosts& hosts,
-               SpotChecks& checks, SpotLedger& ledger, SpotOutbox* outbox) {
-  if (ledger.closed()) return;
-  const std::string note = GatesOffNote(spot, checks.settings());
-  const std::uint64_t number = ledger.BeginSpot(spot, note);
-  const Route route{number, ledger.MadeAt(number), note, ledger, outbox};
+void SpotAgain(const Spot& spot, Destination destination, const SpotRoute& route) {
+  if (route.ledger.closed()) return;
+  const std::string note = GatesOffNote(spot, route.checks.settings());
+  const std::uint64_t number = route.ledger.BeginSpot(spot, note);
+  const SpotMade made{number, route.ledger.MadeAt(number), note};
   if (destination == Destination::PskReporter) {
-    ToPskReporter(spot, route, checks.ForPskReporter(spot), reporter);
+    ToPskReporter(spot, made, route.checks.ForPskReporter(spot), route);
   } else {
-    ToDxSummit(spot, route, checks.ForDxSummitBesidesRepeats(spot), dx_summit, hosts, checks);
+    ToDxSummit(spot, made, route.checks.ForDxSummitBesidesRepeats(spot), route);
   }
-  CountSpot(form, state);
+  CountSpot(route.form, route.state);
 }
 
 }  // namespace spotwright

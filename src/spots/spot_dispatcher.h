@@ -3,14 +3,12 @@
 #pragma once
 
 #include "core/form.h"
-#include "core/program_state.h"
 #include "spots/dx_summit_client.h"
 #include "spots/psk_reporter.h"
 #include "spots/server_hosts.h"
 #include "spots/spot.h"
-#include "spots/spot_checks.h"
-#include "spots/spot_ledger.h"
 #include "spots/spot_outbox.h"
+#include "spots/spot_route.h"
 
 namespace spotwright {
 
@@ -27,26 +25,22 @@ void ArmSpotTimer(Form& form);
 // only, so the operator sees one box, not one every 15 s. The spot and each ticked destination
 // are entered in the ledger: the outcome of what went out is followed, a skip is written at once
 // with its reason. Once the ledger has closed (the close wrote its last rows), nothing is sent:
-// a request that leaves always has its row. With an outbox, what goes to a destination is written
-// to it first (its ledger key bound to it once the destination took it).
-void SendSpot(Form& form, ProgramState& state, PskReporter& reporter, DxSummitClient& dx_summit,
-              const ServerHosts& hosts, SpotChecks& checks, SpotLedger& ledger,
-              SpotOutbox* outbox = nullptr);
+// a request that leaves always has its row. What goes to a destination is written to the outbox
+// first (its ledger key bound to it once the destination took it). Called through Spotting
+// (spots/spotting.h), which tells its listener after.
+void SendSpot(const SpotRoute& route);
 
-// The outbox entry of a spot about to go to `destination`, made at `now`: for PSK Reporter with
-// the station its report describes (`local_call` and `local_grid`: the local record it goes
-// with, empty when there is none).
+// The outbox entry of a spot about to go to `destination`, made at `now`, with the spot's own
+// station (a PSK Reporter report that goes with the station last described gets that one
+// instead).
 OutboxEntry OutboxEntryOf(const Spot& spot, Destination destination, std::int64_t now,
-                          std::u16string_view local_call, std::u16string_view local_grid,
                           const std::string& note);
 
 // "Spot again", from the spot history: `spot` goes to `destination` only, at once, and counts
 // as a spot made. Every gate decides as for any spot, except DX Summit's repeat guard (the
 // operator was asked about a repeat first); a spot a gate holds back is journalled as skipped,
-// with its reason. Nothing once the ledger has closed.
-void SpotAgain(const Spot& spot, Destination destination, Form& form, ProgramState& state,
-               PskReporter& reporter, DxSummitClient& dx_summit, const ServerHosts& hosts,
-               SpotChecks& checks, SpotLedger& ledger, SpotOutbox* outbox = nullptr);
+// with its reason. Nothing once the ledger has closed. Called through Spotting too.
+void SpotAgain(const Spot& spot, Destination destination, const SpotRoute& route);
 
 // The two destinations of one spot. Each takes the spot as it is and changes nothing in it, so
 // what one gets does not depend on whether the other went first.

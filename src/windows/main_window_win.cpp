@@ -288,16 +288,7 @@ void MainWindow::FormShow() {
 
 void MainWindow::TimerTimer() { ReadLogPanel(desktop_, *this, state_); }
 
-void MainWindow::SendSpotTimerTimer() {
-  try {
-    SendSpot(*this, state_, parts_->reporter, parts_->dx_summit, parts_->hosts, parts_->checks,
-             parts_->ledger, &parts_->outbox);
-  } catch (...) {
-    parts_->outcome_watch.SpotMade();  // the mark tells of the frequency the spot waits for
-    throw;
-  }
-  parts_->outcome_watch.SpotMade();
-}
+void MainWindow::SendSpotTimerTimer() { parts_->spotting.SendFromForm(); }
 
 void MainWindow::edCallsignChange() { ArmSpotTimer(*this); }
 

@@ -5,7 +5,6 @@
 #include "common/executable_path_win.h"
 #include "journal/journal_tail.h"
 #include "journal/journal_tail_win.h"
-#include "spots/left_over_spots.h"
 #include "spots/spotting_settings.h"
 
 namespace spotwright {
@@ -34,15 +33,17 @@ ProgramParts::ProgramParts(Form& form, ProgramState& state, Desktop& desktop, HI
                return outbox.OutcomeChanged(destination, key, outcome);
              }),
       checks(ReadSpottingSettings(profile), UnixNow),
+      // The spotting and the watch keep a reference to dx_summit, made just after them; the
+      // first spot goes, and the first answer comes, only once the window has been made.
+      spotting({form, state, reporter, dx_summit, hosts, checks, ledger, outbox, journal}),
       outcome_view(instance, window, layout),
-      // The watch keeps a reference to dx_summit, made just after it; it uses it only once
-      // answers come.
-      outcome_watch(instance, tasks, boxes, ledger, checks, dx_summit, reporter, journal,
-                    outcome_view),
+      outcome_watch(tasks, boxes, spotting, outcome_view),
       dx_summit_requests(outcome_watch.Delivery()),
       dx_summit_handing_over(dx_summit_requests, outbox),
       dx_summit(dx_summit_handing_over, UnixNow),
-      windows(instance, window, boxes, *this) {
+      windows(instance, window, boxes,
+              {spotting, history, profile, desktop, layout, outcome_view, journal_file.path(),
+               [this] { ApplySpottingSettings(); }}) {
   journal.SetEnabled(ReadJournalEnabled(profile));
 }
 
@@ -59,9 +60,7 @@ void ProgramParts::Start(ProgramState& state) {
   UseReportServer(hosts, state);
   reporter.ReporterStart(state.ServerHost, state.ServerPort);
   // With the journal switched off the outbox works all the same.
-  HandOverLeftOvers(outbox.Load(), UnixNow(),
-                    {outbox, ledger, journal, reporter, dx_summit, hosts, checks});
-  outcome_watch.SpotMade();
+  spotting.HandOverLeftOvers(UnixNow());
   windows.Start(journal_on);
 }
 

@@ -1,7 +1,7 @@
 // The parts of the program that the main window's handlers call into, made when the window is
 // (FormCreate) and owned by it for the whole run: the settings file, the two destinations, the
-// journal, the outbox and the outcome ledger, the gates, what shows and follows the outcomes, and
-// the spot history with its windows. Here they are made, started and handed to the close; the
+// journal, the outbox and the outcome ledger, the gates, the spotting over them, what shows and
+// follows the outcomes, and the spot history with its windows. Here they are made, started and handed to the close; the
 // window only dispatches to them.
 #pragma once
 
@@ -27,6 +27,7 @@
 #include "spots/outbox_file_win.h"
 #include "spots/spot_ledger.h"
 #include "spots/spot_outbox.h"
+#include "spots/spotting.h"
 #include "windows/form_layout_win.h"
 #include "windows/message_boxes_win.h"
 #include "windows/spot_outcome_view_win.h"
@@ -69,8 +70,9 @@ class ProgramParts {
   SpotOutbox outbox;  // Spotwright-outbox.csv, beside the journal
   SpotLedger ledger;
   SpotChecks checks;
+  Spotting spotting;  // the route of every spot, through dx_summit (made below)
   SpotOutcomeView outcome_view;
-  SpotOutcomeWatch outcome_watch;
+  SpotOutcomeWatch outcome_watch;            // the spotting's listener
   WinHttpDxSummitClient dx_summit_requests;  // delivers to the watch
   OutboxDxSummit dx_summit_handing_over;     // marks each request's entry before it goes
   RetryingDxSummit dx_summit;                // what the spots go through

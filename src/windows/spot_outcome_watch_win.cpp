@@ -20,18 +20,18 @@ constexpr unsigned kLibraryReadMs = 1000;
 
 }  // namespace
 
-SpotOutcomeWatch::SpotOutcomeWatch(HINSTANCE instance, UiTasks& tasks, MessageBoxes& boxes,
-                                   SpotLedger& ledger, SpotChecks& checks,
-                                   RetryingDxSummit& retrying, PskReporter& reporter,
-                                   SpotJournal& journal, SpotOutcomeView& view)
+SpotOutcomeWatch::SpotOutcomeWatch(UiTasks& tasks, MessageBoxes& boxes, Spotting& spotting,
+                                   SpotOutcomeView& view)
     : tasks_(tasks),
       boxes_(boxes),
-      ledger_(ledger),
-      checks_(checks),
-      retrying_(retrying),
-      reporter_(reporter),
-      journal_(journal),
+      spotting_(spotting),
+      ledger_(spotting.route().ledger),
+      checks_(spotting.route().checks),
+      retrying_(spotting.route().dx_summit),
+      reporter_(spotting.route().reporter),
+      journal_(spotting.route().journal),
       view_(view) {
+  const HINSTANCE instance = tasks_.instance();
   RegisterGuardedClass<SpotOutcomeWatch>(instance, kWatchClass);
   window_ = CreateWindowExW(0, kWatchClass, nullptr, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance,
                             this);
@@ -46,9 +46,11 @@ SpotOutcomeWatch::SpotOutcomeWatch(HINSTANCE instance, UiTasks& tasks, MessageBo
         });
       });
   view_.Show(ledger_, checks_.StuckFrequency());
+  spotting_.SetListener([this] { SpotMade(); });
 }
 
 SpotOutcomeWatch::~SpotOutcomeWatch() {
+  spotting_.SetListener({});
   reporter_.NotifyOutcomes({});
   if (window_ != nullptr) DestroyWindow(window_);
 }

@@ -5,7 +5,7 @@
 // to the ledger
 // (and so to the journal) and to the view. While journal rows wait for their file, a second
 // timer tries them again every 30 s. At close the last words are gathered and whatever is still
-// open is written as it stands.
+// open is written as it stands. It is the spotting's listener: told after every send.
 #pragma once
 
 #include <windows.h>
@@ -16,12 +16,8 @@
 #include <memory>
 #include <string>
 
-#include "journal/spot_journal.h"
 #include "spots/dx_summit_client.h"
-#include "spots/dx_summit_retries.h"
-#include "spots/psk_reporter.h"
-#include "spots/spot_checks.h"
-#include "spots/spot_ledger.h"
+#include "spots/spotting.h"
 #include "windows/message_boxes_win.h"
 #include "windows/spot_outcome_view_win.h"
 #include "windows/ui_tasks_win.h"
@@ -33,10 +29,10 @@ class SpotOutcomeWatch {
   // How often journal rows that wait for their file are tried again (and with each new row).
   static constexpr unsigned kJournalRetryMs = 30000;
 
-  // `retrying` is only kept here, not used, until answers come.
-  SpotOutcomeWatch(HINSTANCE instance, UiTasks& tasks, MessageBoxes& boxes, SpotLedger& ledger,
-                   SpotChecks& checks, RetryingDxSummit& retrying, PskReporter& reporter,
-                   SpotJournal& journal, SpotOutcomeView& view);
+  // Its message-only window belongs to the module of `tasks`. The DX Summit chain of `spotting`
+  // is only kept here, not used, until answers come. The watch listens to `spotting` until it
+  // goes.
+  SpotOutcomeWatch(UiTasks& tasks, MessageBoxes& boxes, Spotting& spotting, SpotOutcomeView& view);
   ~SpotOutcomeWatch();
   SpotOutcomeWatch(const SpotOutcomeWatch&) = delete;
   SpotOutcomeWatch& operator=(const SpotOutcomeWatch&) = delete;
@@ -44,7 +40,7 @@ class SpotOutcomeWatch {
   // For the DX Summit client: safe on any thread, also after the watch has gone (the window's
   // tasks are closed before it goes).
   DxSummitDelivery Delivery();
-  // After a spot went out.
+  // After a spot went out (the spotting tells it so).
   void SpotMade();
   // At close, before the outcomes are written: waits at most `longest`, taking the window's
   // messages, for the answers of DX Summit requests still running.
@@ -69,6 +65,7 @@ class SpotOutcomeWatch {
 
   UiTasks& tasks_;
   MessageBoxes& boxes_;
+  Spotting& spotting_;
   SpotLedger& ledger_;
   SpotChecks& checks_;
   RetryingDxSummit& retrying_;

@@ -1,13 +1,13 @@
 #include "windows/spot_windows_win.h"
 
+#include <utility>
+
 #include "common/wide_text_win.h"
 #include "history/spot_again.h"
 #include "journal/journal_tail.h"
 #include "journal/journal_tail_win.h"
-#include "spots/spot_dispatcher.h"
 #include "spots/spotting_settings_fields.h"
 #include "windows/guarded.h"
-#include "windows/program_parts_win.h"
 
 namespace spotwright {
 
@@ -23,12 +23,12 @@ bool FileIsMissing(const std::u16string& path) {
 
 }  // namespace
 
-SpotWindows::SpotWindows(HINSTANCE instance, HWND main, MessageBoxes& boxes, ProgramParts& parts)
-    : instance_(instance), main_(main), boxes_(boxes), parts_(parts) {}
+SpotWindows::SpotWindows(HINSTANCE instance, HWND main, MessageBoxes& boxes, Parts parts)
+    : instance_(instance), main_(main), boxes_(boxes), parts_(std::move(parts)) {}
 
 void SpotWindows::Start(bool journal_on) {
   SpotHistory& history = parts_.history;
-  const std::u16string& path = parts_.journal_file.path();
+  const std::u16string& path = parts_.journal_path;
   if (!journal_on) {
     history.SetNotice(
         u"The journal was switched off when Spotwright started: only this session's spots are "
@@ -39,7 +39,7 @@ void SpotWindows::Start(bool journal_on) {
     history.SetNotice(std::u16string(kJournalFileName) +
                       u" could not be read: only this session's spots are shown.");
   }
-  parts_.ledger.SetObserver([this](const LedgerChange& change) {
+  parts_.spotting.route().ledger.SetObserver([this](const LedgerChange& change) {
     parts_.history.Take(change);
     if (history_) history_->Refresh();
   });
@@ -128,7 +128,7 @@ void SpotWindows::OpenSettings() {
     throw;
   }
   settings_ = nullptr;
-  if (saved && !closing_) parts_.ApplySpottingSettings();
+  if (saved && !closing_) parts_.settings_saved();
 }
 
 void SpotWindows::CloseAll() {
@@ -138,8 +138,9 @@ void SpotWindows::CloseAll() {
 }
 
 void SpotWindows::SpotAgain(const HistoryLine& line, HWND over) {
-  const SpotAgainPlan plan = PlanSpotAgain(line, parts_.form.EditText(Edit::MyCall),
-                                           parts_.form.EditText(Edit::MyGrid), parts_.checks);
+  const SpotRoute& route = parts_.spotting.route();
+  const SpotAgainPlan plan = PlanSpotAgain(line, route.form.EditText(Edit::MyCall),
+                                           route.form.EditText(Edit::MyGrid), route.checks);
   switch (plan.step) {
     case SpotAgainPlan::Step::Refuse: boxes_.Warning(plan.text, over); return;
     case SpotAgainPlan::Step::Ask:
@@ -147,14 +148,11 @@ void SpotWindows::SpotAgain(const HistoryLine& line, HWND over) {
       break;
     case SpotAgainPlan::Step::Send: break;
   }
-  spotwright::SpotAgain(plan.spot, plan.destination, parts_.form, parts_.state, parts_.reporter,
-                        parts_.dx_summit, parts_.hosts, parts_.checks, parts_.ledger,
-                        &parts_.outbox);
-  parts_.outcome_watch.SpotMade();
+  parts_.spotting.SpotAgain(plan.spot, plan.destination);
 }
 
 void SpotWindows::OpenJournalFolder() {
-  const std::u16string& path = parts_.journal_file.path();
+  const std::u16string& path = parts_.journal_path;
   if (parts_.desktop.FileExists(path)) {
     parts_.desktop.ShellExecuteOpen(u"explorer.exe", u"/select,\"" + path + u"\"", u"");
     return;

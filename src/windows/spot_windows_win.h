@@ -7,16 +7,21 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <memory>
+#include <string>
 
+#include "core/profile.h"
+#include "desktop/desktop.h"
 #include "history/spot_history.h"
+#include "spots/spotting.h"
+#include "windows/form_layout_win.h"
 #include "windows/history_window_win.h"
 #include "windows/message_boxes_win.h"
+#include "windows/spot_outcome_view_win.h"
 #include "windows/spotting_settings_dialog_win.h"
 
 namespace spotwright {
-
-class ProgramParts;
 
 // How much of the journal's end the history reads at start-up: room for its 1,000 lines.
 inline constexpr std::size_t kHistoryTailBytes = 512 * 1024;
@@ -27,7 +32,19 @@ class SpotWindows {
   static constexpr UINT kHistoryCommand = 0x0110;
   static constexpr UINT kSettingsCommand = 0x0120;
 
-  SpotWindows(HINSTANCE instance, HWND main, MessageBoxes& boxes, ProgramParts& parts);
+  // What the windows act on, besides the main window and its boxes.
+  struct Parts {
+    Spotting& spotting;  // "spot again"; the ledger the history follows
+    SpotHistory& history;
+    ProfileFile& profile;  // Spotwright.ini: the settings and the history's layout
+    Desktop& desktop;      // the journal's folder opened
+    FormLayout& layout;    // the outcome mark's double-click
+    const SpotOutcomeView& outcome_view;
+    std::u16string journal_path;
+    std::function<void()> settings_saved;  // the dialog saved: the new settings taken
+  };
+
+  SpotWindows(HINSTANCE instance, HWND main, MessageBoxes& boxes, Parts parts);
   SpotWindows(const SpotWindows&) = delete;
   SpotWindows& operator=(const SpotWindows&) = delete;
 
@@ -57,7 +74,7 @@ class SpotWindows {
   HINSTANCE instance_;
   HWND main_;
   MessageBoxes& boxes_;
-  ProgramParts& parts_;
+  Parts parts_;
   std::unique_ptr<HistoryWindow> history_;
   SpottingSettingsDialog* settings_ = nullptr;  // while it runs
   bool closing_ = false;

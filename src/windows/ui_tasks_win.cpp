@@ -29,7 +29,7 @@ void UiTasks::Poster::Post(Task task) const {
 }
 
 UiTasks::UiTasks(HINSTANCE instance, MessageBoxes& boxes)
-    : boxes_(boxes), shared_(std::make_shared<Poster::Shared>()) {
+    : instance_(instance), boxes_(boxes), shared_(std::make_shared<Poster::Shared>()) {
   RegisterGuardedClass<UiTasks>(instance, kTasksClass);
   shared_->window = CreateWindowExW(0, kTasksClass, nullptr, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                     instance, this);

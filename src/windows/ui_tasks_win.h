@@ -39,6 +39,8 @@ class UiTasks {
   UiTasks(const UiTasks&) = delete;
   UiTasks& operator=(const UiTasks&) = delete;
 
+  // The module its window belongs to, for the other message-only windows beside it.
+  HINSTANCE instance() const { return instance_; }
   Poster poster() const { return Poster(shared_); }
   void Post(Task task) const { poster().Post(std::move(task)); }
   // Runs every task posted so far, here and now.
@@ -50,6 +52,7 @@ class UiTasks {
   void ReportError(const std::string& text) { boxes_.Error(text); }
 
  private:
+  HINSTANCE instance_;
   MessageBoxes& boxes_;
   std::shared_ptr<Poster::Shared> shared_;
 };

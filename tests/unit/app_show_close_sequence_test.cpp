@@ -20,8 +20,9 @@
 #include "fake_form.h"
 #include "memory_journal_file.h"
 #include "pskreporter.h"
-#include "spots/spot_dispatcher.h"
+#include "spots/dx_summit_retries.h"
 #include "spots/spot_ledger.h"
+#include "spots/spotting.h"
 #include "spots_fakes.h"
 
 namespace spotwright {
@@ -507,6 +508,11 @@ TEST_F(SequenceTest, ALibraryStopUnderWayBlocksNoSpotOrOutcomeCall) {
   SpotJournal journal(&journal_file, u"C:\\Ham\\Spotwright-spots.csv");
   SpotLedger ledger(journal, [] { return std::int64_t{1798386372}; });
   SpotChecks checks(SpottingSettings{}, [] { return std::int64_t{1798386372}; });
+  RetryingDxSummit retrying(dx_summit, [] { return std::int64_t{1798386372}; });
+  const ServerHosts hosts;
+  testing::MemoryOutbox outbox;
+  Spotting spotting(
+      {form, state, locking_reporter, retrying, hosts, checks, ledger, outbox.outbox, journal});
   form.SetEditText(Edit::MyCall, u"DL1ABC");
   form.SetEditText(Edit::MyGrid, u"JO31");
   form.SetEditText(Edit::Callsign, u"F4XYZ");
@@ -530,7 +536,7 @@ TEST_F(SequenceTest, ALibraryStopUnderWayBlocksNoSpotOrOutcomeCall) {
   } aside;
   aside.stopping_seen = locking_library.stopping.get_future().share();
   aside.while_stopping = [&] {
-    SendSpot(form, state, locking_reporter, dx_summit, ServerHosts{}, checks, ledger);
+    spotting.SendFromForm();
     static_cast<void>(locking_reporter.ReadOutcome());
     locking_library.let_stop_end.set_value();
   };

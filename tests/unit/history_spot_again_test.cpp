@@ -91,9 +91,9 @@ TEST(SpotAgainTest, OnlyFailedRefusedOrSkippedLinesGoAgainAndOnlyADxSummitRepeat
 }
 
 // The spotting parts as the window holds them.
-class Spotting : public testing::SpottingParts {
+class SpottingRun : public testing::SpottingParts {
  public:
-  Spotting() {
+  SpottingRun() {
     ledger.SetObserver([this](const LedgerChange& change) { history.Take(change); });
   }
 
@@ -112,8 +112,7 @@ class Spotting : public testing::SpottingParts {
     const SpotAgainPlan plan =
         PlanSpotAgain(*line, form.EditText(Edit::MyCall), form.EditText(Edit::MyGrid), checks);
     if (plan.step == SpotAgainPlan::Step::Send || (plan.step == SpotAgainPlan::Step::Ask && yes)) {
-      SpotAgain(plan.spot, plan.destination, form, state, reporter, dx_summit, hosts, checks,
-                ledger);
+      spotting.SpotAgain(plan.spot, plan.destination);
     }
     return plan.step;
   }
@@ -122,7 +121,7 @@ class Spotting : public testing::SpottingParts {
 };
 
 TEST(SpotAgainTest, AFailedDxSummitSpotGoesAgainToDxSummitOnlyOnceTheRepeatIsConfirmed) {
-  Spotting spotting;
+  SpottingRun spotting;
   spotting.Spot(u"F4XYZ/P");
   spotting.ledger.TakeDxSummitAnswer({1, {0, 12002, true}});  // timed out: it may have arrived
   ASSERT_EQ(spotting.dx_summit.sent.size(), 1u);
@@ -155,7 +154,7 @@ TEST(SpotAgainTest, AFailedDxSummitSpotGoesAgainToDxSummitOnlyOnceTheRepeatIsCon
 }
 
 TEST(SpotAgainTest, ASpotGoesAgainThroughTheGatesAsTheyAreNow) {
-  Spotting spotting;
+  SpottingRun spotting;
   spotting.library.answer = 9;  // the library refuses: a repeat within its hour
   spotting.Spot(u"F4XYZ/P");
 
@@ -186,7 +185,7 @@ TEST(SpotAgainTest, ASpotGoesAgainThroughTheGatesAsTheyAreNow) {
 // skipped goes once the check is off, says so, and is then a repeat the operator is asked about
 // by the text it has; with the check back on, it is skipped again.
 TEST(SpotAgainTest, TheGateSwitchesAsTheyAreNowDecideForASpotAgain) {
-  Spotting spotting;
+  SpottingRun spotting;
   spotting.Spot(u"TEST");
   ASSERT_TRUE(spotting.dx_summit.sent.empty());
 
@@ -225,7 +224,7 @@ TEST(SpotAgainTest, TheGateSwitchesAsTheyAreNowDecideForASpotAgain) {
 }
 
 TEST(SpotAgainTest, NothingGoesOnceTheLedgerHasClosed) {
-  Spotting spotting;
+  SpottingRun spotting;
   spotting.Spot(u"F4XYZ/P");
   spotting.ledger.TakeDxSummitAnswer({1, {0, 12029}});
   spotting.ledger.CloseAll();

@@ -112,7 +112,7 @@ TEST(SpotHistoryTest,
 // the way the outcome watch gives them: through the retries, the guard and the ledger.
 TEST(SpotHistoryTest, ARetriedSpotKeepsItsOneLineThroughEachTryToItsFinalOutcome) {
   Session session;
-  RetryingDxSummit retrying{session.dx_summit, [&session] { return session.clock; }};
+  RetryingDxSummit& retrying = session.retrying;
   const auto answer = [&](std::uint64_t spot, HttpResult result) {
     const RetryingDxSummit::Verdict verdict = retrying.Answered({spot, result});
     if (verdict.final) {
@@ -133,8 +133,7 @@ TEST(SpotHistoryTest, ARetriedSpotKeepsItsOneLineThroughEachTryToItsFinalOutcome
   };
   session.form.SetEditText(Edit::Callsign, u"W1AW");
   session.form.SetEditText(Edit::Freq, u"14.230");
-  SendSpot(session.form, session.state, session.reporter, retrying, session.hosts, session.checks,
-           session.ledger);
+  session.spotting.SendFromForm();
   const std::size_t lines = session.history.size();
 
   answer(1, {503, 0});

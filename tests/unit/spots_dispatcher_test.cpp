@@ -10,7 +10,9 @@
 #include "fake_desktop.h"
 #include "fake_form.h"
 #include "memory_journal_file.h"
+#include "spots/dx_summit_retries.h"
 #include "spots/map_page.h"
+#include "spots/spotting.h"
 #include "spots_fakes.h"
 
 namespace spotwright {
@@ -54,7 +56,7 @@ class SpotWindow {
       now_ms_ = static_cast<int>(*armed_at_ + kSendSpotIntervalMs * (fired_ + 1));
       ++fired_;
       try {
-        SendSpot(form, state, reporter, dx_summit, hosts, checks, ledger);
+        spotting.SendFromForm();
       } catch (const UserError& error) {
         errors.emplace_back(error.what());
       }
@@ -74,6 +76,10 @@ class SpotWindow {
   testing::MemoryJournalFile journal_file;
   SpotJournal journal{&journal_file, u"C:\\Ham\\Spotwright-spots.csv"};
   SpotLedger ledger{journal, [this] { return unix_now; }};
+  RetryingDxSummit retrying{dx_summit, [this] { return unix_now; }};
+  testing::MemoryOutbox outbox;
+  Spotting spotting{
+      {form, state, reporter, retrying, hosts, checks, ledger, outbox.outbox, journal}};
   std::vector<std::string> errors;
 
  private:
@@ -274,6 +280,17 @@ TEST(SpotDispatcherTest, WithoutAGridTheReportCarriesTheLocalRecordLastSet) {
   EXPECT_EQ(seen[2].second, set);
   EXPECT_EQ(RemoteCall(seen[2]), u"K1ABC");
   EXPECT_EQ(window.form.spot_count_text, u"3");
+
+  // Written ahead, each report carries the station it goes with; a DX Summit spot its own.
+  std::vector<std::u16string> stations;
+  for (const OutboxEntry& entry : window.outbox.outbox.entries()) {
+    stations.push_back(std::u16string(DestinationName(entry.destination)) + u" " + entry.callsign +
+                       u" " + entry.my_call + u" " + entry.my_grid);
+  }
+  EXPECT_EQ(stations, (std::vector<std::u16string>{
+                          u"PSK Reporter F4XYZ  ", u"DX Summit F4XYZ DL1ABC ",
+                          u"PSK Reporter G0ABC DL1ABC JO31", u"DX Summit G0ABC DL1ABC JO31",
+                          u"PSK Reporter K1ABC DL1ABC JO31", u"DX Summit K1ABC DL9ZZZ "}));
 }
 
 TEST(SpotDispatcherTest, LocalRecordTakesTrimmedFields) {
@@ -337,8 +354,13 @@ TEST(SpotDispatcherTest, AnEmptyFrequencyIsABadFrequency) {
   SpotChecks checks{SpottingSettings{}, [] { return std::int64_t{0}; }};
   SpotJournal journal{nullptr, u"C:\\Ham\\Spotwright-spots.csv"};
   SpotLedger ledger{journal, [] { return std::int64_t{0}; }};
+  RetryingDxSummit retrying{dx_summit, [] { return std::int64_t{0}; }};
+  const ServerHosts hosts;
+  testing::MemoryOutbox outbox;
+  Spotting spotting{
+      {form, state, reporter, retrying, hosts, checks, ledger, outbox.outbox, journal}};
   try {
-    SendSpot(form, state, reporter, dx_summit, ServerHosts{}, checks, ledger);
+    spotting.SendFromForm();
     FAIL() << "an empty frequency was accepted";
   } catch (const UserError& error) {
     EXPECT_STREQ(error.what(), "'' is not a valid floating point value");

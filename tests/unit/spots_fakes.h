@@ -1,14 +1,18 @@
-// Recording stand-ins for the PSK Reporter library and the DX Summit client.
+// Recording stand-ins for the PSK Reporter library and the DX Summit client, and an outbox in
+// memory.
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "spots/dx_summit_client.h"
 #include "spots/psk_reporter.h"
+#include "spots/spot_outbox.h"
 
 namespace spotwright::testing {
 
@@ -71,6 +75,34 @@ class RecordingDxSummit : public DxSummitClient {
   int goes_at_once = 1000;  // the requests after this many wait for earlier ones
   std::vector<HttpAddress> sent;
   std::vector<std::uint64_t> spots;  // the spot number each request was sent for
+};
+
+// Files that every write reaches at once, for an outbox a test does not look into.
+class MemoryOutboxFiles : public OutboxFiles {
+ public:
+  std::optional<std::string> Read(std::u16string_view path) override {
+    const auto found = files.find(std::u16string(path));
+    return found == files.end() ? std::string() : found->second;
+  }
+  bool WriteThrough(std::u16string_view path, std::string_view bytes) override {
+    files[std::u16string(path)] = std::string(bytes);
+    return true;
+  }
+  bool Replace(std::u16string_view from, std::u16string_view to) override {
+    const auto found = files.find(std::u16string(from));
+    if (found == files.end()) return false;
+    files[std::u16string(to)] = found->second;
+    files.erase(found);
+    return true;
+  }
+  void Remove(std::u16string_view path) override { files.erase(std::u16string(path)); }
+  std::map<std::u16string, std::string> files;
+};
+
+// The outbox every spot is written ahead to, kept in memory.
+struct MemoryOutbox {
+  MemoryOutboxFiles files;
+  SpotOutbox outbox{files, u"C:\\Spotwright\\Spotwright-outbox.csv"};
 };
 
 }  // namespace spotwright::testing

@@ -9,8 +9,9 @@
 #include "fake_form.h"
 #include "memory_journal_file.h"
 #include "pskreporter.h"
-#include "spots/spot_dispatcher.h"
+#include "spots/dx_summit_retries.h"
 #include "spots/spot_ledger.h"
+#include "spots/spotting.h"
 #include "spots_fakes.h"
 
 namespace spotwright {
@@ -42,6 +43,10 @@ TEST(SpotLedgerObserverTest, EveryChangeOfAnOutcomeIsToldWithItsSpot) {
   std::int64_t clock = kNow;
   SpotLedger ledger{journal, [&] { return clock; }};
   SpotChecks checks{SpottingSettings{}, [&] { return clock; }};
+  RetryingDxSummit retrying{dx_summit, [&] { return clock; }};
+  testing::MemoryOutbox outbox;
+  Spotting spotting{
+      {form, state, reporter, retrying, hosts, checks, ledger, outbox.outbox, journal}};
 
   std::vector<std::string> told;
   ledger.SetObserver([&](const LedgerChange& change) {
@@ -51,7 +56,7 @@ TEST(SpotLedgerObserverTest, EveryChangeOfAnOutcomeIsToldWithItsSpot) {
   });
   const auto spot = [&](std::u16string_view callsign) {
     form.SetEditText(Edit::Callsign, callsign);
-    SendSpot(form, state, reporter, dx_summit, hosts, checks, ledger);
+    spotting.SendFromForm();
     clock += 10;
   };
   spot(u"F4XYZ/P");

@@ -27,9 +27,9 @@ constexpr std::int64_t kNow = 1798386372;  // 2026-12-27T15:46:12Z
 
 // The dispatcher, the PSK Reporter unit over a recording library, a recording DX Summit client
 // and the ledger with its journal, as the window holds them.
-class Spotting : public testing::SpottingParts {
+class SpottingRun : public testing::SpottingParts {
  public:
-  Spotting() {
+  SpottingRun() {
     form.SetEditText(Edit::Freq, u"14.2305");
     library.reads_outcomes = true;
   }
@@ -42,7 +42,7 @@ class Spotting : public testing::SpottingParts {
 };
 
 TEST(SpotLedgerTest, OutcomesFindTheirSpotsByReportAndRequestNumber) {
-  Spotting spotting;
+  SpottingRun spotting;
   spotting.Spot(u"F4XYZ/P");
   spotting.Spot(u"G0ABC");
   ASSERT_EQ(spotting.dx_summit.spots, (std::vector<std::uint64_t>{1, 2}));
@@ -68,7 +68,7 @@ TEST(SpotLedgerTest, OutcomesFindTheirSpotsByReportAndRequestNumber) {
 }
 
 TEST(SpotLedgerTest, ReportNumbersCountRefusedCallsToo) {
-  Spotting spotting;
+  SpottingRun spotting;
   spotting.form.SetChecked(CheckBox::DxSummit, false);
   spotting.library.answer = 7;  // refused at once: no local information
   spotting.Spot(u"F4XYZ");
@@ -87,7 +87,7 @@ TEST(SpotLedgerTest, ReportNumbersCountRefusedCallsToo) {
 }
 
 TEST(SpotLedgerTest, ALibraryWithoutTheReaderGivesSentWhenTaken) {
-  Spotting spotting;
+  SpottingRun spotting;
   spotting.library.reads_outcomes = false;
   spotting.form.SetChecked(CheckBox::DxSummit, false);
   spotting.Spot(u"F4XYZ");
@@ -98,7 +98,7 @@ TEST(SpotLedgerTest, ALibraryWithoutTheReaderGivesSentWhenTaken) {
 }
 
 TEST(SpotLedgerTest, OpenOutcomesAreWrittenAtCloseAndLaterOnesDropped) {
-  Spotting spotting;
+  SpottingRun spotting;
   spotting.Spot(u"F4XYZ");
   spotting.ledger.TakePskOutcome({1, 2, 0, kNow});  // held
   EXPECT_EQ(spotting.file.Lines().size(), 0u);
@@ -127,7 +127,7 @@ TEST(SpotLedgerTest, OpenOutcomesAreWrittenAtCloseAndLaterOnesDropped) {
 // goes out (DX Summit) and has its row; one that fires after it sends nothing at all, since
 // its row could no longer be written.
 TEST(SpotLedgerTest, ASpotAfterTheJournalsLastWriteSendsNothing) {
-  Spotting spotting;
+  SpottingRun spotting;
   spotting.reporter.BeginStop();  // the close has begun to stop the library
   spotting.Spot(u"F4XYZ");
   EXPECT_EQ(spotting.dx_summit.sent.size(), 1u);
@@ -152,7 +152,7 @@ TEST(SpotLedgerTest, ASpotAfterTheJournalsLastWriteSendsNothing) {
 // The same station twice while earlier requests queue behind a slow host: the guard holds it
 // from the moment its request is queued, so it is asked for once.
 TEST(SpotLedgerTest, TheSameStationTwiceBehindASlowHostIsRequestedOnce) {
-  Spotting spotting;
+  SpottingRun spotting;
   spotting.form.SetChecked(CheckBox::PskReporter, false);
   spotting.dx_summit.goes_at_once = 1;
   spotting.Spot(u"F4XYZ");
@@ -168,7 +168,7 @@ TEST(SpotLedgerTest, TheSameStationTwiceBehindASlowHostIsRequestedOnce) {
 
 // A destination unticked after both have settled: its tooltip still tells its own last spot.
 TEST(SpotLedgerTest, AnUntickedDestinationKeepsItsLastSpot) {
-  Spotting spotting;
+  SpottingRun spotting;
   spotting.Spot(u"F4XYZ");
   spotting.ledger.TakePskOutcome({1, 3, 0, kNow + 5});
   spotting.ledger.TakeDxSummitAnswer({1, {200, 0}});
@@ -185,7 +185,7 @@ TEST(SpotLedgerTest, AnUntickedDestinationKeepsItsLastSpot) {
 
 // A report that failed for a while and was sent later keeps its history in its row.
 TEST(SpotLedgerTest, AReportSentAfterFailingKeepsWhatCameBefore) {
-  Spotting spotting;
+  SpottingRun spotting;
   spotting.form.SetChecked(CheckBox::DxSummit, false);
   spotting.Spot(u"F4XYZ");
   spotting.ledger.TakePskOutcome({1, 1, 0, kNow});      // queued
@@ -199,15 +199,12 @@ TEST(SpotLedgerTest, AReportSentAfterFailingKeepsWhatCameBefore) {
 // A spot stuck on a frequency that is no number is known until a good one is read, or until no
 // spot waits for it any more; its row of a spot a switched-off gate let through says so.
 TEST(SpotLedgerTest, ASpotWaitingForAFrequencyIsKnownUntilItIsRead) {
-  Spotting spotting;
+  SpottingRun spotting;
   spotting.form.SetEditText(Edit::Freq, u"abc");
   spotting.form.SetEditText(Edit::Callsign, u"F4XYZ");
-  EXPECT_THROW(SendSpot(spotting.form, spotting.state, spotting.reporter, spotting.dx_summit,
-                        spotting.hosts, spotting.checks, spotting.ledger),
-               UserError);
+  EXPECT_THROW(spotting.spotting.SendFromForm(), UserError);
   EXPECT_EQ(spotting.checks.StuckFrequency(), u"ABC");  // the field holds capitals
-  SendSpot(spotting.form, spotting.state, spotting.reporter, spotting.dx_summit, spotting.hosts,
-           spotting.checks, spotting.ledger);           // the quiet retry
+  spotting.spotting.SendFromForm();                     // the quiet retry
   EXPECT_EQ(spotting.checks.StuckFrequency(), u"ABC");  // the field holds capitals
 
   spotting.form.SetEditText(Edit::Freq, u"14.2305");
@@ -216,17 +213,14 @@ TEST(SpotLedgerTest, ASpotWaitingForAFrequencyIsKnownUntilItIsRead) {
 
   spotting.form.SetEditText(Edit::Freq, u"14,2");
   spotting.form.SetEditText(Edit::Callsign, u"G0ABC");
-  EXPECT_THROW(SendSpot(spotting.form, spotting.state, spotting.reporter, spotting.dx_summit,
-                        spotting.hosts, spotting.checks, spotting.ledger),
-               UserError);
+  EXPECT_THROW(spotting.spotting.SendFromForm(), UserError);
   spotting.form.SetEditText(Edit::Callsign, u"");  // no spot waits now
-  SendSpot(spotting.form, spotting.state, spotting.reporter, spotting.dx_summit, spotting.hosts,
-           spotting.checks, spotting.ledger);
+  spotting.spotting.SendFromForm();
   EXPECT_EQ(spotting.checks.StuckFrequency(), std::nullopt);
 }
 
 TEST(SpotLedgerTest, ARowOfASpotAGateLetThroughSaysWhichGateWasOff) {
-  Spotting spotting;
+  SpottingRun spotting;
   SpottingSettings settings;
   settings.check_callsign = false;
   spotting.checks = SpotChecks(settings, [&spotting] { return spotting.clock; });
@@ -239,7 +233,7 @@ TEST(SpotLedgerTest, ARowOfASpotAGateLetThroughSaysWhichGateWasOff) {
 }
 
 TEST(SpotLedgerTest, ASpotStillAwaitingAnAnswerOutlivesTheSpotsAfterIt) {
-  Spotting spotting;
+  SpottingRun spotting;
   spotting.form.SetChecked(CheckBox::PskReporter, false);
   spotting.Spot(u"F4XYZ");
   spotting.Spot(u"G0ABC");
@@ -260,7 +254,7 @@ TEST(SpotLedgerTest, ASpotStillAwaitingAnAnswerOutlivesTheSpotsAfterIt) {
 }
 
 TEST(SpotLedgerTest, ARequestStillWaitingToGoIsNotCalledSentAtClose) {
-  Spotting spotting;
+  SpottingRun spotting;
   spotting.form.SetChecked(CheckBox::PskReporter, false);
   spotting.dx_summit.goes_at_once = 1;
   spotting.Spot(u"F4XYZ");
@@ -278,7 +272,7 @@ TEST(SpotLedgerTest, ARequestStillWaitingToGoIsNotCalledSentAtClose) {
 }
 
 TEST(SpotLedgerTest, ALastWordAfterAHoldTellsTheHold) {
-  Spotting spotting;
+  SpottingRun spotting;
   spotting.Spot(u"F4XYZ");
   spotting.ledger.TakePskOutcome({1, 2, 0, kNow});
   spotting.ledger.TakePskOutcome({1, 5, 4, kNow + 60});
@@ -288,7 +282,7 @@ TEST(SpotLedgerTest, ALastWordAfterAHoldTellsTheHold) {
 }
 
 TEST(SpotLedgerTest, TooltipSummaryAndGlanceFollowTheLastSpot) {
-  Spotting spotting;
+  SpottingRun spotting;
   EXPECT_EQ(spotting.ledger.DestinationSummary(Destination::DxSummit),
             u"No spot yet.\r\nDX Summit: 0 sent, 0 failed");
   EXPECT_EQ(spotting.ledger.LastSpotGlance(), Glance::Nothing);
@@ -329,7 +323,7 @@ TEST(SpotLedgerTest, TooltipSummaryAndGlanceFollowTheLastSpot) {
 // same station on a new band, a frequency typed in kilohertz. Every spot counts; only what
 // passes the checks is sent, and each ticked destination gets its journal line either way.
 TEST(SpotLedgerTest, SkippedSpotsAreCountedJournalledAndNeverSent) {
-  Spotting spotting;
+  SpottingRun spotting;
   spotting.form.SetEditText(Edit::MyCall, u"G0ABC");
   spotting.form.SetEditText(Edit::Freq, u"14.230");
   spotting.Spot(u"TEST");
@@ -397,7 +391,7 @@ TEST(SpotLedgerTest, SkippedSpotsAreCountedJournalledAndNeverSent) {
 // The last spot skipped by one destination and taken by the other reads "skip"; a failure
 // elsewhere outweighs it, an open answer comes first.
 TEST(SpotLedgerTest, TheGlanceTellsSkippedFromFailedAndWaiting) {
-  Spotting spotting;
+  SpottingRun spotting;
   spotting.form.SetEditText(Edit::MyCall, u"");  // DX Summit skips, PSK Reporter goes
   spotting.Spot(u"K1ABC");
   EXPECT_EQ(spotting.ledger.LastSpotGlance(), Glance::Waiting);
@@ -409,7 +403,7 @@ TEST(SpotLedgerTest, TheGlanceTellsSkippedFromFailedAndWaiting) {
 }
 
 TEST(SpotJournalTest, AnUnwritableFileKeepsTheRowsAndSpottingGoesOn) {
-  Spotting spotting;
+  SpottingRun spotting;
   spotting.file.failing = true;
   spotting.form.SetChecked(CheckBox::PskReporter, false);
   spotting.Spot(u"F4XYZ");
@@ -437,7 +431,7 @@ TEST(SpotJournalTest, AnUnwritableFileKeepsTheRowsAndSpottingGoesOn) {
 // Rows that waited for a journal held by a spreadsheet go into the journal itself at close when
 // it is free by then, not into a file beside it.
 TEST(SpotJournalTest, RowsThatWaitedGoIntoTheJournalWhenItIsFreeAtClose) {
-  Spotting spotting;
+  SpottingRun spotting;
   spotting.file.failing = true;
   spotting.file.held = true;
   spotting.form.SetChecked(CheckBox::PskReporter, false);

@@ -16,6 +16,7 @@
 #include "spots/dx_summit_answer.h"
 #include "spots/left_over_spots.h"
 #include "spots/spot_dispatcher.h"
+#include "spots/spotting.h"
 #include "spots_fakes.h"
 
 namespace spotwright {
@@ -263,14 +264,13 @@ class Session {
   // FormCreate: the library started, what the last run left handed over again.
   void Start() {
     reporter_.ReporterStart(u"127.0.0.1", u"4739");
-    HandOverLeftOvers(outbox_.Load(), world_.clock,
-                      {outbox_, ledger_, journal_, reporter_, dx_summit_, hosts_, checks_});
+    spotting_.HandOverLeftOvers(world_.clock);
   }
   void Spot(std::u16string_view callsign, bool psk_reporter, bool dx_summit) {
     form_.SetChecked(CheckBox::PskReporter, psk_reporter);
     form_.SetChecked(CheckBox::DxSummit, dx_summit);
     form_.SetEditText(Edit::Callsign, callsign);
-    SendSpot(form_, state_, reporter_, dx_summit_, hosts_, checks_, ledger_, &outbox_);
+    spotting_.SendFromForm();
   }
   // The library's datagram leaves with every report it took, and then it tells so.
   void DatagramLeaves() {
@@ -339,6 +339,8 @@ class Session {
                        return outbox_.OutcomeChanged(destination, key, outcome);
                      }};
   SpotChecks checks_{SpottingSettings{}, [this] { return world_.clock; }};
+  Spotting spotting_{
+      {form_, state_, reporter_, dx_summit_, hosts_, checks_, ledger_, outbox_, journal_}};
   std::size_t sent_ = 0;
 };
 

@@ -1,7 +1,7 @@
 // The spotting parts as the window holds them: the fields, the PSK Reporter unit over a
-// recording library, a recording DX Summit client, the journal in memory, the ledger and the
-// gates, all on a clock the test moves. Both destinations are ticked, with My Call and My Grid
-// filled in.
+// recording library, the DX Summit retries over a recording client, the journal and the outbox
+// in memory, the ledger and the gates, all on a clock the test moves, and the spotting over them.
+// Both destinations are ticked, with My Call and My Grid filled in.
 #pragma once
 
 #include <cstdint>
@@ -14,8 +14,10 @@
 #include "spots/psk_reporter.h"
 #include "spots/server_hosts.h"
 #include "spots/spot_checks.h"
+#include "spots/dx_summit_retries.h"
 #include "spots/spot_dispatcher.h"
 #include "spots/spot_ledger.h"
+#include "spots/spotting.h"
 #include "spots_fakes.h"
 
 namespace spotwright::testing {
@@ -35,20 +37,24 @@ class SpottingParts {
   void SendWith(std::u16string_view callsign, std::u16string_view megahertz) {
     form.SetEditText(Edit::Callsign, callsign);
     form.SetEditText(Edit::Freq, megahertz);
-    SendSpot(form, state, reporter, dx_summit, hosts, checks, ledger);
+    spotting.SendFromForm();
   }
 
+  std::int64_t clock = kStart;
   FakeForm form;
   ProgramState state;
   RecordingLibrary library;
   PskReporter reporter{library};
-  RecordingDxSummit dx_summit;
+  RecordingDxSummit dx_summit;  // under the retries, which only pass the requests on here
+  RetryingDxSummit retrying{dx_summit, [this] { return clock; }};
   ServerHosts hosts;
   MemoryJournalFile file;
   SpotJournal journal{&file, u"C:\\Spotwright\\Spotwright-spots.csv"};
-  std::int64_t clock = kStart;
   SpotLedger ledger{journal, [this] { return clock; }};
   SpotChecks checks{SpottingSettings{}, [this] { return clock; }};
+  MemoryOutbox outbox;
+  Spotting spotting{
+      {form, state, reporter, retrying, hosts, checks, ledger, outbox.outbox, journal}};
 };
 
 }  // namespace spotwright::testing

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "pumping_form_win.h"
@@ -22,6 +23,15 @@ namespace {
 class NoClient : public DxSummitClient {
  public:
   bool SendSpot(const HttpAddress&, std::uint64_t) override { return true; }
+};
+
+// No outbox file: nothing is written ahead in this test.
+class NoOutboxFiles : public OutboxFiles {
+ public:
+  std::optional<std::string> Read(std::u16string_view) override { return std::string(); }
+  bool WriteThrough(std::u16string_view, std::string_view) override { return true; }
+  bool Replace(std::u16string_view, std::u16string_view) override { return true; }
+  void Remove(std::u16string_view) override {}
 };
 
 // A library that owes an outcome and fails when asked for it.
@@ -109,8 +119,13 @@ TEST(SpotOutcomeWatchWindow, WhatItsHandlingThrowsEndsInTheErrorBoxAndTheProgram
   SpotChecks checks(SpottingSettings{}, [] { return std::int64_t{1798386372}; });
   NoClient no_client;
   RetryingDxSummit retrying(no_client, [] { return std::int64_t{1798386372}; });
-  SpotOutcomeWatch watch(GetModuleHandleW(nullptr), tasks, boxes, ledger, checks, retrying,
-                         reporter, journal, view);
+  PumpingForm form;
+  ProgramState state;
+  const ServerHosts hosts;
+  NoOutboxFiles no_files;
+  SpotOutbox outbox(no_files, u"Spotwright-outbox.csv");
+  Spotting spotting({form, state, reporter, retrying, hosts, checks, ledger, outbox, journal});
+  SpotOutcomeWatch watch(tasks, boxes, spotting, view);
 
   // A report the library owes an outcome for: the watch asks for it once a second.
   Spot spot;

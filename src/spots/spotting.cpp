@@ -1,0 +1,32 @@
+#include "spots/spotting.h"
+
+#include "spots/left_over_spots.h"
+#include "spots/spot_dispatcher.h"
+
+namespace spotwright {
+
+void Spotting::SendFromForm() {
+  try {
+    SendSpot(route_);
+  } catch (...) {
+    Tell();  // the mark tells of the frequency the spot waits for
+    throw;
+  }
+  Tell();
+}
+
+void Spotting::SpotAgain(const Spot& spot, Destination destination) {
+  spotwright::SpotAgain(spot, destination, route_);
+  Tell();
+}
+
+void Spotting::HandOverLeftOvers(std::int64_t now) {
+  spotwright::HandOverLeftOvers(route_.outbox.Load(), now, route_);
+  Tell();
+}
+
+void Spotting::Tell() const {
+  if (listener_) listener_();
+}
+
+}  // namespace spotwright
