@@ -6,6 +6,7 @@
 #include <array>
 #include <vector>
 
+#include "cluster/password_protection_win.h"
 #include "common/wide_text_win.h"
 #include "core/text.h"
 #include "core/user_error.h"
@@ -44,6 +45,18 @@ enum ControlId : int {
   kDxSummitLabel,
   kDxSummit,
   kDxSummitProblem,
+  // The DX cluster's group.
+  kCluster,
+  kClusterNote,
+  kNodeLabel,
+  kNode,
+  kNodeProblem,
+  kLoginLabel,
+  kLogin,
+  kLoginProblem,
+  kPasswordLabel,
+  kPassword,
+  kForgetPassword,
 };
 
 // Without WS_CLIPCHILDREN: the window paints the inside of the servers' group box, which the
@@ -67,12 +80,14 @@ struct Field {
   int edit;
   int problem;
 };
-constexpr std::array<Field, 5> kFields = {{
+constexpr std::array<Field, 7> kFields = {{
     {SettingsField::NeverSpot, kNever, kNeverProblem},
     {SettingsField::RepeatMinutes, kRepeat, kRepeatProblem},
     {SettingsField::ReportHost, kReport, kReportProblem},
     {SettingsField::WebHost, kWeb, kWebProblem},
     {SettingsField::DxSummitHost, kDxSummit, kDxSummitProblem},
+    {SettingsField::ClusterNode, kNode, kNodeProblem},
+    {SettingsField::ClusterLogin, kLogin, kLoginProblem},
 }};
 
 bool IsProblem(int id) {
@@ -254,11 +269,35 @@ void SpottingSettingsDialog::CreateControls() {
   label(kDxSummitLabel, L"&DX Summit:");
   edit(kDxSummit, ES_AUTOHSCROLL);
   note(kDxSummitProblem, L"");
+  CreateClusterControls();
   MakeControl(window_, L"BUTTON", L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, IDOK);
   MakeControl(window_, L"BUTTON", L"Cancel", BS_PUSHBUTTON | WS_TABSTOP, IDCANCEL);
   for (const auto& [id, host] : kUsualHosts) {
     SendMessageW(GetDlgItem(window_, id), EM_SETCUEBANNER, TRUE, reinterpret_cast<LPARAM>(host));
   }
+}
+
+// The DX cluster's group: the node, the login call and the password, which is never shown (the
+// field starts blank whatever is stored, and only what is typed there replaces it).
+void SpottingSettingsDialog::CreateClusterControls() {
+  MakeControl(window_, L"BUTTON", L"DX cluster", BS_GROUPBOX | WS_GROUP, kCluster);
+  MakeControl(window_, L"STATIC",
+              L"Spots go to this node too, as the DX command, and count as sent only when the "
+              L"node echoes them. Blank: no node. The login call is blank for your call with -7; "
+              L"a password is kept only as Windows protects it for you.",
+              SS_LEFT | SS_NOPREFIX, kClusterNote);
+  const auto labelled_edit = [this](int label, const wchar_t* caption, int id, DWORD style) {
+    MakeControl(window_, L"STATIC", caption, SS_LEFT, label);
+    MakeControl(window_, L"EDIT", L"", style | ES_AUTOHSCROLL | WS_TABSTOP | WS_GROUP, id,
+                WS_EX_CLIENTEDGE);
+  };
+  labelled_edit(kNodeLabel, L"N&ode (host:port):", kNode, 0);
+  MakeControl(window_, L"STATIC", L"", SS_LEFT | SS_NOPREFIX, kNodeProblem);
+  labelled_edit(kLoginLabel, L"&Login call:", kLogin, ES_UPPERCASE);
+  MakeControl(window_, L"STATIC", L"", SS_LEFT | SS_NOPREFIX, kLoginProblem);
+  labelled_edit(kPasswordLabel, L"Pass&word:", kPassword, ES_PASSWORD);
+  MakeControl(window_, L"BUTTON", L"Forget the &stored password",
+              BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP, kForgetPassword);
 }
 
 void SpottingSettingsDialog::Fill(const SpottingSettingsFields& fields) {
@@ -276,6 +315,10 @@ void SpottingSettingsDialog::Fill(const SpottingSettingsFields& fields) {
   set(kReport, fields.report_host);
   set(kWeb, fields.web_host);
   set(kDxSummit, fields.dx_summit_host);
+  set(kNode, fields.cluster_node);
+  set(kLogin, fields.cluster_login);
+  stored_password_ = fields.cluster_password;
+  EnableWindow(GetDlgItem(window_, kForgetPassword), stored_password_.empty() ? FALSE : TRUE);
 }
 
 SpottingSettingsFields SpottingSettingsDialog::Fields() const {
@@ -290,6 +333,9 @@ SpottingSettingsFields SpottingSettingsDialog::Fields() const {
   fields.report_host = text(kReport);
   fields.web_host = text(kWeb);
   fields.dx_summit_host = text(kDxSummit);
+  fields.cluster_node = text(kNode);
+  fields.cluster_login = text(kLogin);
+  fields.cluster_password = ticked(kForgetPassword) ? u"" : stored_password_;
   return fields;
 }
 
@@ -325,13 +371,71 @@ void SpottingSettingsDialog::OnOk() {
     MessageBeep(MB_ICONWARNING);
     return;
   }
-  if (!save_(Fields())) {
+  SpottingSettingsFields fields = Fields();
+  if (GetWindowTextLengthW(GetDlgItem(window_, kPassword)) != 0) {
+    std::wstring typed = ControlText(GetDlgItem(window_, kPassword));
+    const auto sealed = ProtectClusterPassword(FromWide(typed));
+    SecureZeroMemory(typed.data(), typed.size() * sizeof(wchar_t));
+    if (!sealed) {
+      boxes_.Error("Windows would not protect the cluster password; nothing was saved.");
+      return;
+    }
+    fields.cluster_password = *sealed;
+  }
+  if (!save_(fields)) {
     boxes_.Error(
         "The settings could not be saved: Spotwright.ini beside the program can not be written.");
     return;
   }
   saved_ = true;
   done_ = true;
+}
+
+// The DX cluster's group from `top`, laid out as the servers' group is; gives the y below it.
+int SpottingSettingsDialog::LayOutCluster(int top) {
+  const auto s = [this](int value) { return ScaleToDpi(value, dpi_); };
+  const auto item = [this](int id) { return GetDlgItem(window_, id); };
+  HGDIOBJ font = font_.get();
+  const int margin = s(kMargin);
+  const int width = s(kContentWidth);
+  const int line = MeasureText(window_, font, L"Xg").cy;
+  const int row = line + s(8);
+  const int inner_left = margin + s(kGroupPadding);
+  const int inner_width = width - 2 * s(kGroupPadding);
+  int y = top + line + s(kLineGap);
+  const auto place_text = [&](int id) {
+    HWND control = item(id);
+    if (IsProblem(id) && GetWindowTextLengthW(control) == 0) {
+      ShowWindow(control, SW_HIDE);
+      return;
+    }
+    const int height = MeasureText(control, font, ControlText(control), inner_width).cy;
+    PlaceControl(control, inner_left, y, inner_width, height);
+    ShowWindow(control, SW_SHOWNA);
+    y += height + s(kLineGap);
+  };
+  const auto label_width = [&](int id) {
+    std::wstring caption = ControlText(item(id));
+    caption.erase(std::remove(caption.begin(), caption.end(), L'&'), caption.end());
+    return MeasureText(item(id), font, caption).cx + s(2);
+  };
+  place_text(kClusterNote);
+  const int labels = std::max(
+      {label_width(kNodeLabel), label_width(kLoginLabel), label_width(kPasswordLabel)});
+  for (const auto& [label, edit, problem] :
+       {std::array<int, 3>{kNodeLabel, kNode, kNodeProblem},
+        std::array<int, 3>{kLoginLabel, kLogin, kLoginProblem},
+        std::array<int, 3>{kPasswordLabel, kPassword, 0}}) {
+    PlaceControl(item(label), inner_left, y + (row - line) / 2, labels, line);
+    PlaceControl(item(edit), inner_left + labels + s(6), y, inner_width - labels - s(6), row);
+    y += row + s(kLineGap);
+    if (problem != 0) place_text(problem);
+  }
+  PlaceControl(item(kForgetPassword), inner_left, y,
+               CheckBoxWidth(item(kForgetPassword), font, dpi_), row);
+  y += row + s(kGroupPadding);
+  PlaceControl(item(kCluster), margin, top, width, y - top);
+  return y + s(kSectionGap);
 }
 
 void SpottingSettingsDialog::UseDpi(UINT dpi) {
@@ -421,6 +525,7 @@ void SpottingSettingsDialog::LayOut() {
   y += s(kGroupPadding);
   PlaceControl(item(kServers), margin, group_top, width, y - group_top);
   y += s(kSectionGap);
+  y = LayOutCluster(y);
 
   // OK and Cancel at the right.
   const int button_height = line + s(12);
