@@ -97,6 +97,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     session.Received(bytes.substr(at, piece), now);
     now += 1000;
     session.Tick(now);
+    for (const auto& verdict : session.TakeVerdicts()) {
+      if (verdict.kind == spotwright::ClusterVerdict::Kind::Leaving) session.Cleared(verdict.spot, now);
+    }
     sent += session.TakeOutgoing();
   }
   std::size_t commands = 0;

@@ -49,7 +49,9 @@ void ClusterSession::Dropped(std::int64_t now, std::string_view reason) {
   login_.reset();
   wants_close_ = false;
   last_failure_ = why;
-  for (const ClusterSpot& spot : waiting_) {
+  asked_ = false;
+  for (ClusterSpot& spot : waiting_) {
+    spot.cleared = false;
     Verdict(spot.id, ClusterVerdict::Kind::Waiting, why, Seconds(connect_at_ - now));
   }
 }
@@ -105,6 +107,12 @@ void ClusterSession::Send(std::string text, std::int64_t now) {
 void ClusterSession::SendDue(std::int64_t now) {
   if (link_ != Link::LoggedIn || out_ || waiting_.empty()) return;
   if (last_command_ms_ && now < *last_command_ms_ + kCommandSpacingMs) return;
+  if (!waiting_.front().cleared) {
+    if (!asked_) Verdict(waiting_.front().id, ClusterVerdict::Kind::Leaving, {});
+    asked_ = true;
+    return;
+  }
+  asked_ = false;
   out_ = OutCommand{std::move(waiting_.front()), now};
   waiting_.pop_front();
   last_command_ms_ = now;
@@ -122,6 +130,7 @@ void ClusterSession::Tick(std::int64_t now) {
   }
   if (link_ != Link::LoggedIn) {
     while (!waiting_.empty() && now >= waiting_.front().first_due_ms + kNewsMs) {
+      asked_ = false;
       Verdict(waiting_.front().id, ClusterVerdict::Kind::GaveUp,
               (last_failure_.empty() ? std::string("not connected to the node") : last_failure_) +
                   "; gave up after 10 min");
@@ -139,7 +148,9 @@ std::optional<std::int64_t> ClusterSession::NextTick() const {
   if (out_) consider(out_->sent_ms + kEchoWaitMs);
   if (link_ == Link::LoggedIn) {
     consider(last_sent_ms_ + kKeepaliveIdleMs);
-    if (!out_ && !waiting_.empty() && last_command_ms_) consider(*last_command_ms_ + kCommandSpacingMs);
+    if (!out_ && !waiting_.empty() && !asked_ && last_command_ms_) {
+      consider(*last_command_ms_ + kCommandSpacingMs);
+    }
   } else if (!waiting_.empty()) {
     consider(waiting_.front().first_due_ms + kNewsMs);
   }
@@ -154,6 +165,13 @@ void ClusterSession::Add(ClusterSpot spot, std::int64_t now) {
   } else if (!last_failure_.empty() && link_ == Link::Down) {
     Verdict(id, ClusterVerdict::Kind::Waiting, last_failure_, Seconds(std::max<std::int64_t>(connect_at_ - now, 0)));
   }
+}
+
+void ClusterSession::Cleared(std::uint64_t id, std::int64_t now) {
+  for (ClusterSpot& spot : waiting_) {
+    if (spot.id == id) spot.cleared = true;
+  }
+  SendDue(now);
 }
 
 std::string ClusterSession::TakeOutgoing() { return std::exchange(outgoing_, {}); }

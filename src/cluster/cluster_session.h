@@ -13,6 +13,8 @@
 //   and goes once a login reaches the prompt, while it is news: 10 minutes from when it first fell
 //   due; then it is given up.
 // - Sends one CR LF after 5 idle minutes, so that the node keeps the line.
+// - Sends a command only once its owner has written ahead that it may leave (Leaving, Cleared);
+//   a spot that waits through a drop is surely unsent, and is written ahead again before it goes.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +36,7 @@ struct ClusterSpot {
   std::string command;  // as DxCommand gives it
   ExpectedEcho echo;
   std::int64_t first_due_ms = 0;  // when it first fell due (earlier for one handed over again)
+  bool cleared = false;           // written ahead as leaving: it may be sent
 };
 
 struct ClusterVerdict {
@@ -43,6 +46,9 @@ struct ClusterVerdict {
     MayHaveArrived,  // the command left and no word came (or the line dropped)
     Waiting,         // it surely did not arrive yet and waits for the node: detail says why
     GaveUp,          // it surely did not arrive and is no longer news: detail says why
+    // Not an outcome: the command is next to go. The owner writes that it may leave from now on
+    // (the outbox, ahead) and then says Cleared, and only then it goes.
+    Leaving,
   };
   std::uint64_t spot = 0;
   Kind kind = Kind::Waiting;
@@ -76,6 +82,8 @@ class ClusterSession {
   std::optional<std::int64_t> NextTick() const;
 
   void Add(ClusterSpot spot, std::int64_t now);
+  // The owner has written that spot `id` may leave (after a Leaving verdict): it goes when due.
+  void Cleared(std::uint64_t id, std::int64_t now);
 
   // Bytes to write to the node now.
   std::string TakeOutgoing();
@@ -116,6 +124,7 @@ class ClusterSession {
   std::string close_reason_;  // why the session wants the line closed
   std::string last_failure_;  // why the last connection did not serve, for the spots waiting
   std::deque<ClusterSpot> waiting_;
+  bool asked_ = false;  // the first waiting spot was told Leaving and is not cleared yet
   std::optional<OutCommand> out_;
   std::string outgoing_;
   std::vector<ClusterVerdict> verdicts_;

@@ -25,6 +25,34 @@ class ClusterSessionTest : public ::testing::Test {
   std::int64_t now = 1'000'000;
   ClusterSession session{{"DL1ABC-7", ""}};
   std::string written;  // everything the session sent, in order
+  std::vector<ClusterVerdict> told;  // the verdicts, but Leaving, which is answered at once
+  bool clear_leaving = true;         // answer Leaving with Cleared
+
+  // Takes what the session sends and tells; answers Leaving as the owner does.
+  void Pump() {
+    for (bool more = true; more;) {
+      more = false;
+      written += session.TakeOutgoing();
+      for (const ClusterVerdict& verdict : session.TakeVerdicts()) {
+        if (verdict.kind != Kind::Leaving) {
+          told.push_back(verdict);
+        } else if (clear_leaving) {
+          session.Cleared(verdict.spot, now);
+          more = true;
+        } else {
+          told.push_back(verdict);
+        }
+      }
+    }
+  }
+  std::vector<ClusterVerdict> Told() {
+    Pump();
+    return std::exchange(told, {});
+  }
+  void Add(ClusterSpot spot) {
+    session.Add(std::move(spot), now);
+    Pump();
+  }
 
   void Run(std::int64_t ms) {
     const std::int64_t end = now + ms;
@@ -33,15 +61,15 @@ class ClusterSessionTest : public ::testing::Test {
       if (*next > end) break;
       now = std::max(now, *next);
       session.Tick(now);
-      written += session.TakeOutgoing();
+      Pump();
     }
     now = end;
     session.Tick(now);
-    written += session.TakeOutgoing();
+    Pump();
   }
   void Node(std::string_view bytes) {
     session.Received(bytes, now);
-    written += session.TakeOutgoing();
+    Pump();
   }
   void LogIn() {
     session.Connecting();
@@ -57,13 +85,12 @@ TEST_F(ClusterSessionTest, LogsInSendsTheCommandAndTakesTheEchoAsConfirmed) {
   EXPECT_EQ(session.ConnectAt(), 0);
   LogIn();
   EXPECT_EQ(written, "DL1ABC-7\r\n");
-  session.Add(SpotOf(1, "F4XYZ/P", now), now);
-  written += session.TakeOutgoing();
+  Add(SpotOf(1, "F4XYZ/P", now));
   EXPECT_EQ(written, "DL1ABC-7\r\nDX 14230.0 F4XYZ/P SSTV\r\n");
   Node("DX de G4AAA:  7165.0  M0ABC  SSTV\r\n");  // someone else's spot
-  EXPECT_TRUE(session.TakeVerdicts().empty());
+  EXPECT_TRUE(Told().empty());
   Node(EchoOf("F4XYZ/P"));
-  const auto verdicts = session.TakeVerdicts();
+  const auto verdicts = Told();
   ASSERT_EQ(verdicts.size(), 1u);
   EXPECT_EQ(verdicts[0].kind, Kind::Confirmed);
   EXPECT_EQ(verdicts[0].detail, "DX de DL1ABC: 14230.0 F4XYZ/P SSTV 1500Z");
@@ -73,21 +100,20 @@ TEST_F(ClusterSessionTest, LogsInSendsTheCommandAndTakesTheEchoAsConfirmed) {
 TEST_F(ClusterSessionTest, ARefusalIsFinalAndSilenceMayHaveArrivedNeitherSentTwice) {
   LogIn();
   written.clear();
-  session.Add(SpotOf(1, "F4XYZ", now), now);
-  session.Add(SpotOf(2, "G0ABC", now), now);
-  written += session.TakeOutgoing();
+  Add(SpotOf(1, "F4XYZ", now));
+  Add(SpotOf(2, "G0ABC", now));
   EXPECT_EQ(written, "DX 14230.0 F4XYZ SSTV\r\n");  // one command out at a time
   Node("Sorry, this is a duplicate\r\n");
-  EXPECT_EQ(session.TakeVerdicts(), (std::vector<ClusterVerdict>{{1, Kind::Refused, "Sorry, this is a duplicate", 0}}));
-  EXPECT_EQ(session.TakeOutgoing(), "");  // the next waits 2 s after the last
+  EXPECT_EQ(Told(), (std::vector<ClusterVerdict>{{1, Kind::Refused, "Sorry, this is a duplicate", 0}}));
+  EXPECT_EQ(written, "DX 14230.0 F4XYZ SSTV\r\n");  // the next waits 2 s after the last
   Run(1'999);
   EXPECT_EQ(written, "DX 14230.0 F4XYZ SSTV\r\n");
   Run(1);
   EXPECT_EQ(written, "DX 14230.0 F4XYZ SSTV\r\nDX 14230.0 G0ABC SSTV\r\n");
   Run(19'999);
-  EXPECT_TRUE(session.TakeVerdicts().empty());
+  EXPECT_TRUE(Told().empty());
   Run(1);
-  const auto verdicts = session.TakeVerdicts();
+  const auto verdicts = Told();
   ASSERT_EQ(verdicts.size(), 1u);
   EXPECT_EQ(verdicts[0].kind, Kind::MayHaveArrived);
   EXPECT_NE(verdicts[0].detail.find("set/dx"), std::string::npos);
@@ -100,6 +126,7 @@ TEST_F(ClusterSessionTest, ReconnectsAfter30SThen1_2_4MinutesThenEvery4AndAfresh
   for (int i = 0; i < 6; ++i) {
     session.Connecting();
     session.Dropped(now, "could not connect (refused or unreachable)");
+    Pump();
     pauses.push_back(*session.ConnectAt() - now);
     now = *session.ConnectAt();
   }
@@ -112,13 +139,13 @@ TEST_F(ClusterSessionTest, ReconnectsAfter30SThen1_2_4MinutesThenEvery4AndAfresh
 TEST_F(ClusterSessionTest, ASpotWaitsForANodeThatIsDownAndGoesOnceItIsBack) {
   session.Connecting();
   session.Dropped(now, "could not connect (refused or unreachable)");
-  session.Add(SpotOf(1, "F4XYZ", now), now);
-  EXPECT_EQ(session.TakeVerdicts(),
+  Add(SpotOf(1, "F4XYZ", now));
+  EXPECT_EQ(Told(),
             (std::vector<ClusterVerdict>{{1, Kind::Waiting, "could not connect (refused or unreachable)", 30}}));
   now = *session.ConnectAt();
   session.Connecting();
   session.Dropped(now, "could not connect (refused or unreachable)");
-  EXPECT_EQ(session.TakeVerdicts(),
+  EXPECT_EQ(Told(),
             (std::vector<ClusterVerdict>{{1, Kind::Waiting, "could not connect (refused or unreachable)", 60}}));
   EXPECT_EQ(session.Unsent(), (std::vector<std::uint64_t>{1}));
   now = *session.ConnectAt();
@@ -128,19 +155,19 @@ TEST_F(ClusterSessionTest, ASpotWaitsForANodeThatIsDownAndGoesOnceItIsBack) {
 }
 
 TEST_F(ClusterSessionTest, AFailedLoginClosesTheLineAndTheSpotWaitsUntilItIsNoLongerNews) {
-  session.Add(SpotOf(1, "F4XYZ", now), now);
+  Add(SpotOf(1, "F4XYZ", now));
   session.Connecting();
   session.Connected(now);
   Node("login: ");
   Node("\r\nSorry, you need to be registered\r\n");
   ASSERT_TRUE(session.WantsClose());
   session.Dropped(now, "closed");
-  auto verdicts = session.TakeVerdicts();
+  auto verdicts = Told();
   ASSERT_EQ(verdicts.size(), 1u);
   EXPECT_EQ(verdicts[0].detail, "login failed: the node said: Sorry, you need to be registered");
   EXPECT_EQ(verdicts[0].kind, Kind::Waiting);
   Run(10 * 60'000);
-  verdicts = session.TakeVerdicts();
+  verdicts = Told();
   ASSERT_FALSE(verdicts.empty());
   EXPECT_EQ(verdicts.back().kind, Kind::GaveUp);
   EXPECT_EQ(written, "DL1ABC-7\r\n");  // never a command
@@ -160,9 +187,10 @@ TEST_F(ClusterSessionTest, ANodeThatNeverPromptsIsGivenUpAfter30S) {
 
 TEST_F(ClusterSessionTest, ALineThatDropsWithACommandOutLeavesItMayHaveArrived) {
   LogIn();
-  session.Add(SpotOf(1, "F4XYZ", now), now);
+  Add(SpotOf(1, "F4XYZ", now));
   session.Dropped(now, "the line to the node broke");
-  const auto verdicts = session.TakeVerdicts();
+  Pump();
+  const auto verdicts = Told();
   ASSERT_EQ(verdicts.size(), 1u);
   EXPECT_EQ(verdicts[0].kind, Kind::MayHaveArrived);
   EXPECT_TRUE(session.Unsent().empty());
@@ -171,11 +199,11 @@ TEST_F(ClusterSessionTest, ALineThatDropsWithACommandOutLeavesItMayHaveArrived) 
 
 TEST_F(ClusterSessionTest, TheEchoIsFoundBehindAFlood) {
   LogIn();
-  session.Add(SpotOf(1, "F4XYZ", now), now);
+  Add(SpotOf(1, "F4XYZ", now));
   std::string flood;
   for (int i = 0; i < 5000; ++i) flood += "DX de X1XX: 14000.0 Y1YY\r\n";
   Node(flood + std::string(100'000, 'z') + "\r\n" + EchoOf("F4XYZ"));
-  const auto verdicts = session.TakeVerdicts();
+  const auto verdicts = Told();
   ASSERT_EQ(verdicts.size(), 1u);
   EXPECT_EQ(verdicts[0].kind, Kind::Confirmed);
 }
@@ -190,6 +218,33 @@ TEST_F(ClusterSessionTest, KeepsTheLineWithOneCrLfAfterFiveIdleMinutes) {
   Node("DL1ABC-7 de GB7XYZ >\r\n");  // what the node sends does not count as our own
   Run(5 * 60'000);
   EXPECT_EQ(written, "\r\n\r\n");
+}
+
+}  // namespace
+}  // namespace spotwright
+
+namespace spotwright {
+namespace {
+
+// A command goes only once its owner has written ahead that it may leave, and a spot that waited
+// through a drop is written ahead again before it goes.
+TEST_F(ClusterSessionTest, NoCommandLeavesBeforeItsOwnerClearedIt) {
+  clear_leaving = false;
+  LogIn();
+  written.clear();
+  Add(SpotOf(1, "F4XYZ", now));
+  EXPECT_EQ(Told(), (std::vector<ClusterVerdict>{{1, Kind::Leaving, "", 0}}));
+  Run(60'000);
+  EXPECT_EQ(written, "");
+  EXPECT_TRUE(Told().empty());  // asked once
+  session.Dropped(now, "the node closed the line");
+  EXPECT_EQ(Told().at(0).kind, Kind::Waiting);
+  now = *session.ConnectAt();
+  LogIn();
+  EXPECT_EQ(Told(), (std::vector<ClusterVerdict>{{1, Kind::Leaving, "", 0}}));
+  session.Cleared(1, now);
+  Pump();
+  EXPECT_EQ(written, "DL1ABC-7\r\nDX 14230.0 F4XYZ SSTV\r\n");
 }
 
 }  // namespace
