@@ -42,6 +42,17 @@ void HandOverAgain(const OutboxEntry& entry, const SpotRoute& route) {
     route.ledger.PskReportMade(number, result, route.reporter.CanReadOutcomes());
     return;
   }
+  if (entry.destination == Destination::DxCluster) {
+    route.outbox.Bind(entry.id, Destination::DxCluster, number);
+    route.ledger.DxClusterSpotMade(number);
+    if (!route.dx_cluster.On() || !route.dx_cluster.SendSpot(spot, number, entry.first_due)) {
+      route.ledger.TakeDxClusterVerdict(
+          {number, ClusterVerdict::Kind::GaveUp, "not sent: no DX cluster node is set now"});
+      return;
+    }
+    route.checks.SentToDxCluster(spot, number);
+    return;
+  }
   route.outbox.Bind(entry.id, Destination::DxSummit, number);
   route.ledger.DxSummitRequestMade(number);
   const HttpAddress address = DxSummitSpotAddress(route.hosts.dx_summit, spot.my_call,
@@ -70,13 +81,17 @@ void HandOverLeftOvers(const std::vector<OutboxEntry>& entries, std::int64_t now
       HandOverAgain(entry, route);
       continue;
     }
+    const char* may_have_arrived_outcome = entry.destination == Destination::DxCluster
+                                               ? kClusterMayHaveArrivedOutcome
+                                               : kMayHaveArrivedOutcome;
     const std::string outcome =
-        (fate == Fate::TooOld ? kTooOldOutcome : kMayHaveArrivedOutcome) + entry.note;
+        (fate == Fate::TooOld ? kTooOldOutcome : may_have_arrived_outcome) + entry.note;
     route.journal.Write({entry.heard_at, entry.callsign, entry.frequency_khz,
                          DestinationName(entry.destination), outcome});
     if (fate == Fate::MayHaveArrived) {
       may_have_arrived.push_back({entry.heard_at, ToUtf8(entry.callsign),
-                                  ToUtf8(entry.frequency_khz), "DX Summit", outcome});
+                                  ToUtf8(entry.frequency_khz),
+                                  ToUtf8(DestinationName(entry.destination)), outcome});
     }
   }
   route.checks.RememberJournal(may_have_arrived);

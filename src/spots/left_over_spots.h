@@ -31,6 +31,10 @@ inline constexpr char kMayHaveArrivedOutcome[] =
     "failed: may have arrived: its request had left when Spotwright stopped and no answer came; "
     "not sent again";
 
+inline constexpr char kClusterMayHaveArrivedOutcome[] =
+    "failed: may have arrived: its command had left when Spotwright stopped and no echo came; "
+    "not sent again";
+
 // `entries` as SpotOutbox::Load gave them, oldest first; `now` in seconds since 1970. Called
 // through Spotting (spots/spotting.h), which tells its listener after.
 void HandOverLeftOvers(const std::vector<OutboxEntry>& entries, std::int64_t now,

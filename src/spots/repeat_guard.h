@@ -45,6 +45,9 @@ class RepeatGuard {
   // outcome says the spot reached the cluster or may have (a request that timed out after it
   // left may well have), with a callsign and a frequency on a band.
   void Remember(const std::vector<JournalRow>& rows, std::int64_t now);
+  // The same for the rows of another destination ("DX cluster"), whose outcomes `counts` reads.
+  void Remember(const std::vector<JournalRow>& rows, std::int64_t now, std::string_view destination,
+                bool (*counts)(std::string_view outcome));
 
  private:
   static bool Within(std::int64_t at, std::int64_t now, std::int64_t seconds);
