@@ -43,6 +43,7 @@ struct ClusterLink::Shared {
 
   std::mutex lock;  // guards what follows
   std::deque<ClusterSpot> added;
+  std::vector<std::uint64_t> cleared;
   bool stop = false;
   bool ended = false;
   std::vector<std::uint64_t> unsent;
@@ -55,11 +56,14 @@ struct ClusterLink::Shared {
   }
   void TakeAdded(std::int64_t now) {
     std::deque<ClusterSpot> spots;
+    std::vector<std::uint64_t> may_go;
     {
       std::lock_guard<std::mutex> guard(lock);
       spots.swap(added);
+      may_go.swap(cleared);
     }
     for (ClusterSpot& spot : spots) session.Add(std::move(spot), now);
+    for (const std::uint64_t id : may_go) session.Cleared(id, now);
   }
   void Connect();
   void Flush();
@@ -236,6 +240,11 @@ ClusterLink::~ClusterLink() {
 void ClusterLink::Add(ClusterSpot spot) {
   std::lock_guard<std::mutex> guard(shared_->lock);
   shared_->added.push_back(std::move(spot));
+}
+
+void ClusterLink::Cleared(std::uint64_t id) {
+  std::lock_guard<std::mutex> guard(shared_->lock);
+  shared_->cleared.push_back(id);
 }
 
 std::optional<std::vector<std::uint64_t>> ClusterLink::Close(std::uint32_t budget_ms) {

@@ -31,6 +31,8 @@ class ClusterLink {
   bool started() const { return started_; }
   // A spot for the node: goes once a login reached the prompt.
   void Add(ClusterSpot spot);
+  // Spot `id` was written ahead as leaving (after its Leaving verdict): it may go now.
+  void Cleared(std::uint64_t id);
   // Sends "bye" when logged in and ends the line, waiting at most `budget_ms`; gives the spots
   // that surely did not reach the node (not sent yet), or nothing when the thread did not end
   // within the budget (then every spot without a verdict is as it was).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "cluster/cluster_command.h"
 #include "common/port_number.h"
 #include "core/text.h"
 
@@ -65,6 +66,7 @@ ClusterSettings ReadClusterSettings(ProfileFile& profile) {
   settings.node = ParseNodeAddress(profile.ReadString(kClusterSection, u"Node", u""));
   settings.login = Trim(profile.ReadString(kClusterSection, u"Login", u""));
   settings.sealed_password = Trim(profile.ReadString(kClusterSection, u"Password", u""));
+  settings.comment = ClusterComment(profile.ReadString(kClusterSection, u"Comment", u""));
   return settings;
 }
 

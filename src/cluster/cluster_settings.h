@@ -6,6 +6,7 @@
 //   Node=dxc.example.net:7300
 //   Login=DL1ABC-7            ; blank: My Call's callsign proper with "-7"
 //   Password=dpapi:01000000D08C9DDF...  ; written by the spotting settings dialog only
+//   Comment=SSTV PD120         ; blank: "SSTV"; always begins with SSTV, at most 30 characters
 #pragma once
 
 #include <cstdint>
@@ -29,6 +30,7 @@ struct ClusterSettings {
   std::optional<NodeAddress> node;  // nothing: the destination is off
   std::u16string login;             // as written; LoginCall makes the call of it
   std::u16string sealed_password;   // as the file keeps it, or empty
+  std::string comment = "SSTV";     // Comment, as ClusterComment makes it
 };
 
 // "host:port" or "[v6]:port" (trimmed), the host of letters, digits, "." and "-" (or an IPv6

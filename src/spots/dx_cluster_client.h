@@ -21,6 +21,8 @@ class DxClusterClient {
   // from then). False when its command cannot be written (no callsign the command takes, or a
   // frequency it cannot write).
   virtual bool SendSpot(const Spot& spot, std::uint64_t number, std::int64_t first_due) = 0;
+  // Spot `number`'s command was written ahead as leaving (the outbox): it may go now.
+  virtual void MayLeave(std::uint64_t number) = 0;
 };
 
 // The session's entry for a spot: the DX command with `comment`, and the echo that confirms it

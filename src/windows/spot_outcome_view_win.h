@@ -26,7 +26,9 @@ class SpotOutcomeView {
 
   // Brings the tooltips and the mark up to date with the ledger, and with the frequency text a
   // spot waits for while it is no number (the mark Freq?).
-  void Show(const SpotLedger& ledger, const std::optional<std::u16string>& stuck_frequency);
+  // With the DX cluster node on, its line follows DX Summit's tip and the count's.
+  void Show(const SpotLedger& ledger, const std::optional<std::u16string>& stuck_frequency,
+            bool cluster_on = false);
   // At the end of the start-up: whether MMSSTV is being read. From then on PollingChanged
   // follows the poll timer.
   void StartChecked(bool polling);

@@ -87,7 +87,9 @@ class RecordingDxCluster : public DxClusterClient {
     if (entry) spots.push_back(*entry);
     return entry.has_value();
   }
+  void MayLeave(std::uint64_t number) override { leaving.push_back(number); }
   bool on = false;
+  std::vector<std::uint64_t> leaving;
   std::vector<ClusterSpot> spots;
 };
 
