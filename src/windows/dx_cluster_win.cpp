@@ -5,29 +5,36 @@
 
 namespace spotwright {
 
-void WinDxCluster::Start(const ClusterSettings& settings, std::u16string_view my_call,
-                         std::string comment, ClusterLink::Tell deliver) {
-  if (!settings.node || link_) return;
-  const auto call = LoginCall(ToUtf8(settings.login), ToUtf8(Trim(my_call)));
+void WinDxCluster::Start(ClusterSettings settings, std::u16string_view my_call,
+                         ClusterLink::Tell deliver) {
+  settings_ = std::move(settings);
+  deliver_ = std::move(deliver);
+  Link(my_call);
+}
+
+void WinDxCluster::Link(std::u16string_view my_call) {
+  if (link_ || closed_ || !settings_.node) return;
+  const auto call = LoginCall(ToUtf8(settings_.login), ToUtf8(Trim(my_call)));
   if (!call) return;
   NodeCredentials credentials{*call, {}};
-  if (!settings.sealed_password.empty()) {
+  if (!settings_.sealed_password.empty()) {
     // A password that cannot be read back (another user's, edited) is left out: the node then
     // asks for one, and the login fails with its words.
-    credentials.password = UnprotectClusterPassword(settings.sealed_password).value_or("");
+    credentials.password = UnprotectClusterPassword(settings_.sealed_password).value_or("");
   }
-  comment_ = std::move(comment);
-  auto link = std::make_unique<ClusterLink>(*settings.node, std::move(credentials), std::move(deliver));
+  auto link = std::make_unique<ClusterLink>(*settings_.node, std::move(credentials), deliver_);
   if (link->started()) link_ = std::move(link);
 }
 
 void WinDxCluster::Close(std::uint32_t budget_ms) {
+  closed_ = true;
   if (link_) link_->Close(budget_ms);
 }
 
 bool WinDxCluster::SendSpot(const Spot& spot, std::uint64_t number, std::int64_t first_due) {
+  Link(spot.my_call);
   if (!link_) return false;
-  auto entry = ClusterSpotOf(spot, number, first_due, comment_);
+  auto entry = ClusterSpotOf(spot, number, first_due, settings_.comment);
   if (!entry) return false;
   link_->Add(std::move(*entry));
   return true;

@@ -1,5 +1,7 @@
-// The DX cluster destination of the running program: off until Start finds a node in [Cluster],
-// then one ClusterLink for the whole run, whose verdicts `deliver` posts to the window's thread.
+// The DX cluster destination of the running program: off while [Cluster] names no node; else one
+// ClusterLink for the whole run, started at start with the My Call kept in the settings (or, when
+// none is kept yet, with the first spot's My Call), whose verdicts `deliver` posts to the
+// window's thread.
 #pragma once
 
 #include <cstdint>
@@ -15,19 +17,23 @@ namespace spotwright {
 class WinDxCluster : public DxClusterClient {
  public:
   // The node of `settings`, logged in as LoginCall(settings.login, my_call) with the password
-  // Windows protected for this user; nothing starts without a node, or without a login call.
-  void Start(const ClusterSettings& settings, std::u16string_view my_call, std::string comment,
-             ClusterLink::Tell deliver);
+  // Windows protected for this user.
+  void Start(ClusterSettings settings, std::u16string_view my_call, ClusterLink::Tell deliver);
   // At close: "bye" when logged in, within `budget_ms`.
   void Close(std::uint32_t budget_ms);
 
-  bool On() const override { return link_ != nullptr; }
+  bool On() const override { return settings_.node.has_value() && !closed_; }
   bool SendSpot(const Spot& spot, std::uint64_t number, std::int64_t first_due) override;
   void MayLeave(std::uint64_t number) override;
 
  private:
+  // Starts the link when it is not running yet and a login call can be had.
+  void Link(std::u16string_view my_call);
+
+  ClusterSettings settings_;
+  ClusterLink::Tell deliver_;
   std::unique_ptr<ClusterLink> link_;
-  std::string comment_ = "SSTV";
+  bool closed_ = false;
 };
 
 }  // namespace spotwright

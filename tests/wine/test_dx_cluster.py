@@ -97,7 +97,9 @@ class DxSpiderNodeTest(DxClusterCase):
         self.start_standin(self.folder.file("MMSSTV.EXE"), ["--call", HEARD_CALL, "--freq", MEGAHERTZ])
         process = self.start_spotwright()
 
-        self.assertTrue(node.wait_for(lambda n: n.commands, SPOT_DUE_S), "no command reached the node")
+        self.assertTrue(node.wait_for(lambda n: n.commands, SPOT_DUE_S),
+                        f"no command reached the node: {node.connections} connections, "
+                        f"lines {node.lines[:6]}, tip {self.spots_tip()!r}")
         self.assertEqual(node.logins, ["DL1ABC-7"])
         self.assertEqual(node.commands, [COMMAND])
         self.assertEventually(lambda: [r[4] for r in self.cluster_rows()] == ["sent: confirmed by the node"],
