@@ -98,7 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     now += 1000;
     session.Tick(now);
     for (const auto& verdict : session.TakeVerdicts()) {
-      if (verdict.kind == spotwright::ClusterVerdict::Kind::Leaving) session.Cleared(verdict.spot, now);
+      if (verdict.kind == spotwright::ClusterVerdict::Kind::Leaving)
+        session.Cleared(verdict.spot, now);
     }
     sent += session.TakeOutgoing();
   }

@@ -19,9 +19,8 @@ void TrimBlanks(std::string& text) {
 
 bool BeginsWithSstv(std::string_view text) {
   if (text.size() < kSstv.size()) return false;
-  return std::equal(kSstv.begin(), kSstv.end(), text.begin(), [](char upper, char c) {
-    return c == upper || c == upper - 'A' + 'a';
-  });
+  return std::equal(kSstv.begin(), kSstv.end(), text.begin(),
+                    [](char upper, char c) { return c == upper || c == upper - 'A' + 'a'; });
 }
 
 }  // namespace

@@ -34,7 +34,9 @@ using Socket = UniqueHandle<SocketTraits>;
 
 struct ClusterLink::Shared {
   Shared(NodeAddress node_address, NodeCredentials credentials, Tell tell_verdicts)
-      : node(std::move(node_address)), session(std::move(credentials)), tell(std::move(tell_verdicts)) {}
+      : node(std::move(node_address)),
+        session(std::move(credentials)),
+        tell(std::move(tell_verdicts)) {}
 
   const NodeAddress node;
   ClusterSession session;  // the link's thread alone uses it
@@ -94,7 +96,8 @@ void ClusterLink::Shared::Connect() {
     return;
   }
   const char* failure = "could not connect (refused or unreachable)";
-  for (const ADDRINFOW* address = found; address != nullptr && !socket; address = address->ai_next) {
+  for (const ADDRINFOW* address = found; address != nullptr && !socket;
+       address = address->ai_next) {
     Socket attempt(::socket(address->ai_family, address->ai_socktype, address->ai_protocol));
     if (!attempt) continue;
     u_long non_blocking = 1;
@@ -117,8 +120,8 @@ void ClusterLink::Shared::Connect() {
           non_blocking = 0;
           ioctlsocket(attempt.get(), FIONBIO, &non_blocking);
           const DWORD send_wait = kSendWaitMs;
-          setsockopt(attempt.get(), SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&send_wait),
-                     sizeof send_wait);
+          setsockopt(attempt.get(), SOL_SOCKET, SO_SNDTIMEO,
+                     reinterpret_cast<const char*>(&send_wait), sizeof send_wait);
           socket = std::move(attempt);
         }
         break;
@@ -253,7 +256,8 @@ std::optional<std::vector<std::uint64_t>> ClusterLink::Close(std::uint32_t budge
     shared_->stop = true;
   }
   if (!started_) return std::vector<std::uint64_t>{};
-  if (WaitForSingleObject(shared_->ended_event.get(), budget_ms) != WAIT_OBJECT_0) return std::nullopt;
+  if (WaitForSingleObject(shared_->ended_event.get(), budget_ms) != WAIT_OBJECT_0)
+    return std::nullopt;
   std::lock_guard<std::mutex> guard(shared_->lock);
   if (!shared_->ended) return std::nullopt;
   return shared_->unsent;
@@ -262,7 +266,8 @@ std::optional<std::vector<std::uint64_t>> ClusterLink::Close(std::uint32_t budge
 std::int64_t ClusterLink::NowMs() {
   FILETIME now;
   GetSystemTimeAsFileTime(&now);
-  const std::uint64_t ticks = (static_cast<std::uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+  const std::uint64_t ticks =
+      (static_cast<std::uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
   constexpr std::uint64_t kTicksTo1970 = 116'444'736'000'000'000ULL;  // 100 ns ticks
   return static_cast<std::int64_t>((ticks - kTicksTo1970) / 10'000);
 }

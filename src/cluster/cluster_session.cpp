@@ -41,8 +41,8 @@ void ClusterSession::Dropped(std::int64_t now, std::string_view reason) {
     out_.reset();
   }
   if (link_ == Link::LoggedIn) failures_ = 0;
-  const std::size_t pause = std::min<std::size_t>(static_cast<std::size_t>(failures_),
-                                                  std::size(kReconnectPausesMs) - 1);
+  const std::size_t pause =
+      std::min<std::size_t>(static_cast<std::size_t>(failures_), std::size(kReconnectPausesMs) - 1);
   ++failures_;
   connect_at_ = now + kReconnectPausesMs[pause];
   link_ = Link::Down;
@@ -163,7 +163,8 @@ void ClusterSession::Add(ClusterSpot spot, std::int64_t now) {
   if (link_ == Link::LoggedIn) {
     SendDue(now);
   } else if (!last_failure_.empty() && link_ == Link::Down) {
-    Verdict(id, ClusterVerdict::Kind::Waiting, last_failure_, Seconds(std::max<std::int64_t>(connect_at_ - now, 0)));
+    Verdict(id, ClusterVerdict::Kind::Waiting, last_failure_,
+            Seconds(std::max<std::int64_t>(connect_at_ - now, 0)));
   }
 }
 

@@ -37,9 +37,7 @@ std::size_t NodeLineReader::Feed(std::string_view bytes) {
           telnet_ = Telnet::Text;  // a two-byte command (NOP, GA, ...)
         }
         break;
-      case Telnet::Option:
-        telnet_ = Telnet::Text;
-        break;
+      case Telnet::Option: telnet_ = Telnet::Text; break;
       case Telnet::Sub:
       case Telnet::SubCommand:
         if (++sub_bytes_ > kMaxSubnegotiationBytes) {

@@ -111,8 +111,7 @@ std::string NodeLogin::Answer(std::string_view text, bool finished) {
       }
       return {};
     case State::LoggedIn:
-    case State::Failed:
-      return {};
+    case State::Failed: return {};
   }
   return {};
 }

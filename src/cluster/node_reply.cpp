@@ -13,14 +13,13 @@ namespace {
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool SameLetters(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [](char x, char y) { return Lower(x) == Lower(y); });
 }
 
 bool Holds(std::string_view text, std::string_view part) {
-  return std::search(text.begin(), text.end(), part.begin(), part.end(), [](char x, char y) {
-           return Lower(x) == Lower(y);
-         }) != text.end();
+  return std::search(text.begin(), text.end(), part.begin(), part.end(),
+                     [](char x, char y) { return Lower(x) == Lower(y); }) != text.end();
 }
 
 bool Blank(char c) { return c == ' ' || c == '\t'; }
@@ -44,7 +43,8 @@ constexpr std::string_view kEchoStart = "dx de ";
 
 bool IsEcho(std::string_view line, const ExpectedEcho& expected) {
   line = SkipBlanks(line);
-  if (line.size() < kEchoStart.size() || !SameLetters(line.substr(0, kEchoStart.size()), kEchoStart)) {
+  if (line.size() < kEchoStart.size() ||
+      !SameLetters(line.substr(0, kEchoStart.size()), kEchoStart)) {
     return false;
   }
   line.remove_prefix(kEchoStart.size());
@@ -55,9 +55,8 @@ bool IsEcho(std::string_view line, const ExpectedEcho& expected) {
   spotter = SkipBlanks(spotter);
   if (const std::size_t dash = spotter.find('-'); dash != std::string_view::npos) {
     const std::string_view ssid = spotter.substr(dash + 1);
-    if (ssid.empty() || ssid.size() > 2 || !std::all_of(ssid.begin(), ssid.end(), [](char c) {
-          return c >= '0' && c <= '9';
-        })) {
+    if (ssid.empty() || ssid.size() > 2 ||
+        !std::all_of(ssid.begin(), ssid.end(), [](char c) { return c >= '0' && c <= '9'; })) {
       return false;
     }
     spotter = spotter.substr(0, dash);  // an SSID, which nodes mostly leave off anyway
@@ -97,7 +96,8 @@ std::optional<long long> ParseDecikilohertz(std::string_view text) {
     return std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
   };
   if (whole.empty() || whole.size() > kMaxWholeDigits || fraction.size() > kMaxFractionDigits ||
-      !digits(whole) || !digits(fraction) || (point != std::string_view::npos && fraction.empty())) {
+      !digits(whole) || !digits(fraction) ||
+      (point != std::string_view::npos && fraction.empty())) {
     return std::nullopt;
   }
   long long tenths = 0;
@@ -111,7 +111,8 @@ std::optional<long long> ParseDecikilohertz(std::string_view text) {
 std::optional<NodeReply> ClassifyNodeLine(std::string_view line, const ExpectedEcho& expected) {
   if (IsEcho(line, expected)) return NodeReply{NodeReply::Kind::Echo, {}, PlainNodeText(line)};
   const std::string_view start = SkipBlanks(line);
-  if (start.size() >= kEchoStart.size() && SameLetters(start.substr(0, kEchoStart.size()), kEchoStart)) {
+  if (start.size() >= kEchoStart.size() &&
+      SameLetters(start.substr(0, kEchoStart.size()), kEchoStart)) {
     return std::nullopt;  // another spot on the network: its comment may say anything
   }
   for (const RefusalWords& refusal : kRefusals) {

@@ -11,8 +11,8 @@ namespace spotwright {
 
 // The spot a command asked the node for, as its echo must name it.
 struct ExpectedEcho {
-  std::string spotter_base;  // the operator's callsign proper, "DL1ABC"
-  std::string station;       // the call sent, "F4XYZ/P"
+  std::string spotter_base;     // the operator's callsign proper, "DL1ABC"
+  std::string station;          // the call sent, "F4XYZ/P"
   long long decikilohertz = 0;  // the frequency sent, in tenths of a kilohertz: 142300
 };
 

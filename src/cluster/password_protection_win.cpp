@@ -35,8 +35,8 @@ std::optional<std::u16string> ProtectClusterPassword(std::u16string_view passwor
   DATA_BLOB in = BlobOf(clear);
   DATA_BLOB entropy = BlobOf(purpose);
   DATA_BLOB out{};
-  const BOOL done = CryptProtectData(&in, nullptr, &entropy, nullptr, nullptr,
-                                     CRYPTPROTECT_UI_FORBIDDEN, &out);
+  const BOOL done =
+      CryptProtectData(&in, nullptr, &entropy, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out);
   SecureZeroMemory(clear.data(), clear.size());
   if (!done) return std::nullopt;
   return SealedPasswordText(TakeBlob(out));

@@ -47,10 +47,9 @@ std::optional<OutboxEntry> ParseEntry(const std::vector<std::string>& raw) {
   const auto heard_at = ParseIsoUtc(fields[3]);
   const auto first_due = ParseIsoUtc(fields[4]);
   if (!id || !heard_at || !first_due) return std::nullopt;
-  const auto named = std::find_if(std::begin(kAllDestinations), std::end(kAllDestinations),
-                                  [&](Destination destination) {
-                                    return fields[1] == ToUtf8(DestinationName(destination));
-                                  });
+  const auto named = std::find_if(
+      std::begin(kAllDestinations), std::end(kAllDestinations),
+      [&](Destination destination) { return fields[1] == ToUtf8(DestinationName(destination)); });
   if (named == std::end(kAllDestinations)) return std::nullopt;
   entry.destination = *named;
   if (fields[2] == kToSend) {

@@ -225,7 +225,8 @@ bool DxClusterCountsForRepeats(ClusterVerdict::Kind kind) {
 }
 
 bool DxClusterJournalOutcomeCountsForRepeats(std::string_view outcome) {
-  return outcome.substr(0, 4) == "sent" || outcome.find("may have arrived") != std::string_view::npos;
+  return outcome.substr(0, 4) == "sent" ||
+         outcome.find("may have arrived") != std::string_view::npos;
 }
 
 Outcome OutcomeAtClose(const Outcome& open) {

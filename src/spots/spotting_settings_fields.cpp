@@ -176,8 +176,9 @@ std::vector<FieldProblem> CheckSpottingSettingsFields(const SpottingSettingsFiel
   }
   const std::u16string node = Trim(fields.cluster_node);
   if (!node.empty() && !ParseNodeAddress(node)) {
-    problems.push_back({SettingsField::ClusterNode,
-                        Quoted(node) + u" is not a node as host:port, with a port from 1 to 65535."});
+    problems.push_back(
+        {SettingsField::ClusterNode,
+         Quoted(node) + u" is not a node as host:port, with a port from 1 to 65535."});
   }
   const std::u16string login = Trim(fields.cluster_login);
   if (!login.empty() && !LoginCallSetting(ToUtf8(login))) {

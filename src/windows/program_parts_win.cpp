@@ -67,7 +67,8 @@ void ProgramParts::Start(ProgramState& state) {
   reporter.ReporterStart(state.ServerHost, state.ServerPort);
   // The node's session, for the whole run, before the spots the last run left go to it.
   // The form's fields are put back only later, at the show: My Call as the file keeps it.
-  dx_cluster.Start(ReadClusterSettings(profile), profile.ReadString(kSettingsSection, u"edMyCall_Text", u""),
+  dx_cluster.Start(ReadClusterSettings(profile),
+                   profile.ReadString(kSettingsSection, u"edMyCall_Text", u""),
                    outcome_watch.DxClusterDelivery());
   // With the journal switched off the outbox works all the same.
   spotting.HandOverLeftOvers(UnixNow());

@@ -72,7 +72,7 @@ class ProgramParts {
   SpotLedger ledger;
   SpotChecks checks;
   WinDxCluster dx_cluster;  // off until Start finds a node; its verdicts go to the watch
-  Spotting spotting;  // the route of every spot, through dx_summit (made below)
+  Spotting spotting;        // the route of every spot, through dx_summit (made below)
   SpotOutcomeView outcome_view;
   SpotOutcomeWatch outcome_watch;            // the spotting's listener
   WinHttpDxSummitClient dx_summit_requests;  // delivers to the watch

@@ -104,8 +104,9 @@ void SpotOutcomeView::Show(const SpotLedger& ledger,
                    *stuck_frequency + u"\", which is no number (mark Freq?).\r\n" + journal_line;
   }
   const std::u16string cluster_line =
-      cluster_on ? u"\r\n\r\nDX cluster node\r\n" + ledger.DestinationSummary(Destination::DxCluster)
-                 : u"";
+      cluster_on
+          ? u"\r\n\r\nDX cluster node\r\n" + ledger.DestinationSummary(Destination::DxCluster)
+          : u"";
   for (const auto& [id, destination] :
        {std::pair{ControlId::cbPSKReporter, Destination::PskReporter},
         std::pair{ControlId::cbDXSummit, Destination::DxSummit}}) {
@@ -116,8 +117,8 @@ void SpotOutcomeView::Show(const SpotLedger& ledger,
     SetTip(ControlOf(IdOf(id)), tip);
   }
   const Glance glance = ledger.LastSpotGlance();
-  const std::u16string count_tip = std::u16string(kCountTip) + journal_line +
-                                   std::u16string(GlanceLine(glance)) + cluster_line;
+  const std::u16string count_tip =
+      std::u16string(kCountTip) + journal_line + std::u16string(GlanceLine(glance)) + cluster_line;
   SetTip(ControlOf(IdOf(ControlId::Label6)), count_tip);
   SetTip(ControlOf(IdOf(ControlId::lbSpots)), count_tip);
   const std::u16string mark(stuck_frequency ? kFrequencyMark

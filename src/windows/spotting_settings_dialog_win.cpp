@@ -420,12 +420,11 @@ int SpottingSettingsDialog::LayOutCluster(int top) {
     return MeasureText(item(id), font, caption).cx + s(2);
   };
   place_text(kClusterNote);
-  const int labels = std::max(
-      {label_width(kNodeLabel), label_width(kLoginLabel), label_width(kPasswordLabel)});
-  for (const auto& [label, edit, problem] :
-       {std::array<int, 3>{kNodeLabel, kNode, kNodeProblem},
-        std::array<int, 3>{kLoginLabel, kLogin, kLoginProblem},
-        std::array<int, 3>{kPasswordLabel, kPassword, 0}}) {
+  const int labels =
+      std::max({label_width(kNodeLabel), label_width(kLoginLabel), label_width(kPasswordLabel)});
+  for (const auto& [label, edit, problem] : {std::array<int, 3>{kNodeLabel, kNode, kNodeProblem},
+                                             std::array<int, 3>{kLoginLabel, kLogin, kLoginProblem},
+                                             std::array<int, 3>{kPasswordLabel, kPassword, 0}}) {
     PlaceControl(item(label), inner_left, y + (row - line) / 2, labels, line);
     PlaceControl(item(edit), inner_left + labels + s(6), y, inner_width - labels - s(6), row);
     y += row + s(kLineGap);

@@ -32,15 +32,31 @@ TEST(NodeLineReaderTest, SplitsAtLineEndsAndSkipsTelnetAndNuls) {
   using namespace std::string_literals;
   const std::vector<SplitCase> cases = {
       {"CR LF, LF and CR alone", {"one\r\ntwo\nthree\rfour"}, {"one", "two", "three"}, "four"},
-      {"BELs end the echo", {"DX de DL1ABC: 14230.0 F4XYZ\a\a\r\n"}, {"DX de DL1ABC: 14230.0 F4XYZ"}, ""},
+      {"BELs end the echo",
+       {"DX de DL1ABC: 14230.0 F4XYZ\a\a\r\n"},
+       {"DX de DL1ABC: 14230.0 F4XYZ"},
+       ""},
       {"a line in pieces", {"DX d", "e DL1", "ABC\r", "\n"}, {"DX de DL1ABC"}, ""},
       {"a prompt without a line end", {"Hello\r\nlogin: "}, {"Hello"}, "login: "},
       {"NULs left out (AR-Cluster's keepalive)", {"\0\0ab\0c\r\n\0\0"s}, {"abc"}, ""},
       {"IAC WILL ECHO, IAC DO SGA", {"\xff\xfb\x01\xff\xfd\x03login: "}, {}, "login: "},
       {"IAC split across pieces", {"ab\xff", "\xfb", "\x01", "cd\n"}, {"abcd"}, ""},
-      {"IAC IAC is the byte itself", {"a\xff\xff" "b\n"}, {"a\xff" "b"}, ""},
-      {"a two-byte command (IAC NOP, IAC GA)", {"a\xff\xf1" "b\xff\xf9\n"}, {"ab"}, ""},
-      {"a subnegotiation", {"a\xff\xfa\x18\x01\xff\xf0" "b\n"}, {"ab"}, ""},
+      {"IAC IAC is the byte itself",
+       {"a\xff\xff"
+        "b\n"},
+       {"a\xff"
+        "b"},
+       ""},
+      {"a two-byte command (IAC NOP, IAC GA)",
+       {"a\xff\xf1"
+        "b\xff\xf9\n"},
+       {"ab"},
+       ""},
+      {"a subnegotiation",
+       {"a\xff\xfa\x18\x01\xff\xf0"
+        "b\n"},
+       {"ab"},
+       ""},
       {"line ends inside a subnegotiation are not lines", {"\xff\xfa\r\n\xff\xf0ok\n"}, {"ok"}, ""},
   };
   for (const SplitCase& c : cases) {

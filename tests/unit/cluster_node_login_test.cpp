@@ -19,8 +19,8 @@ TEST(NodeLoginTest, TheLoginCallIsTheBaseCallWithSsid7AndNeverHoldsASlash) {
   EXPECT_EQ(LoginCall(" dl1abc-2 ", "DL1ABC"), "DL1ABC-2");
   EXPECT_EQ(LoginCall("DL1ABC", "DL1ABC"), "DL1ABC");
   EXPECT_EQ(LoginCall("DL1ABC-15", "DL1ABC"), "DL1ABC-15");
-  for (const char* refused : {"DL1ABC/P", "DL1ABC/P-7", "DL1ABC-16", "DL1ABC-0", "DL1ABC-", "-7", "TEST-7",
-                              "DL1ABC-7 x"}) {
+  for (const char* refused : {"DL1ABC/P", "DL1ABC/P-7", "DL1ABC-16", "DL1ABC-0", "DL1ABC-", "-7",
+                              "TEST-7", "DL1ABC-7 x"}) {
     EXPECT_EQ(LoginCall(refused, "G0XYZ/M"), "G0XYZ-7") << refused;
   }
 }
@@ -68,7 +68,9 @@ TEST(NodeLoginTest, FollowsTheNodesPromptsToItsPromptLine) {
        "the node asks for a password, and none is set"},
       {"a wrong password",
        "wrong",
-       {{false, "login: ", "DL1ABC-7\r\n"}, {false, "password: ", "wrong\r\n"}, {true, "password: ", ""},
+       {{false, "login: ", "DL1ABC-7\r\n"},
+        {false, "password: ", "wrong\r\n"},
+        {true, "password: ", ""},
         {false, "password: ", ""}},
        State::Failed,
        "the node refused the password"},
@@ -91,7 +93,8 @@ TEST(NodeLoginTest, FollowsTheNodesPromptsToItsPromptLine) {
   for (const Dialogue& d : dialogues) {
     NodeLogin login({"DL1ABC-7", d.password});
     for (const Step& step : d.steps) {
-      const std::string answer = step.finished ? login.Line(step.node) : login.Unfinished(step.node);
+      const std::string answer =
+          step.finished ? login.Line(step.node) : login.Unfinished(step.node);
       EXPECT_EQ(answer, step.answer) << d.name << ": " << step.node;
     }
     EXPECT_EQ(login.state(), d.end) << d.name;

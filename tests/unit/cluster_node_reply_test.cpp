@@ -42,7 +42,8 @@ TEST(NodeReplyTest, ClassifiesEchoesAndRefusals) {
       {"DX de G4XYZ:  7165.0  M0ABC  Sorry, this is a duplicate", std::nullopt},
       // The refusals, in the node's words.
       {"Sorry, this is a duplicate", Kind::Refused, NodeRefusal::Duplicate},
-      {"Frequency 14230.0 not in band [usage: DX freq call comments]", Kind::Refused, NodeRefusal::NotInBand},
+      {"Frequency 14230.0 not in band [usage: DX freq call comments]", Kind::Refused,
+       NodeRefusal::NotInBand},
       {"The callsign or frequency is invalid", Kind::Refused, NodeRefusal::Invalid},
       {"Not Allowed", Kind::Refused, NodeRefusal::NotAllowed},
       {"Sorry, you need to be registered", Kind::Refused, NodeRefusal::NotRegistered},
@@ -74,7 +75,8 @@ TEST(NodeReplyTest, ReadsFrequenciesAsTenthsOfAKilohertz) {
   EXPECT_EQ(ParseDecikilohertz("14230.04"), 142300);
   EXPECT_EQ(ParseDecikilohertz("14230.05"), 142301);
   EXPECT_EQ(ParseDecikilohertz("10489540.0"), 104895400);
-  for (const char* bad : {"", ".5", "14230.", "-14230", "1e4", "14,230", "123456789", "1.1234567"}) {
+  for (const char* bad :
+       {"", ".5", "14230.", "-14230", "1e4", "14,230", "123456789", "1.1234567"}) {
     EXPECT_FALSE(ParseDecikilohertz(bad)) << bad;
   }
 }

@@ -24,7 +24,7 @@ class ClusterSessionTest : public ::testing::Test {
  protected:
   std::int64_t now = 1'000'000;
   ClusterSession session{{"DL1ABC-7", ""}};
-  std::string written;  // everything the session sent, in order
+  std::string written;               // everything the session sent, in order
   std::vector<ClusterVerdict> told;  // the verdicts, but Leaving, which is answered at once
   bool clear_leaving = true;         // answer Leaving with Cleared
 
@@ -104,7 +104,8 @@ TEST_F(ClusterSessionTest, ARefusalIsFinalAndSilenceMayHaveArrivedNeitherSentTwi
   Add(SpotOf(2, "G0ABC", now));
   EXPECT_EQ(written, "DX 14230.0 F4XYZ SSTV\r\n");  // one command out at a time
   Node("Sorry, this is a duplicate\r\n");
-  EXPECT_EQ(Told(), (std::vector<ClusterVerdict>{{1, Kind::Refused, "Sorry, this is a duplicate", 0}}));
+  EXPECT_EQ(Told(),
+            (std::vector<ClusterVerdict>{{1, Kind::Refused, "Sorry, this is a duplicate", 0}}));
   EXPECT_EQ(written, "DX 14230.0 F4XYZ SSTV\r\n");  // the next waits 2 s after the last
   Run(1'999);
   EXPECT_EQ(written, "DX 14230.0 F4XYZ SSTV\r\n");
@@ -118,7 +119,8 @@ TEST_F(ClusterSessionTest, ARefusalIsFinalAndSilenceMayHaveArrivedNeitherSentTwi
   EXPECT_EQ(verdicts[0].kind, Kind::MayHaveArrived);
   EXPECT_NE(verdicts[0].detail.find("set/dx"), std::string::npos);
   Run(10 * 60'000);
-  EXPECT_EQ(written, "DX 14230.0 F4XYZ SSTV\r\nDX 14230.0 G0ABC SSTV\r\n\r\n\r\n");  // keepalives only
+  EXPECT_EQ(written,
+            "DX 14230.0 F4XYZ SSTV\r\nDX 14230.0 G0ABC SSTV\r\n\r\n\r\n");  // keepalives only
 }
 
 TEST_F(ClusterSessionTest, ReconnectsAfter30SThen1_2_4MinutesThenEvery4AndAfreshAfterALogin) {
@@ -130,7 +132,8 @@ TEST_F(ClusterSessionTest, ReconnectsAfter30SThen1_2_4MinutesThenEvery4AndAfresh
     pauses.push_back(*session.ConnectAt() - now);
     now = *session.ConnectAt();
   }
-  EXPECT_EQ(pauses, (std::vector<std::int64_t>{30'000, 60'000, 120'000, 240'000, 240'000, 240'000}));
+  EXPECT_EQ(pauses,
+            (std::vector<std::int64_t>{30'000, 60'000, 120'000, 240'000, 240'000, 240'000}));
   LogIn();
   session.Dropped(now, "the node closed the line");
   EXPECT_EQ(*session.ConnectAt() - now, 30'000);
@@ -140,13 +143,13 @@ TEST_F(ClusterSessionTest, ASpotWaitsForANodeThatIsDownAndGoesOnceItIsBack) {
   session.Connecting();
   session.Dropped(now, "could not connect (refused or unreachable)");
   Add(SpotOf(1, "F4XYZ", now));
-  EXPECT_EQ(Told(),
-            (std::vector<ClusterVerdict>{{1, Kind::Waiting, "could not connect (refused or unreachable)", 30}}));
+  EXPECT_EQ(Told(), (std::vector<ClusterVerdict>{
+                        {1, Kind::Waiting, "could not connect (refused or unreachable)", 30}}));
   now = *session.ConnectAt();
   session.Connecting();
   session.Dropped(now, "could not connect (refused or unreachable)");
-  EXPECT_EQ(Told(),
-            (std::vector<ClusterVerdict>{{1, Kind::Waiting, "could not connect (refused or unreachable)", 60}}));
+  EXPECT_EQ(Told(), (std::vector<ClusterVerdict>{
+                        {1, Kind::Waiting, "could not connect (refused or unreachable)", 60}}));
   EXPECT_EQ(session.Unsent(), (std::vector<std::uint64_t>{1}));
   now = *session.ConnectAt();
   LogIn();

@@ -29,7 +29,10 @@ TEST(ClusterSettingsTest, TheNodeIsHostAndPortOrTheDestinationIsOff) {
 }
 
 TEST(ClusterSettingsTest, ThePasswordIsKeptOnlyInItsProtectedForm) {
-  const std::string bytes("\x01\x00\xff\x7f" "abc", 7);
+  const std::string bytes(
+      "\x01\x00\xff\x7f"
+      "abc",
+      7);
   const std::u16string text = SealedPasswordText(bytes);
   EXPECT_EQ(text, u"dpapi:0100FF7F616263");
   EXPECT_EQ(SealedPasswordBytes(text), bytes);

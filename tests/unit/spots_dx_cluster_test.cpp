@@ -60,14 +60,16 @@ TEST_F(DxClusterTest, TheOutboxKeepsOnlyWhatSurelyDidNotLeave) {
   const std::uint64_t sent = cluster.spots[0].id;
   const std::uint64_t waits = cluster.spots[1].id;
   Verdict(sent, Kind::Leaving);
-  box.OutcomeChanged(Destination::DxCluster, sent, DxClusterOutcome({sent, Kind::Confirmed, "", 0}));
+  box.OutcomeChanged(Destination::DxCluster, sent,
+                     DxClusterOutcome({sent, Kind::Confirmed, "", 0}));
   ASSERT_EQ(Entries().size(), 1u);
   Verdict(waits, Kind::Leaving);
   box.OutcomeChanged(Destination::DxCluster, waits,
                      DxClusterOutcome({waits, Kind::Waiting, "the node closed the line", 30}));
   EXPECT_EQ(Entries()[0].state, OutboxState::ToSend);
-  const std::string said = box.OutcomeChanged(
-      Destination::DxCluster, waits, OutcomeAtClose(DxClusterOutcome({waits, Kind::Waiting, "x", 30})));
+  const std::string said =
+      box.OutcomeChanged(Destination::DxCluster, waits,
+                         OutcomeAtClose(DxClusterOutcome({waits, Kind::Waiting, "x", 30})));
   EXPECT_NE(said.find("kept in the outbox"), std::string::npos) << said;
   EXPECT_EQ(Entries().size(), 1u);
 }
@@ -78,7 +80,8 @@ TEST_F(DxClusterTest, RefusalsAndSilenceAreFinalWithTheirWords) {
     std::string detail;
     std::string row;
   } cases[] = {
-      {Kind::Refused, "Sorry, this is a duplicate", "refused: the node said: Sorry, this is a duplicate"},
+      {Kind::Refused, "Sorry, this is a duplicate",
+       "refused: the node said: Sorry, this is a duplicate"},
       {Kind::MayHaveArrived, "may have arrived: no echo from the node within 20 s",
        "failed: may have arrived: no echo from the node within 20 s"},
   };
@@ -104,7 +107,8 @@ TEST_F(DxClusterTest, KeepsTheGatesAndNeverSpotsAStationHoldingTheOperatorsCall)
   SendWith(u"F4XYZ", u"14.230");
   SendWith(u"F4XYZ", u"14.233");  // the same station on the same band: a repeat
   EXPECT_EQ(cluster.spots.size(), 1u);
-  EXPECT_NE(LastRow().find("skipped: F4XYZ was spotted to the DX cluster on 20m"), std::string::npos)
+  EXPECT_NE(LastRow().find("skipped: F4XYZ was spotted to the DX cluster on 20m"),
+            std::string::npos)
       << LastRow();
   // A refusal lets the station go again; the next band is another spot anyway.
   Verdict(cluster.spots[0].id, Kind::Refused, "Not Allowed");
@@ -141,8 +145,9 @@ TEST_F(DxClusterTest, ASpotThatWaitedIsSentAgainAfterACrashButOneThatMayHaveLeft
   EXPECT_EQ(next.cluster.spots[0].first_due_ms, kStart * 1000);
   const auto rows = next.file.Lines();
   ASSERT_FALSE(rows.empty());
-  EXPECT_NE(rows.back().find("G0ABC,14230,DX cluster,failed: may have arrived: its command had left"),
-            std::string::npos)
+  EXPECT_NE(
+      rows.back().find("G0ABC,14230,DX cluster,failed: may have arrived: its command had left"),
+      std::string::npos)
       << rows.back();
 
   // Ten minutes after it first fell due it is no longer news.
