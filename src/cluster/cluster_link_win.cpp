@@ -6,7 +6,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <deque>
 #include <mutex>
 #include <string>
 
@@ -44,7 +43,7 @@ struct ClusterLink::Shared {
   Socket socket;
 
   std::mutex lock;  // guards what follows
-  std::deque<ClusterSpot> added;
+  std::vector<ClusterSpot> added;
   std::vector<std::uint64_t> cleared;
   bool stop = false;
   bool ended = false;
@@ -57,7 +56,7 @@ struct ClusterLink::Shared {
     return stop;
   }
   void TakeAdded(std::int64_t now) {
-    std::deque<ClusterSpot> spots;
+    std::vector<ClusterSpot> spots;
     std::vector<std::uint64_t> may_go;
     {
       std::lock_guard<std::mutex> guard(lock);
@@ -90,7 +89,8 @@ void ClusterLink::Shared::Connect() {
   hints.ai_protocol = IPPROTO_TCP;
   ADDRINFOW* found = nullptr;
   const std::wstring host = Wide(node.host);
-  const std::wstring port = std::to_wstring(node.port);
+  const std::string digits = std::to_string(node.port);
+  const std::wstring port(digits.begin(), digits.end());
   if (GetAddrInfoW(host.c_str(), port.c_str(), &hints, &found) != 0 || found == nullptr) {
     session.Dropped(NowMs(), "host name not resolved");
     return;

@@ -114,7 +114,7 @@ void ClusterSession::SendDue(std::int64_t now) {
   }
   asked_ = false;
   out_ = OutCommand{std::move(waiting_.front()), now};
-  waiting_.pop_front();
+  waiting_.erase(waiting_.begin());
   last_command_ms_ = now;
   Send(out_->spot.command, now);
 }
@@ -134,7 +134,7 @@ void ClusterSession::Tick(std::int64_t now) {
       Verdict(waiting_.front().id, ClusterVerdict::Kind::GaveUp,
               (last_failure_.empty() ? std::string("not connected to the node") : last_failure_) +
                   "; gave up after 10 min");
-      waiting_.pop_front();
+      waiting_.erase(waiting_.begin());
     }
   }
   if (link_ == Link::LoggedIn && now >= last_sent_ms_ + kKeepaliveIdleMs) Send("\r\n", now);

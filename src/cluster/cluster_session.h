@@ -19,7 +19,6 @@
 
 #include <cstdint>
 #include <cstddef>
-#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -123,7 +122,7 @@ class ClusterSession {
   bool wants_close_ = false;
   std::string close_reason_;  // why the session wants the line closed
   std::string last_failure_;  // why the last connection did not serve, for the spots waiting
-  std::deque<ClusterSpot> waiting_;
+  std::vector<ClusterSpot> waiting_;  // in order; a few at most
   bool asked_ = false;  // the first waiting spot was told Leaving and is not cleared yet
   std::optional<OutCommand> out_;
   std::string outgoing_;

@@ -78,7 +78,7 @@ void NodeLineReader::EndLine() {
 bool NodeLineReader::TakeLine(std::string& line) {
   if (lines_.empty()) return false;
   line = std::move(lines_.front());
-  lines_.pop_front();
+  lines_.erase(lines_.begin());
   return true;
 }
 

@@ -6,9 +6,9 @@
 #pragma once
 
 #include <cstddef>
-#include <deque>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace spotwright {
 
@@ -41,7 +41,7 @@ class NodeLineReader {
   std::size_t sub_bytes_ = 0;
   std::string current_;
   bool cutting_ = false;  // the current line reached 512 bytes: the rest up to its end goes
-  std::deque<std::string> lines_;
+  std::vector<std::string> lines_;  // at most kMaxWaitingLines
   std::size_t cut_ = 0;
 };
 
