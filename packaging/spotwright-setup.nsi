@@ -390,7 +390,8 @@ FunctionEnd
 ; name beside itself, else by 0: Spotwright.ini, its copies while saving
 ; (Spotwright.ini.<process id>.saving, an older Spotwright's Spotwright.ini.saving), the
 ; journal Spotwright-spots.csv and Spotwright-spots-unwritten-<time>.csv, and the outbox
-; Spotwright-outbox.csv (with Spotwright-outbox.csv.saving, its copy while it is rewritten).
+; Spotwright-outbox.csv (with Spotwright-outbox.csv.saving and .saved, its copy while it is
+; rewritten).
 Function IsSpotwrightData
   Exch $0
   Push $1
@@ -402,6 +403,7 @@ Function IsSpotwrightData
   ${OrIf} $0 == "Spotwright.ini.saving"
   ${OrIf} $0 == "Spotwright-outbox.csv"
   ${OrIf} $0 == "Spotwright-outbox.csv.saving"
+  ${OrIf} $0 == "Spotwright-outbox.csv.saved"
     StrCpy $0 1
   ${ElseIf} $1 == "Spotwright.ini."
   ${AndIf} $2 == ".saving"
@@ -716,6 +718,7 @@ Section "Uninstall"
     Delete "$INSTDIR\Spotwright-spots-unwritten-*.csv"
     Delete "$INSTDIR\Spotwright-outbox.csv"
     Delete "$INSTDIR\Spotwright-outbox.csv.saving"
+    Delete "$INSTDIR\Spotwright-outbox.csv.saved"
   ${EndIf}
   RMDir "$INSTDIR"  ; only when empty: the settings may stay, and the operator's own files
 

@@ -3,6 +3,7 @@ records request lines, the same over TLS (with test certificates made here), a h
 and never answers, one that answers late, and a port nothing listens on."""
 
 import http.server
+import secrets
 import socket
 import ssl
 import subprocess
@@ -148,9 +149,11 @@ class LateServer(AcceptingServer):
 class TestCertificates:
     """A certificate authority of the test's own, made afresh with openssl in `folder`, and a
     host certificate it signed for "localhost" (and 127.0.0.1). `ca_der` is the authority's
-    certificate as DER, for a Wine prefix to trust; `host_pem` and `host_key` serve TLS."""
+    certificate as DER, for a Wine prefix to trust; `host_pem` and `host_key` serve TLS. With a
+    `crl_url`, the host certificate names it as where its authority's revocation list is, and
+    `crl_der` is that list (empty: nothing revoked), for a local host to serve there."""
 
-    def __init__(self, folder, name):
+    def __init__(self, folder, name, crl_url=None):
         folder = Path(folder)
         self.ca_pem = folder / f"{name}-ca.pem"
         self.ca_der = folder / f"{name}-ca.der"
@@ -162,7 +165,8 @@ class TestCertificates:
         extensions.write_text("subjectAltName=DNS:localhost,IP:127.0.0.1\n"
                               "basicConstraints=CA:FALSE\n"
                               "keyUsage=critical,digitalSignature,keyEncipherment\n"
-                              "extendedKeyUsage=serverAuth\n")
+                              "extendedKeyUsage=serverAuth\n" +
+                              (f"crlDistributionPoints=URI:{crl_url}\n" if crl_url else ""))
 
         def openssl(*arguments):
             subprocess.run(["openssl", *map(str, arguments)], check=True,
@@ -174,9 +178,27 @@ class TestCertificates:
                 "-addext", "keyUsage=critical,keyCertSign,cRLSign")
         openssl("req", "-newkey", "rsa:2048", "-nodes", "-keyout", self.host_key,
                 "-out", request, "-subj", "/CN=localhost")
+        # A serial of its own: Wine caches what it learnt of a certificate's revocation by its
+        # serial number alone (in the prefix's CryptnetUrlCache), so a reused one would not be
+        # checked again.
+        serial = str(secrets.randbits(63) | 1 << 62)
         openssl("x509", "-req", "-in", request, "-CA", self.ca_pem, "-CAkey", ca_key,
-                "-set_serial", "1", "-days", "2", "-extfile", extensions, "-out", self.host_pem)
+                "-set_serial", serial, "-days", "2", "-extfile", extensions, "-out", self.host_pem)
         openssl("x509", "-in", self.ca_pem, "-outform", "DER", "-out", self.ca_der)
+        self.crl_der = None
+        if crl_url:
+            self.crl_der = folder / f"{name}-ca.crl"
+            (folder / f"{name}-index.txt").write_text("")
+            (folder / f"{name}-crlnumber").write_text("01\n")
+            config = folder / f"{name}-ca.cnf"
+            config.write_text(f"[ca]\ndefault_ca = test\n[test]\n"
+                              f"database = {folder / (name + '-index.txt')}\n"
+                              f"crlnumber = {folder / (name + '-crlnumber')}\n"
+                              "default_md = sha256\ndefault_crl_days = 2\n")
+            crl_pem = folder / f"{name}-ca.crl.pem"
+            openssl("ca", "-gencrl", "-config", config, "-keyfile", ca_key, "-cert", self.ca_pem,
+                    "-out", crl_pem)
+            openssl("crl", "-in", crl_pem, "-outform", "DER", "-out", self.crl_der)
         ca_key.unlink()  # nothing more is to be signed with it
 
 

@@ -77,6 +77,8 @@ void FormStorage::Save() {
   }
 }
 
+std::u16string FormStorage::StoredMyCall() { return Trim(Read(u"edMyCall_Text", u"")); }
+
 std::u16string FormStorage::Read(std::u16string_view key, std::u16string_view fallback) {
   return profile_.ReadString(kSettingsSection, key, fallback);
 }

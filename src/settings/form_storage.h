@@ -31,6 +31,9 @@ class FormStorage {
   // closing.
   void Save();
 
+  // My Call as the file holds it, as Restore puts it in its field (trimmed; empty when none).
+  std::u16string StoredMyCall();
+
  private:
   std::u16string Read(std::u16string_view key, std::u16string_view fallback);
   // A value kept per screen resolution, falling back to the plain key when that is absent or

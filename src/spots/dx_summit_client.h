@@ -16,6 +16,9 @@ struct HttpResult {
   // The request left: its bytes had gone out when no reply came, so it may have reached the
   // host all the same.
   bool sent = false;
+  // With `sent`: the time ran out while the connection was still being made. The stack may go
+  // on and send the request after it was closed (Wine's WinHTTP does), so it may have arrived.
+  bool connecting = false;
 };
 
 // HttpResult::error of a request that never left because no thread could be had for the

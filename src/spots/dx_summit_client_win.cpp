@@ -69,6 +69,8 @@ void CALLBACK OnStatus(HINTERNET, DWORD_PTR context, DWORD status, LPVOID inform
     std::lock_guard lock(shared.mutex);
     RequestBook& book = shared.book;
     switch (status) {
+      case WINHTTP_CALLBACK_STATUS_RESOLVING_NAME: book.Resolving(request->id); break;
+      case WINHTTP_CALLBACK_STATUS_CONNECTING_TO_SERVER: book.Connecting(request->id); break;
       case WINHTTP_CALLBACK_STATUS_REQUEST_SENT: book.Left(request->id); break;
       case WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE: book.Sent(request->id); break;
       case WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE: book.HeadersIn(request->id); break;
@@ -139,7 +141,8 @@ class RequestsThread {
     if (WinHttpSetStatusCallback(
             session_.get(), OnStatus,
             WINHTTP_CALLBACK_FLAG_ALL_COMPLETIONS | WINHTTP_CALLBACK_FLAG_SEND_REQUEST |
-                WINHTTP_CALLBACK_FLAG_HANDLES | WINHTTP_CALLBACK_FLAG_SECURE_FAILURE,
+                WINHTTP_CALLBACK_FLAG_HANDLES | WINHTTP_CALLBACK_FLAG_SECURE_FAILURE |
+                WINHTTP_CALLBACK_FLAG_RESOLVE_NAME | WINHTTP_CALLBACK_FLAG_CONNECT_TO_SERVER,
             0) == WINHTTP_INVALID_STATUS_CALLBACK) {
       session_error_ = GetLastError();
       session_.reset();
@@ -227,7 +230,12 @@ class RequestsThread {
     handles_[id] = {std::move(connection), request, context};
     // A redirect is never followed: the spot goes to the host the operator named, or nowhere.
     DWORD never = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
+    // A certificate its issuer revoked is not trusted; one whose revocation cannot be checked
+    // (the issuer's list or responder out of reach) is not either.
+    DWORD revocation = WINHTTP_ENABLE_SSL_REVOCATION;
     if (!WinHttpSetOption(request, WINHTTP_OPTION_REDIRECT_POLICY, &never, sizeof never) ||
+        (address.https && !WinHttpSetOption(request, WINHTTP_OPTION_ENABLE_FEATURE, &revocation,
+                                            sizeof revocation)) ||
         !WinHttpSendRequest(request, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0,
                             0, value)) {
       Failed(id);

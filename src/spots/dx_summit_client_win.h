@@ -3,7 +3,7 @@
 // once, later spots wait in order; each request ends within 90 s all told (name lookup,
 // connect, TLS, send, answer and at most 64 KiB of the answer's body), however slowly the host
 // trickles its answer. An "https" address goes over TLS with the host's certificate checked in
-// full; a redirect is never followed.
+// full, its revocation included; a redirect is never followed.
 //
 // How the handles stay safe. One thread of the client's own (the requests' thread, started with
 // the first spot) makes every WinHTTP call: it opens, sends, reads and closes each request. The
@@ -26,7 +26,10 @@
 // once, on the caller's, when that thread cannot be had). Windows ends a closed request's
 // connection at once; Wine's WinHTTP (8) lets a receive under way run on until the host answers,
 // ends the connection or WinHTTP's own receive timeout passes, and only then tells the handle's
-// closing: under Wine a request cut at its deadline keeps its place among the 4 until then.
+// closing: under Wine a request cut at its deadline keeps its place among the 4 until then. Nor
+// does Wine cancel a connection being made: the request goes out after its handle was closed. So
+// a request cut while connecting may have arrived; only one cut while the host's name was still
+// being resolved surely did not (see RequestBook::Expire).
 #pragma once
 
 #include <chrono>

@@ -13,8 +13,16 @@ bool RetryingDxSummit::SendSpot(const HttpAddress& address, std::uint64_t spot) 
 bool RetryingDxSummit::SendSpotAgain(const HttpAddress& address, std::uint64_t spot,
                                      std::int64_t first_due) {
   const std::int64_t now = clock_();
-  if (const auto due = NextDue()) {
-    spots_[spot] = {address, first_due, 0, std::max(*due, now)};
+  // A spot cannot have fallen due later than now: one that says so (a clock set back, a damaged
+  // outbox) is news for ten minutes from now, not for ever.
+  first_due = std::min(first_due, now);
+  if (NextDue()) {
+    // The spots waiting for their next try go at once, in their order, and this one after them:
+    // a new spot is the moment to find out whether the host is back.
+    for (auto& [number, pending] : spots_) {
+      if (pending.next_try) pending.next_try = now;
+    }
+    spots_[spot] = {address, first_due, 0, now};
     return false;
   }
   spots_[spot] = {address, first_due, 1, std::nullopt};

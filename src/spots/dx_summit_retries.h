@@ -1,8 +1,9 @@
 // DX Summit spots from their first request to their final outcome. A spot that surely did not
 // reach the cluster (no connection, "come back later") is tried again after growing pauses while
 // it is still news: at most until ten minutes after it first fell due, then it is given up. Spots
-// go in the order they were made: one made while earlier spots wait for another try waits behind
-// them and goes with them. Lives on the window's thread, around the client that sends.
+// go in the order they were made: one made while earlier spots wait for another try makes them
+// due at once, and goes right after them. Lives on the window's thread, around the client that
+// sends.
 #pragma once
 
 #include <array>
@@ -28,11 +29,12 @@ class RetryingDxSummit : public DxSummitClient {
   RetryingDxSummit(DxSummitClient& client, Clock clock)
       : client_(client), clock_(std::move(clock)) {}
 
-  // A new spot: sent at once, unless earlier spots wait for another try (then it waits behind
-  // them and false is returned), or the client keeps it waiting behind requests still out.
+  // A new spot: sent at once, unless earlier spots wait for another try (then they are all due
+  // now, it behind them, for SendDue, and false is returned), or the client keeps it waiting
+  // behind requests still out.
   bool SendSpot(const HttpAddress& address, std::uint64_t spot) override;
   // A spot from before Spotwright stopped, which first fell due at `first_due`: sent as a new one
-  // is, and news only until ten minutes after `first_due`.
+  // is, and news only until ten minutes after `first_due` (or after now, if that is earlier).
   bool SendSpotAgain(const HttpAddress& address, std::uint64_t spot, std::int64_t first_due);
 
   // What an answer means for its spot.

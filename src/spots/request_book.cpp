@@ -10,12 +10,19 @@ namespace {
 constexpr std::uint32_t kSecureFailure = 12175;          // ERROR_WINHTTP_SECURE_FAILURE
 constexpr std::uint32_t kSecureChannelError = 12157;     // ERROR_WINHTTP_SECURE_CHANNEL_ERROR
 constexpr std::uint32_t kChannelErrorFlag = 0x80000000;  // ..._FLAG_SECURITY_CHANNEL_ERROR
+constexpr std::uint32_t kRevocationFailedFlag = 0x1;     // ..._FLAG_CERT_REV_FAILED
+constexpr std::uint32_t kRevokedFlag = 0x4;              // ..._FLAG_CERT_REVOKED
+constexpr std::uint32_t kCertRevocationFailed = 12057;   // ERROR_WINHTTP_SECURE_CERT_REV_FAILED
+constexpr std::uint32_t kCertRevoked = 12170;            // ERROR_WINHTTP_SECURE_CERT_REVOKED
 
 }  // namespace
 
 std::uint32_t SecureFailureError(std::uint32_t error, std::uint32_t flags) {
   // Only the secure channel failed, no certificate was found wanting.
   if (error == kSecureFailure && flags == kChannelErrorFlag) return kSecureChannelError;
+  // The certificate was found wanting for its revocation alone: revoked, or not to be checked.
+  if (error == kSecureFailure && (flags & kRevokedFlag) != 0) return kCertRevoked;
+  if (error == kSecureFailure && flags == kRevocationFailedFlag) return kCertRevocationFailed;
   return error;
 }
 
@@ -80,6 +87,14 @@ void RequestBook::NotOpened(Id id, std::uint32_t error, Millis now) {
   steps_.push_back({Step::Deliver, id, {}, {request->spot, {0, error, false}}});
   out_.erase(id);
   StartWaiting(now);
+}
+
+void RequestBook::Resolving(Id id) {
+  if (Request* request = Live(id)) request->resolving = true;
+}
+
+void RequestBook::Connecting(Id id) {
+  if (Request* request = Live(id)) request->connecting = true;
 }
 
 void RequestBook::Left(Id id) {
@@ -149,7 +164,9 @@ void RequestBook::StartWaiting(Millis now) {
 void RequestBook::Expire(Millis now) {
   for (auto& [id, request] : out_) {
     if (!request.closing && request.deadline <= now) {
-      Finish(id, request, {0, kRequestTimedOut, request.sent});
+      const bool never_opened = request.resolving && !request.connecting;
+      Finish(id, request,
+             {0, kRequestTimedOut, request.sent || !never_opened, !request.sent && !never_opened});
     }
   }
 }

@@ -31,7 +31,8 @@ inline constexpr std::uint32_t kRequestTimedOut = 12002;
 
 // The error a request failed with when the stack also told of a secure failure with these
 // flags (WINHTTP_CALLBACK_STATUS_FLAG_*): a failure of the secure channel alone (no common
-// protocol, a broken handshake) is told apart from a certificate that is not trusted.
+// protocol, a broken handshake) is told apart from a certificate that is not trusted, and a
+// certificate that was revoked, or whose revocation could not be checked, from other faults.
 std::uint32_t SecureFailureError(std::uint32_t error, std::uint32_t flags);
 
 class RequestBook {
@@ -69,6 +70,11 @@ class RequestBook {
   // What became of a step, or what the stack told of a request.
   // Open failed before there was a handle. `now`: for the next waiting request's time.
   void NotOpened(Id id, std::uint32_t error, Millis now);
+  // The stack resolves the host's name, then begins to connect. A request whose time runs out
+  // after it began resolving and before it began connecting surely never opened a connection;
+  // one told neither, or told that it connects, may still open one and send (see Expire).
+  void Resolving(Id id);
+  void Connecting(Id id);
   // The request's bytes have gone out: from now on it may reach the host, whatever follows.
   void Left(Id id);
   // The send step has completed (the request has left; a stack may wait for the answer's head
@@ -82,7 +88,9 @@ class RequestBook {
   // The handle is closed and the stack is done with it: the next waiting request may go.
   void Gone(Id id, Millis now);
 
-  // Closes the requests whose time is up at `now`.
+  // Closes the requests whose time is up at `now`. One cut before its bytes went out counts as
+  // surely not arrived only when it was still resolving the host's name: the close cancels the
+  // call on Windows, but Wine's WinHTTP goes on connecting and sends the request all the same.
   void Expire(Millis now);
   // When the next request still open runs out of time; nothing when none is open.
   std::optional<Millis> NextDeadline() const;
@@ -99,7 +107,9 @@ class RequestBook {
     std::uint64_t spot = 0;
     Millis deadline = 0;
     bool sent = false;
-    bool closing = false;  // the close is decided: only Gone counts now
+    bool resolving = false;   // the stack began resolving the host's name
+    bool connecting = false;  // ... and then began to connect
+    bool closing = false;     // the close is decided: only Gone counts now
     std::uint32_t status = 0;
     std::size_t body = 0;
     std::uint32_t secure_flags = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <charconv>
+#include <set>
 
 #include "core/text.h"
 #include "core/utc_text.h"
@@ -18,6 +19,12 @@ constexpr std::string_view kToSend = "to send";
 constexpr std::string_view kMayHaveLeft = "request may have left";
 constexpr char kKept[] = "; kept in the outbox for the next start";
 constexpr char kNotKept[] = "; not kept for the next start: the outbox could not be written";
+constexpr char kNotKeptHeld[] =
+    "; not kept for the next start: the outbox is held by another program (another Spotwright "
+    "using this folder?)";
+constexpr char kNotTakenOut[] =
+    "; but it could not be taken out of the outbox (the file could not be written), so the next "
+    "start may send it again";
 
 // A field as it goes in: an apostrophe in front of one a spreadsheet would take for a formula,
 // and of one that begins with an apostrophe itself, so that reading takes exactly one off.
@@ -98,28 +105,136 @@ std::string OutboxText(const std::vector<OutboxEntry>& entries) {
   return text;
 }
 
-std::vector<OutboxEntry> ParseOutbox(std::string_view text) {
-  std::vector<OutboxEntry> entries;
-  const auto records = ParseCsv(text);
-  if (!records) return entries;
-  for (const auto& record : *records) {
-    if (auto entry = ParseEntry(record)) {
-      const bool known = std::any_of(entries.begin(), entries.end(),
-                                     [&](const OutboxEntry& e) { return e.id == entry->id; });
-      if (!known) entries.push_back(std::move(*entry));
+namespace {
+
+// One CSV record from `at` (RFC 4180, as ParseCsv reads it): its fields, with `at` moved past its
+// line break. Nothing when it is not well formed: a quote left open, a quote inside an unquoted
+// field, text after a closing quote.
+std::optional<std::vector<std::string>> ReadRecord(std::string_view text, std::size_t& at) {
+  std::vector<std::string> fields;
+  for (;;) {
+    std::string field;
+    if (at < text.size() && text[at] == '"') {
+      ++at;
+      for (;;) {
+        if (at >= text.size()) return std::nullopt;
+        if (text[at] == '"') {
+          if (at + 1 < text.size() && text[at + 1] == '"') {
+            field += '"';
+            at += 2;
+            continue;
+          }
+          ++at;
+          break;
+        }
+        field += text[at++];
+      }
+    } else {
+      while (at < text.size() && text[at] != ',' && text[at] != '\n') {
+        if (text[at] == '"') return std::nullopt;
+        field += text[at++];
+      }
+      if (!field.empty() && field.back() == '\r' && (at >= text.size() || text[at] == '\n')) {
+        field.pop_back();
+      }
     }
+    fields.push_back(std::move(field));
+    if (at >= text.size()) return fields;
+    if (text[at] == ',') {
+      ++at;
+      continue;
+    }
+    if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') ++at;
+    if (text[at] != '\n') return std::nullopt;
+    ++at;
+    return fields;
   }
-  return entries;
 }
 
+bool IsHeader(const std::vector<std::string>& record) {
+  std::string line;
+  for (const std::string& field : record) line += (line.empty() ? "" : ",") + field;
+  return line + "\r\n" == kOutboxHeader;
+}
+
+// An entry's content: all but its id and its state.
+std::string ContentOf(OutboxEntry entry) {
+  entry.id = 1;
+  entry.state = OutboxState::ToSend;
+  return OutboxText({entry});
+}
+
+}  // namespace
+
+OutboxRead ReadOutbox(std::string_view text) {
+  OutboxRead read;
+  std::map<std::string, std::size_t> seen;  // content -> index in read.entries
+  std::size_t at = 0;
+  std::size_t line = 1;
+  while (at < text.size()) {
+    const std::size_t start = at;
+    const std::size_t line_end = std::min(text.find('\n', start), text.size());
+    const std::size_t next_line = std::min(line_end + 1, text.size());
+    const auto record = ReadRecord(text, at);
+    std::optional<OutboxEntry> entry;
+    if (record) entry = ParseEntry(*record);
+    if (!entry) {
+      // Only this line is left out: a record that went on past it may be a stray quote that
+      // took the lines after it along.
+      std::string_view raw = text.substr(start, line_end - start);
+      if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+      const bool header = record && at <= next_line && IsHeader(*record);
+      if (!raw.empty() && !header) read.unreadable.push_back({line, std::string(raw)});
+      at = next_line;
+      ++line;
+      continue;
+    }
+    line +=
+        static_cast<std::size_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(start),
+                                            text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+    const auto [known, fresh] = seen.try_emplace(ContentOf(*entry), read.entries.size());
+    if (!fresh) {
+      ++read.repeated;
+      if (known->second < read.entries.size() && entry->state == OutboxState::MayHaveLeft) {
+        read.entries[known->second].state = OutboxState::MayHaveLeft;
+      }
+      continue;
+    }
+    if (read.entries.size() >= kMostOutboxEntries) {
+      ++read.left_out;
+      known->second = kMostOutboxEntries;  // its repeats are repeats, not more left out
+      continue;
+    }
+    entry->id = read.entries.size() + 1;
+    read.entries.push_back(std::move(*entry));
+  }
+  return read;
+}
+
+std::vector<OutboxEntry> ParseOutbox(std::string_view text) { return ReadOutbox(text).entries; }
+
 std::vector<OutboxEntry> SpotOutbox::Load() {
-  // A copy left by a rewrite that a crash cut short never took the file's place.
-  files_.Remove(copy_path_);
-  const std::optional<std::string> text = files_.Read(path_);
-  unreadable_ = !text;
-  entries_ = text ? ParseOutbox(*text) : std::vector<OutboxEntry>();
-  for (const OutboxEntry& entry : entries_) next_id_ = std::max(next_id_, entry.id + 1);
-  written_ = !unreadable_;
+  OutboxOpening opening = files_.Hold(path_);
+  hold_ = opening.hold;
+  writable_ = hold_ == OutboxHold::Held || hold_ == OutboxHold::Absent;
+  entries_.clear();
+  found_ = OutboxRead();
+  if (hold_ == OutboxHold::HeldElsewhere || hold_ == OutboxHold::Unreadable) {
+    // Nothing here is ours to touch, the copies of the one that holds it least of all.
+    written_ = false;
+    return entries_;
+  }
+  // A copy that a crash cut short was never finished: the file is whole.
+  if (writable_) files_.Remove(saving_path_);
+  // A finished copy: the rewrite it was made for may have been cut short, the copy is whole.
+  std::optional<std::string> saved = files_.Read(saved_path_);
+  found_ = ReadOutbox(saved ? *saved : opening.bytes);
+  entries_ = std::move(found_.entries);
+  found_.entries.clear();
+  next_id_ = entries_.size() + 1;
+  written_ = writable_;
+  const bool dropped = !found_.unreadable.empty() || found_.repeated != 0 || found_.left_out != 0;
+  if (writable_ && (saved || dropped)) Write();
   return entries_;
 }
 
@@ -143,6 +258,23 @@ void SpotOutbox::Remove(const std::vector<std::uint64_t>& ids) {
     return std::find(ids.begin(), ids.end(), key.second) != ids.end();
   });
   if (entries_.size() != before) Write();
+}
+
+void SpotOutbox::Settle(const std::vector<std::uint64_t>& remove,
+                        const std::vector<std::uint64_t>& handing_over) {
+  const std::set<std::uint64_t> out(remove.begin(), remove.end());
+  const std::set<std::uint64_t> marked(handing_over.begin(), handing_over.end());
+  bool changed = false;
+  for (OutboxEntry& entry : entries_) {
+    if (marked.contains(entry.id) && entry.state != OutboxState::MayHaveLeft) {
+      entry.state = OutboxState::MayHaveLeft;
+      changed = true;
+    }
+  }
+  const auto before = entries_.size();
+  std::erase_if(entries_, [&](const OutboxEntry& entry) { return out.contains(entry.id); });
+  std::erase_if(keys_, [&](const auto& key) { return out.contains(key.second); });
+  if (changed || entries_.size() != before) Write();
 }
 
 void SpotOutbox::HandingOver(std::uint64_t spot, Destination destination) {
@@ -174,19 +306,26 @@ std::string SpotOutbox::OutcomeChanged(Destination destination, std::uint64_t ke
   if (final) {
     entries_.erase(entry);
     Write();
-    return {};
+    return written_ ? "" : kNotTakenOut;
   }
-  return written_ ? kKept : kNotKept;
+  if (written_) return kKept;
+  return hold_ == OutboxHold::HeldElsewhere ? kNotKeptHeld : kNotKept;
 }
 
 void SpotOutbox::Write() {
-  if (unreadable_) {
+  if (!writable_) {
     written_ = false;
     return;
   }
-  written_ =
-      files_.WriteThrough(copy_path_, OutboxText(entries_)) && files_.Replace(copy_path_, path_);
-  if (!written_) files_.Remove(copy_path_);
+  const std::string text = OutboxText(entries_);
+  // The copy first, whole on the disk under its finished name: should the rewrite in place be
+  // cut short, the next start reads the copy instead.
+  const bool copied =
+      files_.WriteThrough(saving_path_, text) && files_.Replace(saving_path_, saved_path_);
+  if (!copied) files_.Remove(saving_path_);
+  const bool rewritten = files_.Rewrite(path_, text);
+  if (rewritten) files_.Remove(saved_path_);
+  written_ = rewritten || copied;
 }
 
 std::vector<OutboxEntry>::iterator SpotOutbox::Find(std::uint64_t id) {

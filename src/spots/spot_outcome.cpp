@@ -24,12 +24,14 @@ std::string RefusalReason(std::uint32_t status) {
   }
 }
 
-constexpr std::uint32_t kNameNotResolved = 12007;  // ERROR_WINHTTP_NAME_NOT_RESOLVED
-constexpr std::uint32_t kCannotConnect = 12029;    // ERROR_WINHTTP_CANNOT_CONNECT
-constexpr std::uint32_t kTimedOut = 12002;         // ERROR_WINHTTP_TIMEOUT
-constexpr std::uint32_t kConnectionReset = 12030;  // ERROR_WINHTTP_CONNECTION_ERROR
-constexpr std::uint32_t kInvalidReply = 12152;     // ERROR_WINHTTP_INVALID_SERVER_RESPONSE
-constexpr std::uint32_t kSecureChannel = 12157;    // ERROR_WINHTTP_SECURE_CHANNEL_ERROR
+constexpr std::uint32_t kNameNotResolved = 12007;       // ERROR_WINHTTP_NAME_NOT_RESOLVED
+constexpr std::uint32_t kCannotConnect = 12029;         // ERROR_WINHTTP_CANNOT_CONNECT
+constexpr std::uint32_t kTimedOut = 12002;              // ERROR_WINHTTP_TIMEOUT
+constexpr std::uint32_t kConnectionReset = 12030;       // ERROR_WINHTTP_CONNECTION_ERROR
+constexpr std::uint32_t kInvalidReply = 12152;          // ERROR_WINHTTP_INVALID_SERVER_RESPONSE
+constexpr std::uint32_t kSecureChannel = 12157;         // ERROR_WINHTTP_SECURE_CHANNEL_ERROR
+constexpr std::uint32_t kCertRevocationFailed = 12057;  // ERROR_WINHTTP_SECURE_CERT_REV_FAILED
+constexpr std::uint32_t kCertRevoked = 12170;           // ERROR_WINHTTP_SECURE_CERT_REVOKED
 
 // The errors of a certificate found wanting (ERROR_WINHTTP_SECURE_*): its date, its name, its
 // issuer, its revocation, its use, or "one or more errors in the certificate".
@@ -54,6 +56,9 @@ std::string RequestError(const HttpResult& result) {
     case kNameNotResolved: return "host name not resolved";
     case kCannotConnect: return "could not connect (refused or unreachable)";
     case kTimedOut:
+      if (result.sent && result.connecting) {
+        return "timed out while connecting; the request may have gone out all the same";
+      }
       return result.sent ? "timed out waiting for the answer"
                          : "timed out before the request was sent";
     case kConnectionReset:
@@ -63,6 +68,10 @@ std::string RequestError(const HttpResult& result) {
     case kSecureChannel:
       return result.sent ? "the secure connection failed after the request was sent"
                          : "no secure connection could be made (TLS handshake failed)";
+    case kCertRevocationFailed:
+      return "the host's certificate is not trusted: whether it was revoked could not be checked "
+             "(its issuer's revocation list or responder could not be reached)";
+    case kCertRevoked: return "the host's certificate is not trusted: its issuer revoked it";
     case kNoThreadForRequest: return "no thread for the request";
     case kNotSentAtClose: return "request not sent: Spotwright closed first";
     case 0: return "no reply";

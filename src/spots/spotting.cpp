@@ -20,8 +20,8 @@ void Spotting::SpotAgain(const Spot& spot, Destination destination) {
   Tell();
 }
 
-void Spotting::HandOverLeftOvers(std::int64_t now) {
-  spotwright::HandOverLeftOvers(route_.outbox.Load(), now, route_);
+void Spotting::HandOverLeftOvers(std::int64_t now, std::u16string_view my_call) {
+  spotwright::HandOverLeftOvers(route_.outbox.Load(), now, route_, my_call);
   Tell();
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string_view>
 #include <utility>
 
 #include "spots/spot.h"
@@ -31,8 +32,8 @@ class Spotting {
   // "Spot again" from the spot history (spots/spot_dispatcher.h, SpotAgain).
   void SpotAgain(const Spot& spot, Destination destination);
   // At start: what the last run left in the outbox (spots/left_over_spots.h); `now` in seconds
-  // since 1970.
-  void HandOverLeftOvers(std::int64_t now);
+  // since 1970, `my_call` My Call as this run starts with it.
+  void HandOverLeftOvers(std::int64_t now, std::u16string_view my_call);
 
   const SpotRoute& route() const { return route_; }
 

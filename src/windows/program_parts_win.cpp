@@ -65,13 +65,13 @@ void ProgramParts::Start(ProgramState& state) {
   }
   UseReportServer(hosts, state);
   reporter.ReporterStart(state.ServerHost, state.ServerPort);
-  // The node's session, for the whole run, before the spots the last run left go to it.
-  // The form's fields are put back only later, at the show: My Call as the file keeps it.
-  dx_cluster.Start(ReadClusterSettings(profile),
-                   profile.ReadString(kSettingsSection, u"edMyCall_Text", u""),
+  // The node's session, for the whole run, before the spots the last run left go to it, logged
+  // in with the My Call this run starts with.
+  dx_cluster.Start(ReadClusterSettings(profile), storage.StoredMyCall(),
                    outcome_watch.DxClusterDelivery());
-  // With the journal switched off the outbox works all the same.
-  spotting.HandOverLeftOvers(UnixNow());
+  // With the journal switched off the outbox works all the same. What is left over goes only
+  // under the My Call this run starts with (the one put in its field at the show).
+  spotting.HandOverLeftOvers(UnixNow(), storage.StoredMyCall());
   windows.Start(journal_on);
 }
 

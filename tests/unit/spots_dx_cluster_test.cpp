@@ -139,7 +139,7 @@ TEST_F(DxClusterTest, ASpotThatWaitedIsSentAgainAfterACrashButOneThatMayHaveLeft
   testing::SpottingParts next;
   next.cluster.on = true;
   next.clock = clock + 120;
-  HandOverLeftOvers(left, next.clock, next.spotting.route());
+  HandOverLeftOvers(left, next.clock, next.spotting.route(), u"DL1ABC");
   ASSERT_EQ(next.cluster.spots.size(), 1u);
   EXPECT_EQ(next.cluster.spots[0].command, "DX 14230.0 F4XYZ SSTV\r\n");
   EXPECT_EQ(next.cluster.spots[0].first_due_ms, kStart * 1000);
@@ -153,7 +153,7 @@ TEST_F(DxClusterTest, ASpotThatWaitedIsSentAgainAfterACrashButOneThatMayHaveLeft
   // Ten minutes after it first fell due it is no longer news.
   testing::SpottingParts late;
   late.cluster.on = true;
-  HandOverLeftOvers({left[0]}, kStart + 601, late.spotting.route());
+  HandOverLeftOvers({left[0]}, kStart + 601, late.spotting.route(), u"DL1ABC");
   EXPECT_TRUE(late.cluster.spots.empty());
   EXPECT_NE(late.file.Lines().back().find("too old"), std::string::npos);
 }

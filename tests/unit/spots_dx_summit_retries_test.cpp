@@ -113,27 +113,44 @@ TEST_F(RetriesTest, ASpotTakenOnALaterTryCountsItsTries) {
   EXPECT_EQ(DxSummitFinalOutcome(kTaken, 1, 0).Text(), "sent: HTTP 200");
 }
 
-// Spots keep their order: one made while an earlier one waits for its next try waits behind it
-// and goes right after it; a spot not yet due holds back those after it.
-TEST_F(RetriesTest, SpotsMadeWhileAnEarlierOneWaitsGoBehindIt) {
+// Spots keep their order: one made while earlier ones wait for their next try makes them due at
+// once, in their order, and goes right after them; a spot not yet due holds back those after it.
+TEST_F(RetriesTest, ASpotMadeWhileEarlierOnesWaitSendsThemAtOnceInOrderThenItself) {
   retrying.SendSpot(AddressOf('1'), 1);
+  retrying.SendSpot(AddressOf('2'), 2);
   retrying.Answered({1, kRefused});  // next try in 30 s
+  retrying.Answered({2, kRefused});  // next try in 30 s as well
   now += 10;
-  EXPECT_FALSE(retrying.SendSpot(AddressOf('2'), 2));
-  EXPECT_EQ(client.spots, (std::vector<std::uint64_t>{1}));
+  EXPECT_FALSE(retrying.SendSpot(AddressOf('3'), 3));
+  EXPECT_EQ(client.spots, (std::vector<std::uint64_t>{1, 2}));
+  EXPECT_EQ(retrying.NextDue(), now);
+  EXPECT_EQ(retrying.SendDue(), (std::vector<Sent>{{1, 2, true}, {2, 2, true}, {3, 1, true}}));
+  EXPECT_EQ(client.spots, (std::vector<std::uint64_t>{1, 2, 1, 2, 3}));
+  EXPECT_EQ(client.sent.back(), AddressOf('3'));
 
-  now += 20;
-  EXPECT_EQ(retrying.SendDue(), (std::vector<Sent>{{1, 2, true}, {2, 1, true}}));
-  // Both fail again: the first waits 60 s, the second 30 s, yet it does not overtake.
+  // All three fail again: the first two wait 60 s, the third 30 s, yet it does not overtake.
   retrying.Answered({1, kRefused});
   retrying.Answered({2, kRefused});
+  retrying.Answered({3, kRefused});
   EXPECT_EQ(retrying.NextDue(), now + 60);
   now += 30;
   EXPECT_TRUE(retrying.SendDue().empty());
   now += 30;
-  EXPECT_EQ(retrying.SendDue(), (std::vector<Sent>{{1, 3, true}, {2, 2, true}}));
-  EXPECT_EQ(client.spots, (std::vector<std::uint64_t>{1, 1, 2, 1, 2}));
-  EXPECT_EQ(client.sent.back(), AddressOf('2'));
+  EXPECT_EQ(retrying.SendDue(), (std::vector<Sent>{{1, 3, true}, {2, 3, true}, {3, 2, true}}));
+}
+
+// A spot that says it fell due later than now (a damaged outbox, a clock set back) is news for
+// ten minutes from now: it is given up then, not tried for ever.
+TEST_F(RetriesTest, ASpotDueInTheFutureIsNewsOnlyFromNow) {
+  const std::int64_t start = now;
+  retrying.SendSpotAgain(AddressOf('1'), 1, 4102444800);  // 2100-01-01
+  retrying.Answered({1, kRefused});
+  const auto tries_at = RunUntilSettled([](std::uint64_t, int) { return kRefused; });
+  EXPECT_EQ(tries_at,
+            (std::vector<std::int64_t>{start + 30, start + 90, start + 210, start + 450}));
+  EXPECT_TRUE(last.final);
+  EXPECT_TRUE(last.gave_up);
+  EXPECT_FALSE(retrying.NextDue());
 }
 
 }  // namespace

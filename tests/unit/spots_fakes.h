@@ -96,9 +96,19 @@ class RecordingDxCluster : public DxClusterClient {
 // Files that every write reaches at once, for an outbox a test does not look into.
 class MemoryOutboxFiles : public OutboxFiles {
  public:
+  OutboxOpening Hold(std::u16string_view path) override {
+    const auto found = files.find(std::u16string(path));
+    if (found == files.end()) return {OutboxHold::Absent, {}};
+    return {OutboxHold::Held, found->second};
+  }
   std::optional<std::string> Read(std::u16string_view path) override {
     const auto found = files.find(std::u16string(path));
-    return found == files.end() ? std::string() : found->second;
+    if (found == files.end()) return std::nullopt;
+    return found->second;
+  }
+  bool Rewrite(std::u16string_view path, std::string_view bytes) override {
+    files[std::u16string(path)] = std::string(bytes);
+    return true;
   }
   bool WriteThrough(std::u16string_view path, std::string_view bytes) override {
     files[std::u16string(path)] = std::string(bytes);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -30,6 +31,7 @@ using testing::RecordingLibrary;
 constexpr std::int64_t kNow = 1798386372;  // 2026-12-27T15:46:12Z
 constexpr char16_t kOutboxPath[] = u"C:\\Ham\\Spotwright-outbox.csv";
 constexpr char16_t kCopyPath[] = u"C:\\Ham\\Spotwright-outbox.csv.saving";
+constexpr char16_t kSavedPath[] = u"C:\\Ham\\Spotwright-outbox.csv.saved";
 
 // -- The file's format -----------------------------------------------------------------------
 
@@ -103,7 +105,7 @@ TEST(OutboxFormat, LinesThatAreNoEntryAreLeftOut) {
       {"the same id twice", good + line, 1},
       {"no callsign",
        good + "3,DX Summit,to send,2026-12-27T15:46:12Z,2026-12-27T15:46:12Z,,1,1,,,\r\n", 1},
-      {"a quote left open", good + "\"3,", 0},
+      {"a quote left open", good + "\"3,", 1},
       {"empty", "", 0},
   };
   for (const auto& c : cases) EXPECT_EQ(ParseOutbox(c.text).size(), c.entries) << c.name;
@@ -129,30 +131,45 @@ class Steps {
 
 // What reached the disk, which a crash cannot take back: each write reaches it before it returns
 // (as the Windows files' FlushFileBuffers and MOVEFILE_WRITE_THROUGH make it), and one that a
-// crash stops leaves half of its bytes.
+// crash stops leaves half of its bytes. The copy taking its finished name is part of its step.
 class FakeDisk : public OutboxFiles {
  public:
   explicit FakeDisk(Steps& steps) : steps_(steps) {}
-  std::optional<std::string> Read(std::u16string_view path) override {
-    if (unreadable) return std::nullopt;
+  OutboxOpening Hold(std::u16string_view path) override {
+    if (held_elsewhere) return {OutboxHold::HeldElsewhere, {}};
+    if (unreadable) return {OutboxHold::Unreadable, {}};
     const auto found = files.find(std::u16string(path));
-    return found == files.end() ? std::string() : found->second;
+    if (found == files.end()) return {OutboxHold::Absent, {}};
+    return {read_only ? OutboxHold::ReadOnly : OutboxHold::Held, found->second};
+  }
+  std::optional<std::string> Read(std::u16string_view path) override {
+    const auto found = files.find(std::u16string(path));
+    if (found == files.end()) return std::nullopt;
+    return found->second;
   }
   bool WriteThrough(std::u16string_view path, std::string_view bytes) override {
     // A write the crash stops is left half done.
     if (steps_.Stops())
       files[std::u16string(path)] = std::string(bytes.substr(0, bytes.size() / 2));
     steps_.Step("outbox: the copy written");
-    if (full) return false;
+    if (full || no_new_files) return false;
     files[std::u16string(path)] = std::string(bytes);
     return true;
   }
   bool Replace(std::u16string_view from, std::u16string_view to) override {
-    steps_.Step("outbox: the copy took the file's place");
     const auto found = files.find(std::u16string(from));
     if (found == files.end()) return false;
     files[std::u16string(to)] = found->second;
     files.erase(found);
+    return true;
+  }
+  bool Rewrite(std::u16string_view path, std::string_view bytes) override {
+    if (steps_.Stops())
+      files[std::u16string(path)] = std::string(bytes.substr(0, bytes.size() / 2));
+    steps_.Step("outbox: the file rewritten");
+    ++rewrites;
+    if (full || read_only || (no_new_files && !files.contains(std::u16string(path)))) return false;
+    files[std::u16string(path)] = std::string(bytes);
     return true;
   }
   void Remove(std::u16string_view path) override { files.erase(std::u16string(path)); }
@@ -164,8 +181,12 @@ class FakeDisk : public OutboxFiles {
   }
 
   std::map<std::u16string, std::string> files;
-  bool full = false;        // no write reaches the disk
-  bool unreadable = false;  // the outbox is there but cannot be read
+  bool full = false;            // no write reaches the disk
+  bool unreadable = false;      // the outbox is there but cannot be read
+  bool held_elsewhere = false;  // another program holds the outbox
+  bool read_only = false;       // the outbox can be read, not written
+  bool no_new_files = false;    // the folder takes no new files
+  int rewrites = 0;
 
  private:
   Steps& steps_;
@@ -250,11 +271,12 @@ class SteppedRequests : public DxSummitClient {
 // One run of Spotwright, with the parts the window holds and what its outcome watch does.
 class Session {
  public:
-  explicit Session(World& world, bool journal_on = true)
+  explicit Session(World& world, bool journal_on = true, SpottingSettings settings = {})
       : world_(world),
         library_(world.steps),
         requests_(world),
-        journal_(journal_on ? &world.journal_file : nullptr, u"C:\\Ham\\Spotwright-spots.csv") {
+        journal_(journal_on ? &world.journal_file : nullptr, u"C:\\Ham\\Spotwright-spots.csv"),
+        checks_(std::move(settings), [this] { return world_.clock; }) {
     form_.SetEditText(Edit::MyCall, u"DL1ABC");
     form_.SetEditText(Edit::MyGrid, u"JO31");
     form_.SetEditText(Edit::Freq, u"14.2305");
@@ -264,7 +286,7 @@ class Session {
   // FormCreate: the library started, what the last run left handed over again.
   void Start() {
     reporter_.ReporterStart(u"127.0.0.1", u"4739");
-    spotting_.HandOverLeftOvers(world_.clock);
+    spotting_.HandOverLeftOvers(world_.clock, form_.EditText(Edit::MyCall));
   }
   void Spot(std::u16string_view callsign, bool psk_reporter, bool dx_summit) {
     form_.SetChecked(CheckBox::PskReporter, psk_reporter);
@@ -316,6 +338,7 @@ class Session {
   }
 
   const SteppedLibrary& library() const { return library_; }
+  void SetMyCall(std::u16string_view call) { form_.SetEditText(Edit::MyCall, call); }
   const SpotOutbox& outbox() const { return outbox_; }
 
  private:
@@ -338,7 +361,7 @@ class Session {
                      [this](Destination destination, std::uint64_t key, const Outcome& outcome) {
                        return outbox_.OutcomeChanged(destination, key, outcome);
                      }};
-  SpotChecks checks_{SpottingSettings{}, [this] { return world_.clock; }};
+  SpotChecks checks_;
   testing::RecordingDxCluster cluster_;
   Spotting spotting_{{form_, state_, reporter_, dx_summit_, hosts_, cluster_, checks_, ledger_,
                       outbox_, journal_}};
@@ -368,10 +391,16 @@ TEST(OutboxCrash, AtEveryStepNothingStillFreshIsLostAndNothingThatMayHaveArrived
   } cases[] = {
       // A PSK Reporter report: written ahead, taken by the library, sent, out of the outbox.
       {Psk, 0, "", {}, {}, {}},
-      {Psk, 1, "outbox: the copy written", {}, {}, {}},
+      // The copy is whole: the next start takes it, whatever the rewrite left.
+      {Psk,
+       1,
+       "outbox: the copy written",
+       {kRemoteAgain},
+       {},
+       {kT0 + " sent: in a datagram at " + kT1 + kAgain}},
       {Psk,
        2,
-       "outbox: the copy took the file's place",
+       "outbox: the file rewritten",
        {kRemoteAgain},
        {},
        {kT0 + " sent: in a datagram at " + kT1 + kAgain}},
@@ -389,43 +418,33 @@ TEST(OutboxCrash, AtEveryStepNothingStillFreshIsLostAndNothingThatMayHaveArrived
        {kRemote, kRemoteAgain},
        {},
        {kT0 + " sent: in a datagram at " + kT1 + kAgain}},
-      {Psk,
-       5,
-       "outbox: the copy written",
-       {kRemote, kRemoteAgain},
-       {},
-       {kT0 + " sent: in a datagram at " + kT1 + kAgain}},
       // Out of the outbox before its row: the row is lost, never the report sent twice.
-      {Psk, 6, "outbox: the copy took the file's place", {kRemote}, {}, {}},
+      {Psk, 5, "outbox: the copy written", {kRemote}, {}, {}},
+      {Psk, 6, "outbox: the file rewritten", {kRemote}, {}, {}},
       {Psk, 7, "journal: the row written", {kRemote}, {}, {kT0 + " sent: in a datagram at " + kT0}},
       // A DX Summit spot: written ahead, marked, its request out, answered, out of the outbox.
       {Dx, 0, "", {}, {}, {}},
-      {Dx, 1, "outbox: the copy written", {}, {}, {}},
-      {Dx,
-       2,
-       "outbox: the copy took the file's place",
-       {},
-       {kRequest},
-       {kT0 + " sent: HTTP 200" + kAgain}},
-      {Dx, 3, "outbox: the copy written", {}, {kRequest}, {kT0 + " sent: HTTP 200" + kAgain}},
+      {Dx, 1, "outbox: the copy written", {}, {kRequest}, {kT0 + " sent: HTTP 200" + kAgain}},
+      {Dx, 2, "outbox: the file rewritten", {}, {kRequest}, {kT0 + " sent: HTTP 200" + kAgain}},
       // Marked as may have left: never sent again, though this request never left.
-      {Dx,
-       4,
-       "outbox: the copy took the file's place",
-       {},
-       {},
-       {kT0 + " " + kMayHaveArrivedOutcome}},
+      {Dx, 3, "outbox: the copy written", {}, {}, {kT0 + " " + kMayHaveArrivedOutcome}},
+      {Dx, 4, "outbox: the file rewritten", {}, {}, {kT0 + " " + kMayHaveArrivedOutcome}},
       {Dx, 5, "DX Summit: the request left", {}, {kRequest}, {kT0 + " " + kMayHaveArrivedOutcome}},
       {Dx, 6, "DX Summit: the answer came", {}, {kRequest}, {kT0 + " " + kMayHaveArrivedOutcome}},
-      {Dx, 7, "outbox: the copy written", {}, {kRequest}, {kT0 + " " + kMayHaveArrivedOutcome}},
-      {Dx, 8, "outbox: the copy took the file's place", {}, {kRequest}, {}},
+      {Dx, 7, "outbox: the copy written", {}, {kRequest}, {}},
+      {Dx, 8, "outbox: the file rewritten", {}, {kRequest}, {}},
       {Dx, 9, "journal: the row written", {}, {kRequest}, {kT0 + " sent: HTTP 200"}},
       // Its first request refused: marked back as surely not arrived, then sent at the next start.
       {DxRetried, 6, "DX Summit: the answer came", {}, {}, {kT0 + " " + kMayHaveArrivedOutcome}},
-      {DxRetried, 7, "outbox: the copy written", {}, {}, {kT0 + " " + kMayHaveArrivedOutcome}},
+      {DxRetried,
+       7,
+       "outbox: the copy written",
+       {},
+       {kRequest},
+       {kT0 + " sent: HTTP 200" + kAgain}},
       {DxRetried,
        8,
-       "outbox: the copy took the file's place",
+       "outbox: the file rewritten",
        {},
        {kRequest},
        {kT0 + " sent: HTTP 200" + kAgain}},
@@ -466,6 +485,7 @@ TEST(OutboxCrash, AtEveryStepNothingStillFreshIsLostAndNothingThatMayHaveArrived
     EXPECT_EQ(world.Rows(c.scenario == Psk ? "PSK Reporter" : "DX Summit"), c.rows) << name;
     EXPECT_TRUE(world.disk.Entries().empty()) << name;
     EXPECT_FALSE(world.disk.files.contains(kCopyPath)) << name;
+    EXPECT_FALSE(world.disk.files.contains(kSavedPath)) << name;
   }
 }
 
@@ -682,6 +702,312 @@ TEST(Outbox, AFileThatCannotBeWrittenOrReadStopsNoSpot) {
   EXPECT_EQ(run.library().SeenCallsigns().size(), 1u);
   EXPECT_EQ(held.disk.files.at(kOutboxPath), "left by the last run");
   EXPECT_EQ(held.steps.names, std::vector<std::string>{"library: the report taken"});
+}
+
+// -- What the last run left, checked as a spot made now -----------------------------------------
+
+constexpr std::int64_t kYear2099 = 4070908800;  // 2099-01-01T00:00:00Z
+
+// The file as a planted one holds them: the header, then each entry's line as it is.
+std::string Planted(const std::vector<OutboxEntry>& entries) { return OutboxText(entries); }
+
+// Each case one entry, left for both destinations: whether it goes again (to the library and
+// to the host) and what its row says otherwise. Every gate as set now decides, with My Call as
+// this run has it.
+TEST(OutboxHandOver, EveryGateAndTodaysMyCallDecideWhatGoesAgain) {
+  const struct {
+    const char* name;
+    void (*plant)(OutboxEntry&);
+    bool goes;
+    const char* row;  // part of the row of an entry that does not go
+  } cases[] = {
+      {"a station as any", [](OutboxEntry&) {}, true, ""},
+      {"no callsign", [](OutboxEntry& e) { e.callsign = u"TEST"; }, false,
+       "skipped: the Callsign field does not hold a callsign (left in the outbox)"},
+      {"the operator's own call", [](OutboxEntry& e) { e.callsign = u"DL1ABC/P"; }, false,
+       "skipped: DL1ABC/P is your own call"},
+      {"a call never to spot", [](OutboxEntry& e) { e.callsign = u"K1NEV"; }, false,
+       "skipped: K1NEV is on the NeverSpot list"},
+      {"another spotter", [](OutboxEntry& e) { e.my_call = u"W1AW"; }, false,
+       "skipped: made under My Call W1AW, and My Call is DL1ABC now; not sent again under "
+       "another call"},
+      {"no spotter", [](OutboxEntry& e) { e.my_call = u""; }, false,
+       "skipped: made with no My Call, and My Call is DL1ABC now"},
+      {"on no band",
+       [](OutboxEntry& e) {
+         e.frequency_hertz = u"99999999000";
+         e.frequency_khz = u"99999999";
+       },
+       false, "skipped: 99999.999 MHz is on no amateur band"},
+      // What goes is made from the hertz: a kilohertz text that says otherwise is not sent.
+      {"kilohertz that disagree", [](OutboxEntry& e) { e.frequency_khz = u"99999999"; }, true, ""},
+      {"heard in 2099",
+       [](OutboxEntry& e) {
+         e.heard_at = kYear2099;
+         e.first_due = kYear2099;
+       },
+       false,
+       "failed: not sent before Spotwright stopped; too old to report now (its time in the "
+       "outbox, 2099-01-01T00:00:00Z, is later than now)"},
+      {"due in 2099", [](OutboxEntry& e) { e.first_due = kYear2099; }, false, "is later than now"},
+      {"a minute ahead of the clock",
+       [](OutboxEntry& e) {
+         e.heard_at += 60;
+         e.first_due += 60;
+       },
+       true, ""},
+  };
+  SpottingSettings settings;
+  settings.never_spot = {"K1NEV"};
+  for (const auto& c : cases) {
+    for (const Destination destination : {Destination::PskReporter, Destination::DxSummit}) {
+      const std::string name = std::string(c.name) + " to " + ToUtf8(DestinationName(destination));
+      World world;
+      OutboxEntry entry = Entry(1, destination, u"F4XYZ");
+      c.plant(entry);
+      world.disk.files[kOutboxPath] = Planted({entry});
+      Session run(world, true, settings);
+      run.Start();
+      run.DatagramLeaves();
+      run.Answers();
+      const std::size_t went = world.heard.size() + world.arrived.size();
+      EXPECT_EQ(went, c.goes ? 1u : 0u) << name;
+      for (const HttpAddress& request : world.arrived) {
+        EXPECT_EQ(request, kRequest) << name;
+      }
+      const auto rows = world.Rows(ToUtf8(DestinationName(destination)));
+      ASSERT_EQ(rows.size(), 1u) << name;
+      if (!c.goes) {
+        EXPECT_NE(rows[0].find(c.row), std::string::npos) << name << ": " << rows[0];
+        EXPECT_TRUE(world.disk.Entries().empty()) << name;
+      }
+    }
+  }
+}
+
+// A spot whose time says 2099 is not kept trying for ever either: its row is the only thing.
+TEST(OutboxHandOver, ASpotDueIn2099GetsOneRowAndNoRequest) {
+  World world;
+  OutboxEntry entry = Entry(1, Destination::DxSummit, u"F4XYZ");
+  entry.first_due = kYear2099;
+  world.disk.files[kOutboxPath] = Planted({entry});
+  world.host_up = false;
+  Session run(world);
+  run.Start();
+  run.Answers();
+  EXPECT_TRUE(world.arrived.empty());
+  const auto rows = world.Rows("DX Summit");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].substr(0, 20), IsoUtcText(kNow));  // the row is dated now, not 2099
+}
+
+// The repeat guard sees the spots handed over before it in the same start: the same station on
+// the same band, left twice, goes once.
+TEST(OutboxHandOver, TheRepeatGuardHoldsTheSecondOfTheSameStation) {
+  World world;
+  OutboxEntry first = Entry(1, Destination::DxSummit, u"F4XYZ");
+  OutboxEntry second = Entry(2, Destination::DxSummit, u"F4XYZ");
+  second.heard_at += 60;
+  second.first_due += 60;
+  world.disk.files[kOutboxPath] = Planted({first, second});
+  world.clock += 120;
+  Session run(world);
+  run.Start();
+  run.Answers();
+  EXPECT_EQ(world.arrived, (std::vector<HttpAddress>{kRequest}));
+  const auto rows = world.Rows("DX Summit");
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_NE(rows[0].find("skipped: F4XYZ was spotted on 20m at 15:48 UTC"), std::string::npos)
+      << rows[0];
+  EXPECT_EQ(rows[1], kT0 + " sent: HTTP 200" + kAgain);
+}
+
+// Entries the same but for their id go once; one of them marked "may have left" makes them all
+// so.
+TEST(OutboxHandOver, EntriesTheSameButForTheirIdGoOnce) {
+  const struct {
+    OutboxState second;
+    std::size_t arrived;
+  } cases[] = {{OutboxState::ToSend, 1}, {OutboxState::MayHaveLeft, 0}};
+  for (const auto& c : cases) {
+    World world;
+    OutboxEntry first = Entry(1, Destination::DxSummit, u"F4XYZ");
+    OutboxEntry again = first;
+    again.id = 9;
+    again.state = c.second;
+    world.disk.files[kOutboxPath] = Planted({first, again, again});
+    Session run(world);
+    run.Start();
+    run.Answers();
+    EXPECT_EQ(world.arrived.size(), c.arrived);
+    EXPECT_EQ(world.Rows("DX Summit").size(), 1u);
+    EXPECT_TRUE(world.disk.Entries().empty());
+  }
+}
+
+// Thousands of fresh entries: at most ten minutes' worth go to DX Summit and an hour's to the
+// library, the rest are journalled; the file is rewritten twice at the start (the lines left out,
+// then the batch), not once per entry; at most kMostOutboxEntries are read.
+TEST(OutboxHandOver, AHugeOutboxIsCappedAndRewrittenOncePerBatch) {
+  World world;
+  std::vector<OutboxEntry> entries;
+  for (std::uint64_t i = 0; i < 4000; ++i) {
+    const Destination destination = i % 2 ? Destination::DxSummit : Destination::PskReporter;
+    OutboxEntry entry = Entry(i + 1, destination, u"K" + Ascii(std::to_string(i)) + u"AB");
+    entry.callsign = u"K" + Ascii(std::to_string(i % 10)) + u"A" +
+                     std::u16string(1, static_cast<char16_t>(u'A' + i / 10 % 26)) +
+                     std::u16string(1, static_cast<char16_t>(u'A' + i / 260 % 26));
+    entries.push_back(entry);
+  }
+  world.disk.files[kOutboxPath] = Planted(entries);
+  Session run(world);
+  run.Start();
+  EXPECT_EQ(world.disk.rewrites, 2);
+  run.DatagramLeaves();
+  run.Answers();
+  EXPECT_EQ(world.arrived.size(), kMostDxSummitSpotsAgain);
+  EXPECT_EQ(world.heard.size(), kMostPskReportsAgain);
+  const auto psk = world.Rows("PSK Reporter");
+  const auto dx = world.Rows("DX Summit");
+  EXPECT_EQ(psk.size() + dx.size(), kMostOutboxEntries);
+  const auto past = std::count_if(dx.begin(), dx.end(), [](const std::string& row) {
+    return row.find(
+               "failed: not sent again: more were left in the outbox than one start hands "
+               "over (40)") != std::string::npos;
+  });
+  EXPECT_EQ(past, 250 - 40);
+  const auto other = world.Rows("");
+  ASSERT_EQ(other.size(), 1u);
+  EXPECT_NE(other[0].find("3500 entries of Spotwright-outbox.csv past the first 500 were left "
+                          "out, not sent"),
+            std::string::npos)
+      << other[0];
+  EXPECT_TRUE(world.disk.Entries().empty());
+}
+
+// A line that cannot be read is left out alone, and named in a row; the entries after it still
+// go. The file no longer holds it afterwards, so the row is not written again.
+TEST(OutboxHandOver, ALineThatCannotBeReadIsLeftOutAloneAndJournalled) {
+  World world;
+  const std::string text =
+      Planted({Entry(1, Destination::PskReporter, u"F4XYZ")}) +
+      "2,PSK Reporter,to send,\"2026-12-27T15:46:12Z,oops\r\n" +
+      Planted({Entry(3, Destination::PskReporter, u"G0ABC")}).substr(kOutboxHeader.size()) +
+      "4,PSK Reporter,sent,2026-12-27T15:46:12Z,2026-12-27T15:46:12Z,K1ABC,"
+      "14230500,14230.5,DL1ABC,JO31,\r\n"
+      "\xff\xfe not UTF-8 \xe2\x82\r\n";
+  world.disk.files[kOutboxPath] = text;
+  for (int start = 0; start < 2; ++start) {
+    Session run(world);
+    run.Start();
+    run.DatagramLeaves();
+  }
+  EXPECT_EQ(world.heard.size(), 2u);
+  const auto rows = world.Rows("");
+  ASSERT_EQ(rows.size(), 3u);
+  // The journal stays UTF-8, whatever the line held.
+  EXPECT_EQ(ToUtf8(FromUtf8(rows[2])), rows[2]);
+  EXPECT_NE(rows[2].find("line 6 of Spotwright-outbox.csv"), std::string::npos) << rows[2];
+  EXPECT_EQ(rows[0], kT0 +
+                         " failed: line 3 of Spotwright-outbox.csv could not be read and was left "
+                         "out: 2,PSK Reporter,to send,\"2026-12-27T15:46:12Z,oops");
+  EXPECT_NE(rows[1].find("line 5 of Spotwright-outbox.csv"), std::string::npos) << rows[1];
+}
+
+TEST(OutboxFormat, IdsAreNumberedAfreshSoNoneWrapsToZero) {
+  World world;
+  OutboxEntry last = Entry(18446744073709551614u, Destination::PskReporter, u"F4XYZ");
+  world.disk.files[kOutboxPath] = Planted({last});
+  Session run(world);
+  run.Start();
+  run.CollectorUnresolved();  // it stays, and so do the two after it
+  run.Spot(u"G0ABC", true, false);
+  run.Spot(u"K1ABC", true, false);
+  run.CollectorUnresolved();
+  const auto kept = world.disk.Entries();
+  ASSERT_EQ(kept.size(), 3u);
+  EXPECT_EQ(kept[0].callsign, u"F4XYZ");
+  EXPECT_EQ(kept[1].callsign, u"G0ABC");
+  EXPECT_EQ(kept[2].callsign, u"K1ABC");
+}
+
+// -- An outbox that cannot be taken out of, or that another Spotwright holds -------------------
+
+// Found read-only at start: nothing goes again, since it could not be taken out once sent and
+// would go at every start; each entry's row says so.
+TEST(OutboxHold, AReadOnlyOutboxSendsNothingAgain) {
+  World world;
+  world.disk.files[kOutboxPath] = Planted(
+      {Entry(1, Destination::PskReporter, u"F4XYZ"), Entry(2, Destination::DxSummit, u"G0ABC")});
+  world.disk.read_only = true;
+  Session run(world);
+  run.Start();
+  run.DatagramLeaves();
+  run.Answers();
+  EXPECT_TRUE(world.heard.empty());
+  EXPECT_TRUE(world.arrived.empty());
+  for (const char* destination : {"PSK Reporter", "DX Summit"}) {
+    const auto rows = world.Rows(destination);
+    ASSERT_EQ(rows.size(), 1u) << destination;
+    EXPECT_NE(rows[0].find("failed: not sent again: Spotwright-outbox.csv cannot be written, so it "
+                           "could not be taken out of it once sent"),
+              std::string::npos)
+        << rows[0];
+  }
+}
+
+// A folder that takes no new files: no copy, the file is rewritten in place, and what was
+// delivered is out of it, so the next start sends nothing twice.
+TEST(OutboxHold, InAFolderThatTakesNoNewFilesTheFileIsRewrittenInPlace) {
+  World world;
+  world.disk.files[kOutboxPath] = Planted({Entry(1, Destination::PskReporter, u"F4XYZ")});
+  world.disk.no_new_files = true;
+  for (int start = 0; start < 2; ++start) {
+    Session run(world);
+    run.Start();
+    run.DatagramLeaves();
+  }
+  EXPECT_EQ(world.heard, (std::vector<std::u16string>{kRemoteAgain}));
+  EXPECT_TRUE(world.disk.Entries().empty());
+  EXPECT_EQ(world.Rows("PSK Reporter").size(), 1u);
+}
+
+// The file stops taking writes during the run: a delivered spot that could not be taken out is
+// named so in its row.
+TEST(OutboxHold, ADeliveredSpotThatCouldNotBeTakenOutIsNamedInItsRow) {
+  World world;
+  Session run(world);
+  run.Start();
+  run.Spot(u"F4XYZ", false, true);
+  world.disk.full = true;
+  run.Answers();
+  EXPECT_EQ(
+      world.Rows("DX Summit"),
+      (std::vector<std::string>{kT0 + " sent: HTTP 200; but it could not be taken out of the "
+                                      "outbox (the file could not be written), so the next start "
+                                      "may send it again"}));
+}
+
+// Held by another Spotwright (another Windows session using this folder): this one hands nothing
+// over and writes nothing; its own spots' rows say they are not kept.
+TEST(OutboxHold, AnOutboxHeldByAnotherSpotwrightIsLeftToIt) {
+  World world;
+  world.disk.files[kOutboxPath] = Planted({Entry(1, Destination::PskReporter, u"F4XYZ")});
+  const std::string before = world.disk.files[kOutboxPath];
+  world.disk.held_elsewhere = true;
+  Session run(world);
+  run.Start();
+  run.DatagramLeaves();
+  EXPECT_TRUE(world.heard.empty());
+  run.Spot(u"G0ABC", true, false);
+  run.Close();
+  EXPECT_EQ(world.disk.files[kOutboxPath], before);
+  EXPECT_EQ(world.disk.rewrites, 0);
+  const auto rows = world.Rows("PSK Reporter");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_NE(rows[0].find("not kept for the next start: the outbox is held by another program"),
+            std::string::npos)
+      << rows[0];
 }
 
 }  // namespace

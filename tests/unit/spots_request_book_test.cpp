@@ -35,7 +35,7 @@ std::vector<std::string> Words(const std::vector<Step>& steps) {
         const HttpResult& r = step.answer.result;
         words.push_back("deliver " + std::to_string(step.answer.spot) + ": " +
                         std::to_string(r.status) + "/" + std::to_string(r.error) +
-                        (r.sent ? " sent" : ""));
+                        (r.sent ? " sent" : "") + (r.connecting ? " connecting" : ""));
         break;
       }
     }
@@ -88,14 +88,25 @@ TEST_F(RequestBookTest, ABodyIsReadNoFurtherThanItsLimit) {
 }
 
 // The time runs from when the request goes, and covers every step: whatever it waits for when
-// the time is up, it is closed then, once, and said to have been sent only when it was.
+// the time is up, it is closed then, once. Said to be surely not sent only while the host's name
+// was still being resolved: a request cut while it connects may still go out (under Wine it
+// does, after the close), and so does one the stack told nothing of.
 TEST_F(RequestBookTest, ARequestStillOutWhenItsTimeIsUpIsClosedOnce) {
   const struct {
     const char* name;
     void (*progress)(RequestBook&);
     const char* outcome;
   } cases[] = {
-      {"opening", [](RequestBook&) {}, "deliver 7: 0/12002"},
+      {"opening, told nothing yet", [](RequestBook&) {}, "deliver 7: 0/12002 sent connecting"},
+      {"resolving the name", [](RequestBook& b) { b.Resolving(1); }, "deliver 7: 0/12002"},
+      {"connecting",
+       [](RequestBook& b) {
+         b.Resolving(1);
+         b.Connecting(1);
+       },
+       "deliver 7: 0/12002 sent connecting"},
+      {"connecting on a connection of its own", [](RequestBook& b) { b.Connecting(1); },
+       "deliver 7: 0/12002 sent connecting"},
       {"sending", [](RequestBook& b) { b.Left(1); }, "deliver 7: 0/12002 sent"},
       {"waiting for the head", [](RequestBook& b) { b.Sent(1); }, "deliver 7: 0/12002 sent"},
       {"reading the head",
@@ -262,6 +273,10 @@ TEST_F(RequestBookTest, ASecureFailureIsToldByItsFlags) {
       {0x00000020, 12175},  // out of date
       {0x80000008, 12175},  // both
       {0x80000000, 12157},  // the channel alone
+      {0x00000001, 12057},  // its revocation could not be checked, and nothing else wanting
+      {0x00000009, 12175},  // ... and the issuer is not trusted either
+      {0x00000004, 12170},  // revoked
+      {0x00000014, 12170},  // revoked, and the name does not match
       {0, 12175},           // no flags told: a certificate error, as the error says
   };
   for (const auto& c : cases) {

@@ -71,11 +71,11 @@ TEST(SpottingTest, EachWayASpotIsMadeTellsTheListenerOnceAfterItsWork) {
       {"what the last run left",
        [](Listened& run) {
          LeaveInOutbox(run);
-         run.spotting.HandOverLeftOvers(run.clock);
+         run.spotting.HandOverLeftOvers(run.clock, u"DL1ABC");
        },
        {1, 1, 1}},
       {"what the last run left, an empty outbox",
-       [](Listened& run) { run.spotting.HandOverLeftOvers(run.clock); },
+       [](Listened& run) { run.spotting.HandOverLeftOvers(run.clock, u"DL1ABC"); },
        {0, 0, 0}},
   };
   for (const auto& c : cases) {

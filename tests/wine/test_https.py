@@ -2,7 +2,9 @@
 of the test's own (`DXSummitHost=https://localhost:port`), with certificates the test makes.
 
 A host whose certificate authority this Wine prefix trusts (added for the test only, taken out
-after it) gets the spot over TLS. A host whose authority is not trusted gets nothing: the TLS
+after it) gets the spot over TLS; its certificate names where its authority's revocation list is
+(a local host serving an empty list), since Spotwright checks revocation and a certificate whose
+revocation cannot be checked is not trusted. A host whose authority is not trusted gets nothing: the TLS
 handshake fails, the request is never sent (neither over TLS nor in clear), and the spot is not
 sent. Windows reports a certificate it does not trust as such ("the host's certificate is not
 trusted", not tried again); Wine 8's WinHTTP reports every failed check of the certificate as a
@@ -15,7 +17,8 @@ import unittest
 
 from test_delivery import DxSummitSpottingCase
 from test_spot_outcomes import HEARD_CALL, KILOHERTZ, SPOT_DUE_S
-from wine_session.local_servers import TestCertificates, TlsHttpServer
+from wine_session.local_servers import (RecordingHttpServer, TestCertificates, TlsHttpServer,
+                                        unused_port)
 from wine_session.prefix import to_windows_path
 
 class HttpsTest(DxSummitSpottingCase):
@@ -30,7 +33,12 @@ class HttpsTest(DxSummitSpottingCase):
         return self.start_spotting_to(dx_summit_host)
 
     def test_a_host_whose_certificate_is_trusted_gets_the_spot_over_tls(self):
-        certificates = TestCertificates(self.keys, "trusted")
+        crl_port = unused_port()
+        certificates = TestCertificates(self.keys, "trusted",
+                                        crl_url=f"http://127.0.0.1:{crl_port}/test-ca.crl")
+        revocation_list = RecordingHttpServer(body=certificates.crl_der.read_bytes(),
+                                              port=crl_port)
+        self.addCleanup(revocation_list.close)
         self.assertTrue(self.wintool.trust_certificate(to_windows_path(certificates.ca_der)))
         self.addCleanup(self.wintool.distrust_certificate, to_windows_path(certificates.ca_der))
         host = TlsHttpServer(certificates)
@@ -50,6 +58,7 @@ class HttpsTest(DxSummitSpottingCase):
         self.assertEqual(host.clear, [])
         self.assertEqual([row[1:] for row in self.dx_rows()],
                          [[HEARD_CALL, KILOHERTZ, "DX Summit", "sent: HTTP 200"]])
+        self.assertTrue(revocation_list.request_lines, "the revocation list was not fetched")
 
     def test_a_host_whose_certificate_is_not_trusted_gets_nothing(self):
         # Made by an authority nobody trusts: the same host as above in every other way.

@@ -7,8 +7,9 @@ Spotwright spots a station to a PSK Reporter collector whose name does not resol
 (the test's UDP listener on 127.0.0.1), it hands the report over again: it arrives once, read by
 the strict IPFIX reader, with the time it was heard as its flowStartSeconds, and its journal row
 says it was handed over again. An entry too old to report (a PSK Reporter report heard two hours
-ago, a DX Summit spot twenty minutes old) gets one row and is never sent, however often
-Spotwright starts.
+ago, a DX Summit spot twenty minutes old), or one the checks hold back as they are set now (no
+callsign, another My Call, no band), or dated 2099, or a line that cannot be read, gets one row
+and is never sent, however often Spotwright starts.
 """
 
 import calendar
@@ -135,30 +136,47 @@ class OutboxTest(WineTestCase):
         self.assertEqual(len(self.udp.wait_for(2, 3)), 1, "the report went out twice")
         self.assertEqual(len(self.journal_rows()), 1)
 
-    def test_entries_too_old_to_report_are_journalled_once_and_never_sent(self):
+    def test_entries_too_old_or_tampered_with_are_journalled_once_and_never_sent(self):
         http_server = RecordingHttpServer()
         self.addCleanup(http_server.close)
         self.write_settings(f"127.0.0.1:{self.udp.port}", f"127.0.0.1:{http_server.port}")
         now = int(time.time())
         psk_heard = iso_utc(now - 2 * 3600)
         dx_heard = iso_utc(now - 20 * 60)
+        fresh = iso_utc(now - 60)
+        future = "2099-01-01T00:00:00Z"
         self.folder.file(OUTBOX).write_bytes((
             ",".join(OUTBOX_HEADER) + "\r\n" +
             f"4,PSK Reporter,to send,{psk_heard},{psk_heard},G0ABC,14230000,14230,DL1ABC,JO31,\r\n"
             f"5,DX Summit,to send,{dx_heard},{dx_heard},F4XYZ/P,14230500,14230.5,DL1ABC,JO31,\r\n"
+            # What a tampered file, or checks and My Call changed between runs, may hold.
+            f"6,DX Summit,to send,{fresh},{fresh},TEST,14230000,14230,DL1ABC,JO31,\r\n"
+            f"7,DX Summit,to send,{fresh},{fresh},K1ABC,14230000,14230,W1AW,FN31,\r\n"
+            f"8,PSK Reporter,to send,{fresh},{fresh},K1ABC,99999999000,99999999,DL1ABC,JO31,\r\n"
+            f"9,DX Summit,to send,{future},{future},K1ABC,14230000,14230,DL1ABC,JO31,\r\n"
+            f'10,DX Summit,"to send,{fresh},{fresh},K2ABC,14230000,14230,DL1ABC,JO31,\r\n'
         ).encode("utf-8"))
 
         for start in range(2):
             process = self.start_spotwright()
             if start == 0:
-                self.assertEventually(lambda: len(self.journal_rows()) == 2, 15,
-                                      f"the old entries were not journalled: {self.journal_rows()}")
+                self.assertEventually(lambda: len(self.journal_rows()) == 7, 15,
+                                      f"the entries were not journalled: {self.journal_rows()}")
             time.sleep(3)
             self.close_spotwright(process)
 
-        self.assertEqual(self.journal_rows(), [
+        rows = self.journal_rows()
+        self.assertEqual(len(rows), 7, rows)
+        # The line that could not be read first, then the entries in their order.
+        self.assertRegex(rows[0][4], "^failed: line 8 of Spotwright-outbox.csv could not be read")
+        self.assertEqual(rows[1:3], [
             [psk_heard, "G0ABC", "14230", "PSK Reporter", TOO_OLD],
             [dx_heard, HEARD_CALL, KILOHERTZ, "DX Summit", TOO_OLD]])
+        self.assertEqual([row[4].split(":")[0] for row in rows[3:7]],
+                         ["skipped", "skipped", "skipped", "failed"])
+        self.assertIn("made under My Call W1AW", rows[4][4])
+        self.assertIn("is later than now", rows[6][4])
+        self.assertNotEqual(rows[6][0], future)
         self.assertEqual(self.udp.datagrams(), [])
         self.assertEqual(http_server.request_lines, [])
         self.assertEqual(read_outbox(self.folder.file(OUTBOX)), [])

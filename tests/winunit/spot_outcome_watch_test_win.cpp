@@ -29,9 +29,11 @@ class NoClient : public DxSummitClient {
 // No outbox file: nothing is written ahead in this test.
 class NoOutboxFiles : public OutboxFiles {
  public:
-  std::optional<std::string> Read(std::u16string_view) override { return std::string(); }
+  OutboxOpening Hold(std::u16string_view) override { return {OutboxHold::Absent, {}}; }
+  std::optional<std::string> Read(std::u16string_view) override { return std::nullopt; }
   bool WriteThrough(std::u16string_view, std::string_view) override { return true; }
   bool Replace(std::u16string_view, std::u16string_view) override { return true; }
+  bool Rewrite(std::u16string_view, std::string_view) override { return true; }
   void Remove(std::u16string_view) override {}
 };
 
