@@ -1,4 +1,5 @@
-# Cross build for 32-bit Windows with MinGW-w64. Compiles here; cannot run on these machines.
+# Cross build for 32-bit Windows with MinGW-w64. Its programs and tests run under Wine where the
+# kernel runs 32-bit code and the 32-bit Wine is installed (scripts/check_32bit.sh).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(CMAKE_C_COMPILER i686-w64-mingw32-gcc-posix)
@@ -8,3 +9,5 @@ set(CMAKE_FIND_ROOT_PATH /usr/i686-w64-mingw32)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+# Test programs run through Wine.
+set(CMAKE_CROSSCOMPILING_EMULATOR wine)

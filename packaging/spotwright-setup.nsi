@@ -15,7 +15,8 @@
 ; - it never moves or deletes a file it did not install: a folder that holds other files than
 ;   Spotwright's is refused, and what a failed swap could not put back stays in ~setup-old;
 ; - a folder outside the user's profile gets permissions of its own (the user, SYSTEM and
-;   Administrators), or is refused.
+;   Administrators), made the user's (the folder and what is already in it), or is refused;
+;   the folder is created once, with those permissions, and kept.
 ; Exit codes: 0 installed, 1 cancelled by the operator, 2 nothing changed (same or older
 ; version, Spotwright running, install folder refused or not writable, or a file could not be
 ; replaced), 3 a file could not be replaced and not everything could be put back (the rest is
@@ -59,7 +60,18 @@ Unicode true
 !define TOKEN_QUERY 0x8
 !define TOKEN_USER_CLASS 1              ; TokenUser
 !define SE_FILE_OBJECT 1
-!define PROTECTED_DACL_INFORMATION 0x80000004  ; PROTECTED_DACL_ | DACL_SECURITY_INFORMATION
+; The folder: owner, and a DACL of its own (PROTECTED_DACL_ | OWNER_ | DACL_SECURITY_INFORMATION).
+!define PROTECT_FOLDER_INFORMATION 0x80000005
+; What is in it: owner, and only what it inherits (UNPROTECTED_DACL_ | OWNER_ | DACL_...).
+!define RESET_ITEM_INFORMATION 0x20000005
+; Full control for the user, SYSTEM and Administrators; P: not inherited from above; OICI:
+; inherited by the files and folders inside. The user's SID goes in front.
+!define PROTECTED_DACL_SDDL "D:PAI(A;OICI;FA;;;$UserSid)(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)"
+!if "${ARCH}" == "win64"
+  !define SECURITY_ATTRIBUTES "i 24, i 0, p r1, i 0, i 0"  ; nLength, (padding), descriptor, inherit
+!else
+  !define SECURITY_ATTRIBUTES "i 12, p r1, i 0"
+!endif
 
 ; Nothing in the setup may depend on when or where it was built: no dates on the files.
 SetDateSave off
@@ -90,7 +102,9 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "Copyright (c) 2026 ${PUBLISHER}"
 
 Var PreviousVersion    ; DisplayVersion of the installed Spotwright, "" when there is none
 Var DirectoryText      ; the directory page's explanation
-Var CreatedFolder      ; 1 when this setup created $INSTDIR
+Var CreatedFolder      ; 1 when this setup created $INSTDIR (it keeps it until the end)
+Var UserSid            ; the user's security identifier as text, "" until read
+Var Installed          ; 1 once the program section has installed everything
 Var RequestedFolder    ; the folder given with /D= (canonical), "" when none
 Var InstalledFolder    ; the installed Spotwright's folder (canonical), "" when there is none
 Var Unpacking          ; 1 once the setup works in its own folders inside $INSTDIR
@@ -159,6 +173,8 @@ FunctionEnd
   "Spotwright cannot be installed in$\r$\n$INSTDIR$\r$\nbecause that folder cannot be created or written to. Nothing was installed.$\r$\n$\r$\nChoose a folder of your own, such as $LOCALAPPDATA\Programs\Spotwright (Spotwright saves its settings beside itself)."
 !define NOT_OURS_TEXT \
   "Spotwright cannot be installed in$\r$\n$INSTDIR$\r$\nbecause that folder already holds files that are not Spotwright's, and Setup never replaces or deletes a file it did not install. Nothing was installed.$\r$\n$\r$\nChoose a new or empty folder, such as $INSTDIR\Spotwright."
+!define NOT_OWNED_TEXT \
+  "Spotwright cannot be installed in$\r$\n$INSTDIR$\r$\nbecause that folder, or a file in it, belongs to another account of this computer and Setup could not make it yours. That account could change the permissions back, or the settings Spotwright starts with. Nothing was installed.$\r$\n$\r$\nChoose a new folder, such as $LOCALAPPDATA\Programs\Spotwright."
 !define NOT_PROTECTED_TEXT \
   "Spotwright cannot be installed in$\r$\n$INSTDIR$\r$\nbecause that folder lies outside your user folder ($PROFILE) and Setup could not limit who may change it to you, SYSTEM and Administrators (a drive formatted FAT, such as many USB sticks, keeps no such permissions). Other accounts of this computer could then replace the program. Nothing was installed.$\r$\n$\r$\nChoose a folder inside your user folder, such as $LOCALAPPDATA\Programs\Spotwright."
 
@@ -312,23 +328,35 @@ Function DirectoryShow
   ${EndIf}
 FunctionEnd
 
+; A folder the check created is kept for the installation, which follows: removed and made
+; again, it could be made by another account in between. One that is refused goes again.
 Function DirectoryLeave
   Call CheckFolder
-  ${If} $CreatedFolder == 1
-    RMDir "$INSTDIR"  ; made only to try it; the installation makes it again
-  ${EndIf}
   ${If} $0 != ""
+    ${If} $CreatedFolder == 1
+      RMDir "$INSTDIR"  ; only when empty
+      StrCpy $CreatedFolder 0
+    ${EndIf}
     MessageBox MB_OK|MB_ICONSTOP "$0"
     Abort  ; stay on the page, so that another folder can be chosen
   ${EndIf}
 FunctionEnd
 
+; A setup cancelled after the folder page leaves no folder of its own behind.
+Function .onGUIEnd
+  ${If} $CreatedFolder == 1
+  ${AndIf} $Installed != 1
+    SetOutPath "$TEMP"
+    RMDir "$INSTDIR"  ; only when empty
+  ${EndIf}
+FunctionEnd
+
 ; Makes $INSTDIR canonical and checks that Spotwright may be installed there, in this order:
 ; it may take a setup (nothing but Spotwright's own files in it), it exists or can be created
-; and written to, and it is protected from other accounts. $0 = "" when it may be used, else
-; the message that says why not. $CreatedFolder = 1 when this call created the folder.
+; and written to, it is protected from other accounts and it is the user's, and so is all that
+; is in it, which may still take a setup. $0 = "" when it may be used, else the message that
+; says why not. $CreatedFolder = 1 once this setup created the folder.
 Function CheckFolder
-  StrCpy $CreatedFolder 0
   StrCpy $1 $INSTDIR
   !insertmacro FULL_PATH "" $INSTDIR
   ${If} $INSTDIR == ""
@@ -349,6 +377,17 @@ Function CheckFolder
   Call ProtectFolder
   ${If} $0 != 1
     StrCpy $0 "${NOT_PROTECTED_TEXT}"
+    Return
+  ${EndIf}
+  ; What came in before the folder was protected.
+  Call FolderTakesSetup
+  ${If} $0 != 1
+    StrCpy $0 "${NOT_OURS_TEXT}"
+    Return
+  ${EndIf}
+  Call ResetItems
+  ${If} $0 != 1
+    StrCpy $0 "${NOT_OWNED_TEXT}"
     Return
   ${EndIf}
   StrCpy $0 ""
@@ -424,18 +463,27 @@ Function IsSpotwrightData
 FunctionEnd
 
 ; $0 = 1 when $INSTDIR exists or could be created, and a file can be written in it.
-; $CreatedFolder = 1 when this call created it.
+; $CreatedFolder = 1 when this call created it. A folder outside the profile is created with
+; its permissions and owner (see ProtectFolder), so that no other account has it for a moment.
 Function FolderWritable
-  StrCpy $CreatedFolder 0
   ${IfNot} ${FileExists} "$INSTDIR\*.*"
-    ClearErrors
-    CreateDirectory "$INSTDIR"
-    ${If} ${Errors}
-    ${OrIfNot} ${FileExists} "$INSTDIR\*.*"
+    Call OutsideProfile
+    ${If} $0 == 1
+      Call CreateProtectedFolder
+    ${Else}
+      ClearErrors
+      CreateDirectory "$INSTDIR"
+      ${IfNot} ${Errors}
+        StrCpy $0 1
+      ${EndIf}
+    ${EndIf}
+    ${IfNot} ${FileExists} "$INSTDIR\*.*"
       StrCpy $0 0
       Return
     ${EndIf}
-    StrCpy $CreatedFolder 1
+    ${If} $0 == 1
+      StrCpy $CreatedFolder 1
+    ${EndIf}
   ${EndIf}
   ClearErrors
   FileOpen $1 "$INSTDIR\${PROBE}" w
@@ -448,32 +496,21 @@ Function FolderWritable
   StrCpy $0 1
 FunctionEnd
 
-; A folder outside the user's profile inherits the permissions of the folder above it: below
-; a drive's root, "Authenticated Users: Modify", with which any other account of this computer
-; could replace the program or put a DLL beside it. Such a folder gets permissions of its own,
-; no longer inherited: full control for the user, SYSTEM and Administrators, which the files
-; in it inherit. $0 = 1 when $INSTDIR (which exists) lies inside the profile or got them.
-Function ProtectFolder
-  StrCpy $0 1
+; $0 = 1 when $INSTDIR lies outside the user's profile.
+Function OutsideProfile
+  StrCpy $0 0
   StrLen $1 "$PROFILE\"
   StrCpy $2 $INSTDIR $1
-  ${If} $2 == "$PROFILE\"
+  ${If} $2 != "$PROFILE\"
+    StrCpy $0 1
+  ${EndIf}
+FunctionEnd
+
+; $UserSid = the user's security identifier, as text ("" when it cannot be read). (Uses $1-$4.)
+Function ReadUserSid
+  ${If} $UserSid != ""
     Return
   ${EndIf}
-  StrCpy $0 0
-  ; A volume that keeps no permissions (FAT) would accept them and protect nothing.
-  System::Call 'kernel32::GetVolumePathNameW(w "$INSTDIR", w .r1, i ${NSIS_MAX_STRLEN}) i .r2'
-  ${If} $2 == 0
-    Return
-  ${EndIf}
-  System::Call 'kernel32::GetVolumeInformationW(w r1, p 0, i 0, p 0, p 0, *i .r2, p 0, i 0) i .r3'
-  IntOp $2 $2 & ${FILE_PERSISTENT_ACLS}
-  ${If} $3 == 0
-  ${OrIf} $2 == 0
-    Return
-  ${EndIf}
-  ; The user's security identifier, as text.
-  StrCpy $5 ""
   System::Call 'kernel32::GetCurrentProcess() p .r1'
   System::Call 'advapi32::OpenProcessToken(p r1, i ${TOKEN_QUERY}, *p .r1) i .r2'
   ${If} $2 == 0
@@ -488,26 +525,124 @@ Function ProtectFolder
     System::Call '*$4(p .r1)'  ; TOKEN_USER.User.Sid
     System::Call 'advapi32::ConvertSidToStringSidW(p r1, *p .r3) i .r2'
     ${If} $2 != 0
-      System::Call 'kernel32::lstrcpynW(w .r5, p r3, i ${NSIS_MAX_STRLEN})'
+      System::Call 'kernel32::lstrcpynW(w .r2, p r3, i ${NSIS_MAX_STRLEN})'
+      StrCpy $UserSid $2
       System::Call 'kernel32::LocalFree(p r3)'
     ${EndIf}
   ${EndIf}
   System::Free $4
-  ${If} $5 == ""
+FunctionEnd
+
+; Creates $INSTDIR (its parents as usual) with the permissions ProtectFolder gives, the user
+; its owner from the first moment. $0 = 1 when this call created it.
+Function CreateProtectedFolder
+  StrCpy $0 0
+  Call ReadUserSid
+  ${If} $UserSid == ""
     Return
   ${EndIf}
-  ; P: not inherited from above; OICI: inherited by the files and folders inside.
-  System::Call 'advapi32::ConvertStringSecurityDescriptorToSecurityDescriptorW(w "D:PAI(A;OICI;FA;;;$5)(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)", i 1, *p .r1, p 0) i .r2'
+  ${GetParent} "$INSTDIR" $1
+  ${IfNot} ${FileExists} "$1\*.*"
+    CreateDirectory "$1"
+  ${EndIf}
+  System::Call 'advapi32::ConvertStringSecurityDescriptorToSecurityDescriptorW(w "O:$UserSid${PROTECTED_DACL_SDDL}", i 1, *p .r1, p 0) i .r2'
   ${If} $2 == 0
     Return
   ${EndIf}
-  System::Call 'advapi32::GetSecurityDescriptorDacl(p r1, *i .r3, *p .r4, *i .r5) i .r2'
+  System::Call '*(${SECURITY_ATTRIBUTES}) p .r3'
+  System::Call 'kernel32::CreateDirectoryW(w "$INSTDIR", p r3) i .r2'
+  System::Free $3
+  System::Call 'kernel32::LocalFree(p r1)'
   ${If} $2 != 0
+    StrCpy $0 1
+  ${EndIf}
+FunctionEnd
+
+; A folder outside the user's profile inherits the permissions of the folder above it: below
+; a drive's root, "Authenticated Users: Modify", with which any other account of this computer
+; could replace the program or put a DLL beside it. Such a folder gets permissions of its own,
+; no longer inherited: full control for the user, SYSTEM and Administrators, which the files
+; in it inherit; and the user as its owner, for an owner may always change the permissions
+; back (a folder that another account made first is refused unless it can be taken over).
+; $0 = 1 when $INSTDIR (which exists) lies inside the profile or got them.
+Function ProtectFolder
+  Call OutsideProfile
+  ${If} $0 == 0
+    StrCpy $0 1
+    Return
+  ${EndIf}
+  StrCpy $0 0
+  ; A volume that keeps no permissions (FAT) would accept them and protect nothing.
+  System::Call 'kernel32::GetVolumePathNameW(w "$INSTDIR", w .r1, i ${NSIS_MAX_STRLEN}) i .r2'
+  ${If} $2 == 0
+    Return
+  ${EndIf}
+  System::Call 'kernel32::GetVolumeInformationW(w r1, p 0, i 0, p 0, p 0, *i .r2, p 0, i 0) i .r3'
+  IntOp $2 $2 & ${FILE_PERSISTENT_ACLS}
+  ${If} $3 == 0
+  ${OrIf} $2 == 0
+    Return
+  ${EndIf}
+  Call ReadUserSid
+  ${If} $UserSid == ""
+    Return
+  ${EndIf}
+  System::Call 'advapi32::ConvertStringSecurityDescriptorToSecurityDescriptorW(w "O:$UserSid${PROTECTED_DACL_SDDL}", i 1, *p .r1, p 0) i .r2'
+  ${If} $2 == 0
+    Return
+  ${EndIf}
+  System::Call 'advapi32::GetSecurityDescriptorOwner(p r1, *p .r6, *i .r3) i .r2'
+  System::Call 'advapi32::GetSecurityDescriptorDacl(p r1, *i .r3, *p .r4, *i .r5) i .r7'
+  ${If} $2 != 0
+  ${AndIf} $7 != 0
   ${AndIf} $3 != 0
-    System::Call 'advapi32::SetNamedSecurityInfoW(w "$INSTDIR", i ${SE_FILE_OBJECT}, i ${PROTECTED_DACL_INFORMATION}, p 0, p 0, p r4, p 0) i .r2'
+    System::Call 'advapi32::SetNamedSecurityInfoW(w "$INSTDIR", i ${SE_FILE_OBJECT}, i ${PROTECT_FOLDER_INFORMATION}, p r6, p 0, p r4, p 0) i .r2'
     ${If} $2 = 0  ; ERROR_SUCCESS
       StrCpy $0 1
     ${EndIf}
+  ${EndIf}
+  System::Call 'kernel32::LocalFree(p r1)'
+FunctionEnd
+
+; What is already in a folder outside the profile (Spotwright's settings and journal, say, or
+; an earlier install) may have been put there by another account, which as its owner could
+; change it at will: each item becomes the user's and keeps only the permissions it inherits
+; from the folder. $0 = 1 when every item did (or the folder lies inside the profile).
+Function ResetItems
+  Call OutsideProfile
+  ${If} $0 == 0
+    StrCpy $0 1
+    Return
+  ${EndIf}
+  StrCpy $0 0
+  Call ReadUserSid
+  ${If} $UserSid == ""
+    Return
+  ${EndIf}
+  ; "D:" is a DACL with no entries of its own.
+  StrCpy $9 "O:$UserSid"
+  System::Call 'advapi32::ConvertStringSecurityDescriptorToSecurityDescriptorW(w "$9D:", i 1, *p .r1, p 0) i .r2'
+  ${If} $2 == 0
+    Return
+  ${EndIf}
+  System::Call 'advapi32::GetSecurityDescriptorOwner(p r1, *p .r6, *i .r3) i .r2'
+  System::Call 'advapi32::GetSecurityDescriptorDacl(p r1, *i .r3, *p .r4, *i .r5) i .r7'
+  ${If} $2 != 0
+  ${AndIf} $7 != 0
+    StrCpy $0 1
+    FindFirst $7 $8 "$INSTDIR\*"
+    ${DoWhile} $8 != ""
+      ${If} $8 != "."
+      ${AndIf} $8 != ".."
+        System::Call 'advapi32::SetNamedSecurityInfoW(w "$INSTDIR\$8", i ${SE_FILE_OBJECT}, i ${RESET_ITEM_INFORMATION}, p r6, p 0, p r4, p 0) i .r2'
+        ${If} $2 != 0
+          StrCpy $0 0
+          ${ExitDo}
+        ${EndIf}
+      ${EndIf}
+      FindNext $7 $8
+    ${Loop}
+    FindClose $7
   ${EndIf}
   System::Call 'kernel32::LocalFree(p r1)'
 FunctionEnd
@@ -650,6 +785,7 @@ Section "-Spotwright" ProgramSection
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
   SectionGetSize ${ProgramSection} $0  ; KiB of the files above
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" $0
+  StrCpy $Installed 1
 SectionEnd
 
 Function .onInstFailed

@@ -6,7 +6,7 @@
 For each of the two zips: one folder, named like the zip, holding exactly the operator's files;
 the exe and the DLL built for the zip's processor, without a link time, and carrying the
 version of the file name in their version resources; text files with Windows line ends and
-the version filled in. For each of the two setup programs: built for its processor (the 64-bit
+the version filled in, the user guide as docs/user-guide.md has it. For each of the two setup programs: built for its processor (the 64-bit
 one cannot start on 32-bit Windows, the 32-bit one starts on both), the zips' version in its
 version resource, and a manifest that asks for no administrator rights (without one, Windows
 elevates a 32-bit program named "setup" by itself). SHA256SUMS lists exactly these four files.
@@ -21,8 +21,10 @@ import sys
 import zipfile
 from pathlib import Path
 
-EXPECTED_FILES = {"LICENSE", "PSKReporter.dll", "README.txt", "Spotwright.exe",
-                  "Spotwright.example.ini"}
+EXPECTED_FILES = {"LICENSE", "PSKReporter.dll", "Spotwright.exe", "Spotwright.example.ini",
+                  "user-guide.md"}
+# The operator's guide, shipped as it is in the repository (with Windows line ends).
+GUIDE = Path(__file__).resolve().parents[1] / "docs" / "user-guide.md"
 MACHINE = {"win64": 0x8664, "win32": 0x14C}
 ZIP_NAME = re.compile(r"^Spotwright-(\d+\.\d+\.\d+\.\d+)-(win64|win32)\.zip$")
 SETUP_NAME = re.compile(r"^Spotwright-(\d+\.\d+\.\d+\.\d+)-(win32-)?setup\.exe$")
@@ -88,9 +90,9 @@ def check_zip(path, problems):
                     problems.append(f"{where}: a line end without CR")
                 if b"@VERSION@" in data:
                     problems.append(f"{where}: the version was not filled in")
-        guide = archive.read(f"{folder}/README.txt").decode("ascii")
-        if version not in guide:
-            problems.append(f"{path.name}: README.txt does not name version {version}")
+        guide = archive.read(f"{folder}/user-guide.md").replace(b"\r\n", b"\n")
+        if guide != GUIDE.read_bytes().replace(b"\r\n", b"\n"):
+            problems.append(f"{path.name}: user-guide.md is not docs/user-guide.md")
 
 
 def check_setup(path, version, problems):

@@ -51,14 +51,14 @@ def say(text):
     print(f"[demo] {text}", flush=True)
 
 
-def crop_to_windows(png, wintool, classes):
+def crop_to_windows(png, wintool, classes, margin=8):
     boxes = [wintool.info(c)["rect"] for c in classes if wintool.find(c)]
     if not boxes:
         return
-    left = max(0, min(b[0] for b in boxes) - 8)
-    top = max(0, min(b[1] for b in boxes) - 8)
-    right = max(b[2] for b in boxes) + 8
-    bottom = max(b[3] for b in boxes) + 8
+    left = max(0, min(b[0] for b in boxes) - margin)
+    top = max(0, min(b[1] for b in boxes) - margin)
+    right = max(b[2] for b in boxes) + margin
+    bottom = max(b[3] for b in boxes) + margin
     subprocess.run(["convert", str(png), "-crop",
                     f"{right - left}x{bottom - top}+{left}+{top}", "+repage", str(png)],
                    check=True)
@@ -69,7 +69,7 @@ def screenshot_of(window_class, picture, wintool):
     wait_until(lambda: wintool.find(window_class), 10)
     time.sleep(1.0)
     screenshot(picture)
-    crop_to_windows(picture, wintool, [window_class])
+    crop_to_windows(picture, wintool, [window_class], margin=0)  # the window alone
     say(f"screenshot of {window_class} saved to {picture}")
 
 

@@ -21,7 +21,7 @@ PROGRAM_FILES = ("Spotwright.exe", "PSKReporter.dll")
 # Text files: name in the zip, source in the repository.
 TEXT_FILES = {
     "LICENSE": REPO / "LICENSE",
-    "README.txt": REPO / "packaging" / "README.txt",
+    "user-guide.md": REPO / "docs" / "user-guide.md",
     "Spotwright.example.ini": REPO / "packaging" / "Spotwright.example.ini",
 }
 # The earliest time a zip entry can carry.

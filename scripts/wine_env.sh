@@ -22,6 +22,18 @@ spotwright_use_prefix() {
     wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true
     wineserver -w || true
   fi
+  spotwright_add_wine_fonts
+}
+
+# Debian's Wine 8 looks for its own fonts in /usr/share/fonts (its built-in font folder is
+# "../fonts" from /usr/share/wine), while fonts-wine puts them in /usr/share/wine/fonts: Wine
+# then has no Marlett, and draws the title bar's buttons as the letters "0 1 r", and no Tahoma
+# of its own (DejaVu Sans stands in). Copied into the prefix's C:\windows\Fonts, which Wine
+# reads first, they are used as on any other Wine. Files already there are kept.
+spotwright_add_wine_fonts() {
+  local fonts="$WINEPREFIX/drive_c/windows/Fonts"
+  [ -d /usr/share/wine/fonts ] && [ -d "$fonts" ] || return 0
+  cp -n /usr/share/wine/fonts/* "$fonts/" 2>/dev/null || true
 }
 
 # Keeps one wine server for the prefix and starts Wine's own service processes now, detached
@@ -29,6 +41,12 @@ spotwright_use_prefix() {
 spotwright_warm_wine() {
   wineserver -p >/dev/null 2>&1 || true
   wine cmd /c exit >/dev/null 2>&1 </dev/null || true
+}
+
+# Starts the prefix's 32-bit side once (its first 32-bit program takes longest), where the 32-bit
+# Wine is installed.
+spotwright_warm_wine32() {
+  wine 'C:\windows\syswow64\cmd.exe' /c exit >/dev/null 2>&1 </dev/null || true
 }
 
 # Starts a private Xvfb on the first free display; sets DISPLAY and SPOTWRIGHT_XVFB_PID.

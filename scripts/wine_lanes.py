@@ -4,20 +4,23 @@ an X display of its own, so tests in different lanes run at the same time while 
 lane run one after another (they share its desktop). scripts/test.sh prepares the lanes.
 
     wine_lanes.py --build-dir build/win64 --lane :91=PREFIX1 --lane :92=PREFIX2 ...
-                  [--hold TEST=FILE] [--log-dir DIR]
+                  [--hold TEST=FILE] [--log-dir DIR] [--label NAME]
 
 Most of a Wine test's time is waiting on Spotwright's timers, so the lanes overlap well. The
 tests are started longest first, each in whichever lane is free (their CTest property COST is
 their usual length in seconds), so the lanes end close together. A test named in --hold starts
 only once FILE exists, and fails without running when FILE says "failed": the step that makes
-what the test needs (the release zip) runs beside the lanes.
+what the test needs (the release zip, the 32-bit build) runs beside the lanes. TEST may be a
+pattern (`wine32_*`, `*`); a test that several holds name waits for all of them.
 
 Each test runs as CTest would run it (its command, WORKING_DIRECTORY, ENVIRONMENT and TIMEOUT);
 its output goes to the lane's log and is printed when it fails. The last line is
-"wine: N passed, N failed"; the exit code is 1 when any test failed.
+"wine: N passed, N failed" (NAME instead of "wine" when given); the exit code is 1 when any
+test failed.
 """
 
 import argparse
+import fnmatch
 import json
 import os
 import signal
@@ -52,7 +55,8 @@ def ctest_tests(build_dir):
 class Lanes:
     """The queue of tests, longest first, and what became of each."""
 
-    def __init__(self, tests, holds):
+    def __init__(self, tests, holds, label):
+        self.label = label
         self.waiting = sorted(tests, key=lambda t: (-t["cost"], t["name"]))
         self.holds = holds
         self.results = []  # (name, lane, passed, seconds, note)
@@ -78,18 +82,18 @@ class Lanes:
             time.sleep(HOLD_RECHECK_S)
 
     def hold_state(self, name):
-        marker = self.holds.get(name)
-        if marker is None:
-            return "free"
-        if not marker.exists():
-            return "held"
-        return "failed" if "failed" in marker.read_text() else "free"
+        """"failed" when a hold of the test says so, "held" while one is not there yet, else
+        "free"."""
+        markers = [marker for pattern, marker in self.holds if fnmatch.fnmatchcase(name, pattern)]
+        if any(marker.exists() and "failed" in marker.read_text() for marker in markers):
+            return "failed"
+        return "held" if any(not marker.exists() for marker in markers) else "free"
 
     def record(self, name, lane, passed, seconds, note=""):
         self.results.append((name, lane, passed, seconds, note))
         word = "passed" if passed else "FAILED"
         at = time.monotonic() - self.start
-        print(f"[{at:5.0f} s] lane {lane}: {name} {word} in {seconds:.1f} s {note}".rstrip(),
+        print(f"[{at:5.0f} s] {self.label} lane {lane}: {name} {word} in {seconds:.1f} s {note}".rstrip(),
               flush=True)
 
 
@@ -142,7 +146,7 @@ def lane_worker(lanes, number, lane_env, log_path, busy):
                 busy[number] += seconds
                 lanes.record(test["name"], number, passed, seconds)
                 if not passed:
-                    print(f"----- output of {test['name']} (lane {number})\n{output}-----",
+                    print(f"----- output of {test['name']} ({lanes.label} lane {number})\n{output}-----",
                           flush=True)
 
 
@@ -154,16 +158,18 @@ def main():
                         help="a lane: its X display and its Wine prefix")
     parser.add_argument("--hold", action="append", default=[], metavar="TEST=FILE")
     parser.add_argument("--log-dir", type=Path, default=None)
+    parser.add_argument("--label", default="wine", help="the name the summary lines begin with")
     options = parser.parse_args()
     signal.signal(signal.SIGTERM, stop_running_tests)
     signal.signal(signal.SIGINT, stop_running_tests)
 
     tests = ctest_tests(options.build_dir)
-    holds = {name: Path(file) for name, file in (h.split("=", 1) for h in options.hold)}
-    lanes = Lanes(tests, holds)
+    holds = [(pattern, Path(file)) for pattern, file in (h.split("=", 1) for h in options.hold)]
+    lanes = Lanes(tests, holds, options.label)
     log_dir = options.log_dir or options.build_dir / "wine-lanes"
     log_dir.mkdir(parents=True, exist_ok=True)
-    print(f"wine: {len(tests)} tests in {len(options.lane)} lanes, longest first "
+    label = options.label
+    print(f"{label}: {len(tests)} tests in {len(options.lane)} lanes, longest first "
           f"(logs in {log_dir})", flush=True)
 
     busy = {}
@@ -182,16 +188,16 @@ def main():
 
     wall = time.monotonic() - lanes.start
     used = os.times()
-    print(f"wine: {wall:.0f} s; the tests and the programs they started used "
+    print(f"{label}: {wall:.0f} s; the tests and the programs they started used "
           f"{used.children_user + used.children_system:.0f} s of CPU", flush=True)
     for number in busy:
         names = [name for name, lane, *_ in lanes.results if lane == number]
-        print(f"lane {number}: {len(names)} tests, busy {busy[number]:.0f} s of {wall:.0f} s",
+        print(f"{label} lane {number}: {len(names)} tests, busy {busy[number]:.0f} s of {wall:.0f} s",
               flush=True)
     failed = [name for name, _lane, passed, *_ in lanes.results if not passed]
     if failed:
-        print("failed: " + ", ".join(failed), flush=True)
-    print(f"wine: {len(lanes.results) - len(failed)} passed, {len(failed)} failed", flush=True)
+        print(f"{label} failed: " + ", ".join(failed), flush=True)
+    print(f"{label}: {len(lanes.results) - len(failed)} passed, {len(failed)} failed", flush=True)
     return 1 if failed else 0
 
 

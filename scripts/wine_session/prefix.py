@@ -8,6 +8,7 @@ Wine itself reads them.
 
 import os
 import re
+import shutil
 import subprocess
 import time
 from pathlib import Path
@@ -23,9 +24,17 @@ def bin_dir():
     return Path(configured) if configured else REPO_ROOT / "build" / "win64" / "bin"
 
 
+# The stand-ins of MMSSTV and the logbook, which $SPOTWRIGHT_STANDIN_BIN may take from a build
+# of the other bitness: operators run a 64-bit Spotwright beside those 32-bit programs.
+STANDIN_NAMES = ("MMSSTV.EXE", "Logbook.exe")
+
+
 def bin_file(name):
-    """A file of bin_dir(); FileNotFoundError naming the folder when it is not built."""
-    path = bin_dir() / name
+    """A file of bin_dir() (a stand-in: of $SPOTWRIGHT_STANDIN_BIN when set); FileNotFoundError
+    naming the folder when it is not built."""
+    standins = os.environ.get("SPOTWRIGHT_STANDIN_BIN")
+    folder = Path(standins) if standins and name in STANDIN_NAMES else bin_dir()
+    path = folder / name
     if not path.is_file():
         raise FileNotFoundError(f"{path} is missing: build the win64 preset, or set SPOTWRIGHT_BIN")
     return path
@@ -65,7 +74,10 @@ def prepare_prefix():
     Does nothing when the prefix already exists. Run it before tests start programs, so
     parallel first starts do not initialise the prefix at the same time."""
     prefix = os.environ.get("WINEPREFIX")
-    if not prefix or (Path(prefix) / "system.reg").exists():
+    if not prefix:
+        return
+    if (Path(prefix) / "system.reg").exists():
+        add_wine_fonts(Path(prefix))
         return
     env = wine_env()
     subprocess.run(["wineboot", "-i"], env=env, check=True,
@@ -73,6 +85,26 @@ def prepare_prefix():
     subprocess.run(["wine", "reg", "add", r"HKCU\Software\Wine\X11 Driver", "/v", "Managed",
                     "/d", "N", "/f"], env=env, check=True,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
+    add_wine_fonts(Path(prefix))
+
+
+# Where fonts-wine puts Wine's own fonts (Marlett, Tahoma, ...).
+WINE_FONTS = Path("/usr/share/wine/fonts")
+
+
+def add_wine_fonts(prefix):
+    """Copies Wine's own fonts into the prefix's C:\\windows\\Fonts, keeping files already there.
+
+    Debian's Wine 8 looks for them in /usr/share/fonts rather than where fonts-wine puts them,
+    so without the copy Wine has no Marlett (its title-bar buttons show as "0 1 r") and no
+    Tahoma of its own; Wine reads the Windows folder's fonts first (as scripts/wine_env.sh)."""
+    fonts = prefix / "drive_c" / "windows" / "Fonts"
+    if not WINE_FONTS.is_dir() or not fonts.is_dir():
+        return
+    for font in WINE_FONTS.iterdir():
+        target = fonts / font.name
+        if font.is_file() and not target.exists():
+            shutil.copyfile(font, target)
 
 
 # --- Waiting and looking ------------------------------------------------------------------

@@ -221,9 +221,30 @@ class WinTool:
         return self.run("listview-select", str(list_view), index)
 
     def keys(self, window, combination):
-        """Types a key combination such as "ctrl+h" into the window (made the foreground window
-        and given the focus first), through SendInput."""
+        """Types a key combination such as "ctrl+h" into the window through SendInput: its
+        top-level window is made the foreground window first, and a child window is given the
+        focus (a top-level one keeps it where it is, so the keys go to the control that has
+        it)."""
         return self.run("keys", str(window), combination)
+
+    def ideal_size(self, button):
+        """A button's or check box's BCM_GETIDEALSIZE, the size its caption needs in its own
+        font: {"cx", "cy"}, or None when it cannot tell."""
+        return self.run("ideal-size", str(button))
+
+    def dpi_changed(self, window, dpi):
+        """Sends the window WM_DPICHANGED for `dpi`, its present rectangle as the suggested one,
+        as Windows does when it is moved to a monitor of that DPI."""
+        return self.run("dpi-changed", str(window), dpi)
+
+    def clipboard(self):
+        """The clipboard's Unicode text, or None."""
+        return self.run("clipboard")
+
+    def focus(self, window):
+        """The window with the keyboard focus in `window`'s thread, as info() describes it
+        ({"hwnd": 0} when none has it)."""
+        return self.run("focus", str(window))
 
     def wait_window(self, window, timeout_ms=5000):
         """The window's handle once it exists, or 0 after timeout_ms."""

@@ -38,6 +38,13 @@ int StartWithinRange(int start, int length) {
       std::min<std::int64_t>(start, std::int64_t{std::numeric_limits<int>::max()} - length));
 }
 
+// The area two rectangles share, in pixels.
+std::int64_t SharedArea(const ScreenRect& a, const ScreenRect& b) {
+  const std::int64_t width = std::int64_t{std::min(a.right, b.right)} - std::max(a.left, b.left);
+  const std::int64_t height = std::int64_t{std::min(a.bottom, b.bottom)} - std::max(a.top, b.top);
+  return width > 0 && height > 0 ? width * height : 0;
+}
+
 }  // namespace
 
 ScreenRect RectAtCorner(int left, int top, int width, int height) {
@@ -64,6 +71,28 @@ ScreenRect KeepOnMonitors(const ScreenRect& rect, const std::vector<Monitor>& mo
   const int left = ClampSpan(rect.left, rect.Width(), work.left, work.right);
   const int top = ClampSpan(rect.top, rect.Height(), work.top, work.bottom);
   return ScreenRect{left, top, left + rect.Width(), top + rect.Height()};
+}
+
+ScreenRect FitIntoWorkArea(const ScreenRect& rect, const std::vector<Monitor>& monitors) {
+  if (monitors.empty()) return rect;
+  const Monitor* home = &monitors.front();
+  std::int64_t most = -1;
+  double nearest = std::numeric_limits<double>::infinity();
+  for (const Monitor& monitor : monitors) {
+    const std::int64_t shared = SharedArea(rect, monitor.work_area);
+    const double distance = DistanceSquared(rect, monitor.work_area);
+    if (shared > most || (shared == 0 && most == 0 && distance < nearest)) {
+      home = &monitor;
+      most = shared;
+      nearest = distance;
+    }
+  }
+  const ScreenRect& work = home->work_area;
+  const int width = std::clamp(rect.Width(), 0, std::max(work.Width(), 0));
+  const int height = std::clamp(rect.Height(), 0, std::max(work.Height(), 0));
+  const int left = ClampSpan(rect.left, width, work.left, work.right);
+  const int top = ClampSpan(rect.top, height, work.top, work.bottom);
+  return ScreenRect{left, top, left + width, top + height};
 }
 
 }  // namespace spotwright

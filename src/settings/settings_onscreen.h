@@ -18,4 +18,10 @@ ScreenRect RectAtCorner(int left, int top, int width, int height);
 // monitors at all.
 ScreenRect KeepOnMonitors(const ScreenRect& rect, const std::vector<Monitor>& monitors);
 
+// `rect` made to fit the work area of the monitor that holds most of it (or, when none holds any,
+// the nearest): no wider or higher than that work area, and moved into it as far as needed. A
+// window laid out for a larger screen or another DPI is then seen whole. Unchanged when there
+// are no monitors at all.
+ScreenRect FitIntoWorkArea(const ScreenRect& rect, const std::vector<Monitor>& monitors);
+
 }  // namespace spotwright

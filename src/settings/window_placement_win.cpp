@@ -1,5 +1,8 @@
 #include "settings/window_placement_win.h"
 
+#include <new>
+#include <vector>
+
 #include "common/handles_win.h"
 #include "core/user_error.h"
 #include "common/system_error_win.h"
@@ -31,12 +34,17 @@ POINT WorkspaceOffset(HWND window, const RECT& rect) {
   return {info.rcWork.left - info.rcMonitor.left, info.rcWork.top - info.rcMonitor.top};
 }
 
-BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM monitors) {
+// Called by the system: nothing it throws may leave it (no memory ends the enumeration).
+BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM monitors) noexcept {
   MONITORINFO info = {};
   info.cbSize = sizeof(info);
   if (GetMonitorInfoW(monitor, &info)) {
-    reinterpret_cast<std::vector<Monitor>*>(monitors)->push_back(
-        {FromRect(info.rcMonitor), FromRect(info.rcWork)});
+    try {
+      reinterpret_cast<std::vector<Monitor>*>(monitors)->push_back(
+          {FromRect(info.rcMonitor), FromRect(info.rcWork)});
+    } catch (const std::bad_alloc&) {
+      return FALSE;
+    }
   }
   return TRUE;
 }

@@ -59,8 +59,9 @@ struct RequestContext {
   char buffer[16 * 1024];  // the body is read into it, and discarded
 };
 
+// Called by WinHTTP on its own threads: nothing may be thrown out of it into WinHTTP's code.
 void CALLBACK OnStatus(HINTERNET, DWORD_PTR context, DWORD status, LPVOID information,
-                       DWORD length) {
+                       DWORD length) noexcept {
   // The session's and the connections' notices, and a request's before it has its context.
   if (context == 0) return;
   auto* request = reinterpret_cast<RequestContext*>(context);

@@ -24,8 +24,9 @@ class LibraryText {
 using ReadOutcomeCall = uint32_t(PSKREPORTER_CALL*)(PskReportOutcome*);
 using NotifyOutcomesCall = void(PSKREPORTER_CALL*)(PskOutcomeNotify, void*);
 
-// The library's notify: calls the function the program gave.
-void PSKREPORTER_CALL CallNotify(void* notify) {
+// The library's notify: calls the function the program gave. It runs on the library's threads,
+// called from its code, so nothing may be thrown out of it (it would end the program there).
+void PSKREPORTER_CALL CallNotify(void* notify) noexcept {
   (*static_cast<const std::function<void()>*>(notify))();
 }
 

@@ -27,6 +27,8 @@ constexpr int kCaptionPoints = 8;
 constexpr int kCheckMarkAndGap = 17;
 constexpr int kAfterCaption = 2;
 constexpr int kNeighbourGap = 2;
+// A caption is narrowed to no less than this share of its face's width.
+constexpr int kNarrowestPercent = 80;
 
 int Scale(int value, UINT dpi) { return MulDiv(value, static_cast<int>(dpi), 96); }
 
@@ -59,6 +61,51 @@ void PaintGradient(HWND window, HDC dc) {
 }
 
 std::wstring CaptionOf(HWND window) { return Wide(StoredWindowText(window)); }
+
+BOOL CALLBACK NoteFaceFound(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
+  *reinterpret_cast<bool*>(found) = true;
+  return FALSE;
+}
+
+bool FaceInstalled(HDC dc, const std::wstring& face_name) {
+  LOGFONTW wanted = {};
+  wanted.lfCharSet = DEFAULT_CHARSET;
+  lstrcpynW(wanted.lfFaceName, face_name.c_str(), LF_FACESIZE);
+  bool found = false;
+  EnumFontFamiliesExW(dc, &wanted, NoteFaceFound, reinterpret_cast<LPARAM>(&found), 0);
+  return found;
+}
+
+// A font as high as `font` in which `caption` is at most `room` wide: the condensed or narrow
+// face of the family `font` is drawn in where the system has one (Wine's stand-in for Tahoma,
+// DejaVu Sans, has DejaVu Sans Condensed), else that face itself made narrower, just as far as
+// needed and to no less than kNarrowestPercent of its width. None when neither fits.
+GdiObject NarrowerFont(HDC dc, HGDIOBJ font, const LOGFONTW& face, const std::wstring& caption,
+                       int room) {
+  wchar_t drawn_in[LF_FACESIZE] = {};
+  TEXTMETRICW metrics = {};
+  {
+    const ScopedSelection selected(dc, font);
+    GetTextFaceW(dc, LF_FACESIZE, drawn_in);
+    GetTextMetricsW(dc, &metrics);
+  }
+  for (const wchar_t* narrower : {L" Condensed", L" Narrow"}) {
+    const std::wstring name = std::wstring(drawn_in) + narrower;
+    if (name.size() >= LF_FACESIZE || !FaceInstalled(dc, name)) continue;
+    LOGFONTW condensed = face;
+    lstrcpynW(condensed.lfFaceName, name.c_str(), LF_FACESIZE);
+    GdiObject candidate(CreateFontIndirectW(&condensed));
+    if (candidate && TextExtent(dc, candidate.get(), caption).cx <= room) return candidate;
+  }
+  const int average = static_cast<int>(metrics.tmAveCharWidth);
+  for (int width = average - 1; width >= std::max(1, average * kNarrowestPercent / 100); --width) {
+    LOGFONTW narrow = face;
+    narrow.lfWidth = width;
+    GdiObject candidate(CreateFontIndirectW(&narrow));
+    if (candidate && TextExtent(dc, candidate.get(), caption).cx <= room) return candidate;
+  }
+  return GdiObject();
+}
 
 }  // namespace
 
@@ -163,11 +210,16 @@ void FormLayout::LayoutForDpi(UINT dpi) {
     SetWindowPos(control, nullptr, Scale(spec.left, dpi), Scale(spec.top, dpi), width, height,
                  SWP_NOZORDER | SWP_NOACTIVATE);
   }
+  std::vector<GdiObject> narrow_fonts;
   for (const ControlSpec& spec : kFormControls) {
-    if (spec.kind == ControlKind::CheckBox) FitCheckBox(Control(spec.id), dc, font.get());
+    if (spec.kind != ControlKind::CheckBox) continue;
+    if (GdiObject narrow = FitCheckBox(Control(spec.id), dc, font.get(), face)) {
+      narrow_fonts.push_back(std::move(narrow));
+    }
   }
   font_ = std::move(font);
   bold_font_ = std::move(bold_font);
+  narrow_fonts_ = std::move(narrow_fonts);
 
   const int client_width = Scale(kClientWidth, dpi);
   const int client_height = Scale(kClientHeight, dpi);
@@ -187,15 +239,18 @@ void FormLayout::LayoutForDpi(UINT dpi) {
   InvalidateRect(window_, nullptr, TRUE);
 }
 
-// Widens a check box to the right until its caption fits, into the space free beside the
-// caption: up to the nearest control to its right that shares the caption's rows (a control
-// that shares only the box's blank rows below the caption is passed; the box does not paint
-// over it). The font stays the window's one font, whatever room there is.
-void FormLayout::FitCheckBox(HWND box, HDC dc, HGDIOBJ font) const {
+// Widens a check box to the right until its caption fits, into the space free beside it: up to
+// the nearest control to its right that shares its rows (touching it at most), and `gap` short
+// of one that shares the caption's rows. Where even that room is too narrow (a face wider than
+// Windows' Tahoma, as Wine's stand-ins are), the caption is drawn in the same face made
+// narrower, just as far as it needs and no narrower than kNarrowestPercent of its width, at the
+// window's font height: a caption whole and as high as the others is better read than one cut
+// or drawn smaller.
+GdiObject FormLayout::FitCheckBox(HWND box, HDC dc, HGDIOBJ font, const LOGFONTW& face) const {
   const std::wstring caption = CaptionOf(box);
   const ControlRect rect = RectInParent(box);
   const int wanted = CheckBoxWidth(dc, font, caption);
-  if (wanted <= rect.right - rect.left) return;
+  if (wanted <= rect.right - rect.left) return GdiObject();
 
   std::vector<ControlRect> others;
   for (const auto& [id, control] : controls_) {
@@ -203,11 +258,20 @@ void FormLayout::FitCheckBox(HWND box, HDC dc, HGDIOBJ font) const {
   }
   RECT client;
   GetClientRect(panel_, &client);
+  const int gap = Scale(kNeighbourGap, dpi_);
   const ControlRect caption_rows = CaptionRows(rect, TextExtent(dc, font, caption).cy);
-  const int room =
-      WidestRight(caption_rows, others, client.right, Scale(kNeighbourGap, dpi_)) - rect.left;
+  const int right = std::min(WidestRight(caption_rows, others, client.right, gap),
+                             WidestRight(rect, others, client.right, 0));
+  const int room = right - rect.left;
   SetWindowPos(box, nullptr, 0, 0, std::min(wanted, room), rect.bottom - rect.top,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  if (wanted <= room) return GdiObject();
+
+  const int caption_room = room - (wanted - TextExtent(dc, font, caption).cx);
+  GdiObject narrow_font = NarrowerFont(dc, font, face, caption, caption_room);
+  if (!narrow_font) return GdiObject();
+  SendMessageW(box, WM_SETFONT, reinterpret_cast<WPARAM>(narrow_font.get()), FALSE);
+  return narrow_font;
 }
 
 void FormLayout::OnDpiChanged(UINT dpi, const RECT& suggested) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "common/handles_win.h"
 #include "windows/form_layout.h"
@@ -20,8 +21,9 @@ class FormLayout {
   // panel's procedure catches goes to `boxes`.
   void CreateControls(HWND window, HINSTANCE instance, MessageBoxes& boxes);
   // Sets the one font (8 points; bold in the station fields), places the controls, widens check
-  // boxes whose captions need it into free space and sizes the window for its client area at
-  // `dpi`.
+  // boxes whose captions need it into free space (never over another control) and sizes the
+  // window for its client area at `dpi`. A caption that still does not fit is drawn in a
+  // narrower form of the same face, as high as the window's font.
   void LayoutForDpi(UINT dpi);
   // WM_DPICHANGED: lays out anew and moves the window to the system's suggested place.
   void OnDpiChanged(UINT dpi, const RECT& suggested);
@@ -46,7 +48,8 @@ class FormLayout {
 
  private:
   int CheckBoxWidth(HDC dc, HGDIOBJ font, const std::wstring& caption) const;
-  void FitCheckBox(HWND box, HDC dc, HGDIOBJ font) const;
+  // Returns the narrower font the box was given, or none.
+  GdiObject FitCheckBox(HWND box, HDC dc, HGDIOBJ font, const LOGFONTW& face) const;
 
   MessageBoxes* boxes_ = nullptr;
   std::function<void(HDC)> panel_painter_;
@@ -56,6 +59,8 @@ class FormLayout {
   std::map<ControlId, HWND> controls_;
   GdiObject font_;
   GdiObject bold_font_;
+  // The narrower fonts of check boxes whose captions do not fit in the window's font.
+  std::vector<GdiObject> narrow_fonts_;
   UINT dpi_ = 96;
 };
 

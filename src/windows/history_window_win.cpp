@@ -97,7 +97,7 @@ void HistoryWindow::Open(const HistoryLayout& layout) {
   window_class.hIcon = LoadIconW(instance_, MAKEINTRESOURCEW(1));
   window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   const auto* class_name = reinterpret_cast<const wchar_t*>(kClass.data());
-  RegisterGuardedClass<HistoryWindow>(instance_, class_name, window_class);
+  RegisterGuardedDialogClass<HistoryWindow>(instance_, class_name, window_class);
 
   for (std::size_t i = 0; i < kHistoryColumnCount; ++i) {
     columns96_[i] = layout.columns[i] > 0 ? layout.columns[i] : kUsualColumns[i];
@@ -122,12 +122,14 @@ void HistoryWindow::Open(const HistoryLayout& layout) {
                   instance_, this);
   if (window_ == nullptr) throw UserError("The spot history window could not be made.");
 
-  // Sized for the DPI of the monitor it came on, and kept where it can be seen.
+  // Sized for the DPI of the monitor it came on, and fitted into that monitor's work area: a
+  // size kept on a larger screen or at a lower DPI is made smaller, a place off the work area
+  // moved onto it, so that its buttons and columns are seen.
   WindowPlacementWin placement(window_);
   const UINT own_dpi = DpiOfWindow(window_);
   const ScreenRect sized = RectAtCorner(place.left, place.top, ScaleToDpi(place.Width(), own_dpi),
                                         ScaleToDpi(place.Height(), own_dpi));
-  const ScreenRect seen = KeepOnMonitors(sized, placement.Monitors());
+  const ScreenRect seen = FitIntoWorkArea(sized, placement.Monitors());
   SetWindowPos(window_, nullptr, seen.left, seen.top, seen.Width(), seen.Height(),
                SWP_NOZORDER | SWP_NOACTIVATE);
   ShowWindow(window_, SW_SHOWNORMAL);
@@ -190,7 +192,7 @@ void HistoryWindow::Refresh() {
 
 LRESULT HistoryWindow::HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
-    case WM_NCCREATE: window_ = window; return DefWindowProcW(window, message, wparam, lparam);
+    case WM_NCCREATE: window_ = window; break;
     case WM_CREATE:
       CreateControls();
       UseDpi(DpiOfWindow(window));
@@ -212,18 +214,15 @@ LRESULT HistoryWindow::HandleMessage(HWND window, UINT message, WPARAM wparam, L
       return 0;
     case WM_DPICHANGED: {
       UseDpi(HIWORD(wparam));
+      // The system's suggestion, fitted into the work area.
       const RECT& suggested = *reinterpret_cast<const RECT*>(lparam);
-      SetWindowPos(window, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
-                   suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+      const ScreenRect fitted =
+          FitIntoWorkArea({suggested.left, suggested.top, suggested.right, suggested.bottom},
+                          WindowPlacementWin(window).Monitors());
+      SetWindowPos(window, nullptr, fitted.left, fitted.top, fitted.Width(), fitted.Height(),
+                   SWP_NOZORDER | SWP_NOACTIVATE);
       return 0;
     }
-    case WM_ACTIVATE:
-      // The focus comes back to the control that had it, as in a dialog.
-      if (LOWORD(wparam) != WA_INACTIVE && list_ != nullptr) {
-        HWND focus = GetFocus();
-        if (focus == nullptr || focus == window) SetFocus(list_);
-      }
-      return 0;
     case WM_CLOSE: Close(); return 0;
     case WM_DESTROY:
       window_ = nullptr;
@@ -232,7 +231,8 @@ LRESULT HistoryWindow::HandleMessage(HWND window, UINT message, WPARAM wparam, L
       return 0;
     default: break;
   }
-  return DefWindowProcW(window, message, wparam, lparam);
+  // The dialog manager's handling: the focus kept across activations, WM_NEXTDLGCTL.
+  return DefDlgProcW(window, message, wparam, lparam);
 }
 
 void HistoryWindow::CreateControls() {

@@ -99,6 +99,7 @@ void MainWindow::Show(int show_command) {
       [this](const std::string& text) { ReportError(text); });
   ShowWindow(hwnd_, show_command);
   UpdateWindow(hwnd_);
+  MarkRunning(hwnd_);  // a later start may bring it forward from now on
   // The show sequence waits with messages; it starts from the loop so the window paints first.
   PostMessageW(hwnd_, kShowSequenceMessage, 0, 0);
 }
@@ -167,7 +168,7 @@ void MainWindow::OnTimer(UINT_PTR timer_id) {
 
 void MainWindow::OnClose() {
   // A start from now on waits for this Spotwright to end instead of bringing it forward.
-  MarkClosing(hwnd_);
+  UnmarkRunning(hwnd_);
   // A close request while a close is running, or after, is ignored: the close steps run once.
   if (close_->Run() && !destroyed_) DestroyWindow(hwnd_);
 }
@@ -176,7 +177,7 @@ void MainWindow::OnClose() {
 // here, with no box and within the session's budget. A close that was under way (this message
 // then arrives inside one of its waits or boxes) has its remaining steps run here.
 void MainWindow::OnSessionEnd() {
-  MarkClosing(hwnd_);
+  UnmarkRunning(hwnd_);
   boxes_.Mute();
   desktop_.BoundSendsForSessionEnd();
   close_->RunForSessionEnd();
@@ -185,7 +186,7 @@ void MainWindow::OnSessionEnd() {
 
 void MainWindow::OnDestroy() {
   destroyed_ = true;
-  UnmarkClosing(hwnd_);  // a window's properties go before the window does
+  UnmarkRunning(hwnd_);  // a window's properties go before the window does
   boxes_.SetOwner(nullptr);
   tasks_->Close();  // nothing posted runs once the window has gone
   SetKeyRoute({});

@@ -13,9 +13,10 @@ namespace spotwright {
 
 inline constexpr wchar_t kSingleInstanceMutex[] = L"Local\\Spotwright.OnePerSession";
 
-// A window property the running Spotwright sets as its close begins: a start that finds such a
-// window waits for the lock rather than bringing forward a window about to go.
-inline constexpr wchar_t kClosingProperty[] = L"Spotwright.Closing";
+// A window property the running Spotwright sets as its window shows and takes off as its close
+// begins: a start brings forward only a window that carries it, and waits for the lock rather
+// than bring forward a window about to go.
+inline constexpr wchar_t kRunningProperty[] = L"Spotwright.Running";
 
 struct SessionClaim {
   StartDecision decision;
@@ -28,8 +29,9 @@ struct SessionClaim {
 // settings file nor the journal.
 SessionClaim ClaimSession();
 
-// Marks the window as closing (kClosingProperty), and takes the mark off as it is destroyed.
-void MarkClosing(HWND window);
-void UnmarkClosing(HWND window);
+// Marks the window as running (kRunningProperty), once it shows; takes the mark off as its close
+// begins (and, at the latest, as it is destroyed).
+void MarkRunning(HWND window);
+void UnmarkRunning(HWND window);
 
 }  // namespace spotwright

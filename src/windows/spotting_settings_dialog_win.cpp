@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 #include <vector>
 
 #include "cluster/password_protection_win.h"
@@ -65,14 +66,77 @@ constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU;
 constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME;
 
 // At 96 DPI.
-constexpr int kContentWidth = 440;
+constexpr int kColumnWidth = 320;
+constexpr int kColumnGap = 18;
 constexpr int kMargin = 11;
 constexpr int kLineGap = 3;
 constexpr int kSectionGap = 12;
 constexpr int kGroupPadding = 9;
-constexpr int kMinutesWidth = 60;
-constexpr int kNeverSpotLines = 4;
+constexpr int kLabelGap = 6;
 constexpr int kLeastButtonWidth = 75;
+
+// The dialog's layout: two columns of rows, each column read top to bottom, the left one first
+// (the order the keyboard takes, as the controls are made in it): what is spotted on the left,
+// the journal and the servers on the right, where there is room for more. A new setting is a
+// row here and its controls in CreateControls, in the same order; the dialog grows to hold it
+// (the tests check it still fits a 1280 x 800 screen at 144 DPI).
+enum class RowKind {
+  Line,        // `control`: a label or a note across the column, in as many lines as it needs;
+               // a problem line that names nothing takes no room
+  Field,       // `label` with the edit `control` beside it, `size` pixels wide (0: to the right)
+  TallField,   // the edit `control` across the column, `size` lines of text high
+  Switch,      // the check box `control`
+  GroupStart,  // the group box `control` around the rows up to its GroupEnd
+  GroupEnd,
+  Gap,  // room between two settings
+};
+struct LayoutRow {
+  RowKind kind;
+  int control = 0;
+  int label = 0;
+  int size = 0;
+};
+using R = RowKind;
+constexpr LayoutRow kLeftColumn[] = {
+    {R::Line, kNeverLabel},
+    {R::TallField, kNever, 0, 4},
+    {R::Line, kNeverNote},
+    {R::Line, kNeverProblem},
+    {R::Gap},
+    {R::Field, kRepeat, kRepeatLabel, 60},
+    {R::Line, kRepeatNote},
+    {R::Line, kRepeatProblem},
+    {R::Gap},
+    {R::Switch, kCheckCallsign},
+    {R::Line, kCheckCallsignNote},
+    {R::Gap},
+    {R::Switch, kCheckBands},
+    {R::Line, kCheckBandsNote},
+};
+constexpr LayoutRow kRightColumn[] = {
+    {R::Switch, kJournal},
+    {R::Line, kJournalNote},
+    {R::Gap},
+    {R::GroupStart, kServers},
+    {R::Line, kServersNote},
+    {R::Field, kReport, kReportLabel},
+    {R::Line, kReportProblem},
+    {R::Field, kWeb, kWebLabel},
+    {R::Line, kWebProblem},
+    {R::Field, kDxSummit, kDxSummitLabel},
+    {R::Line, kDxSummitProblem},
+    {R::GroupEnd},
+    // The DX cluster node, in a group of its own.
+    {R::GroupStart, kCluster},
+    {R::Line, kClusterNote},
+    {R::Field, kNode, kNodeLabel},
+    {R::Line, kNodeProblem},
+    {R::Field, kLogin, kLoginLabel},
+    {R::Line, kLoginProblem},
+    {R::Field, kPassword, kPasswordLabel},
+    {R::Switch, kForgetPassword},
+    {R::GroupEnd},
+};
 
 // A field, its label and the line that names what is wrong with it.
 struct Field {
@@ -115,7 +179,7 @@ bool SpottingSettingsDialog::Run(const SpottingSettingsFields& shown) {
   window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   const auto* class_name = reinterpret_cast<const wchar_t*>(kClass.data());
-  RegisterGuardedClass<SpottingSettingsDialog>(instance_, class_name, window_class);
+  RegisterGuardedDialogClass<SpottingSettingsDialog>(instance_, class_name, window_class);
   done_ = false;
   saved_ = false;
   CreateWindowExW(kExStyle, class_name, reinterpret_cast<const wchar_t*>(kCaption.data()), kStyle,
@@ -129,17 +193,8 @@ bool SpottingSettingsDialog::Run(const SpottingSettingsFields& shown) {
   GetWindowRect(owner_, &owner);
   RECT own = {};
   GetWindowRect(window_, &own);
-  MONITORINFO monitor = {};
-  monitor.cbSize = sizeof(monitor);
-  GetMonitorInfoW(MonitorFromWindow(owner_, MONITOR_DEFAULTTONEAREST), &monitor);
-  const RECT& work = monitor.rcWork;
-  const int width = own.right - own.left;
-  const int height = own.bottom - own.top;
-  const int left = std::clamp<int>((owner.left + owner.right - width) / 2, work.left,
-                                   std::max<int>(work.left, work.right - width));
-  const int top = std::clamp<int>((owner.top + owner.bottom - height) / 2, work.top,
-                                  std::max<int>(work.top, work.bottom - height));
-  SetWindowPos(window_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  PlaceWithinWorkArea((owner.left + owner.right - (own.right - own.left)) / 2,
+                      (owner.top + owner.bottom - (own.bottom - own.top)) / 2, owner_);
 
   EnableWindow(owner_, FALSE);
   ShowWindow(window_, SW_SHOW);
@@ -159,6 +214,22 @@ bool SpottingSettingsDialog::Run(const SpottingSettingsFields& shown) {
   }
   Finish();
   return saved_;
+}
+
+// At (left, top), or as near as the work area of `monitor_of`'s monitor lets the whole dialog
+// be seen: its top-left corner first where it is larger.
+void SpottingSettingsDialog::PlaceWithinWorkArea(int left, int top, HWND monitor_of) {
+  RECT own = {};
+  GetWindowRect(window_, &own);
+  MONITORINFO monitor = {};
+  monitor.cbSize = sizeof(monitor);
+  GetMonitorInfoW(MonitorFromWindow(monitor_of, MONITOR_DEFAULTTONEAREST), &monitor);
+  const RECT& work = monitor.rcWork;
+  const int width = own.right - own.left;
+  const int height = own.bottom - own.top;
+  left = std::clamp<int>(left, work.left, std::max<int>(work.left, work.right - width));
+  top = std::clamp<int>(top, work.top, std::max<int>(work.top, work.bottom - height));
+  SetWindowPos(window_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void SpottingSettingsDialog::Abandon() {
@@ -206,16 +277,17 @@ LRESULT SpottingSettingsDialog::HandleMessage(HWND window, UINT message, WPARAM 
       break;
     case WM_DPICHANGED: {
       UseDpi(HIWORD(wparam));
+      // Where the system suggests, laid out for the new DPI, and kept within the work area of
+      // the monitor it is on now.
       const RECT& suggested = *reinterpret_cast<const RECT*>(lparam);
-      SetWindowPos(window, nullptr, suggested.left, suggested.top, 0, 0,
-                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      PlaceWithinWorkArea(suggested.left, suggested.top, window);
       return 0;
     }
     case WM_CLOSE: done_ = true; return 0;
     case WM_DESTROY: window_ = nullptr; return 0;
     default: break;
   }
-  return DefWindowProcW(window, message, wparam, lparam);
+  return DefDlgProcW(window, message, wparam, lparam);
 }
 
 void SpottingSettingsDialog::CreateControls() {
@@ -391,52 +463,6 @@ void SpottingSettingsDialog::OnOk() {
   done_ = true;
 }
 
-// The DX cluster's group from `top`, laid out as the servers' group is; gives the y below it.
-int SpottingSettingsDialog::LayOutCluster(int top) {
-  const auto s = [this](int value) { return ScaleToDpi(value, dpi_); };
-  const auto item = [this](int id) { return GetDlgItem(window_, id); };
-  HGDIOBJ font = font_.get();
-  const int margin = s(kMargin);
-  const int width = s(kContentWidth);
-  const int line = MeasureText(window_, font, L"Xg").cy;
-  const int row = line + s(8);
-  const int inner_left = margin + s(kGroupPadding);
-  const int inner_width = width - 2 * s(kGroupPadding);
-  int y = top + line + s(kLineGap);
-  const auto place_text = [&](int id) {
-    HWND control = item(id);
-    if (IsProblem(id) && GetWindowTextLengthW(control) == 0) {
-      ShowWindow(control, SW_HIDE);
-      return;
-    }
-    const int height = MeasureText(control, font, ControlText(control), inner_width).cy;
-    PlaceControl(control, inner_left, y, inner_width, height);
-    ShowWindow(control, SW_SHOWNA);
-    y += height + s(kLineGap);
-  };
-  const auto label_width = [&](int id) {
-    std::wstring caption = ControlText(item(id));
-    caption.erase(std::remove(caption.begin(), caption.end(), L'&'), caption.end());
-    return MeasureText(item(id), font, caption).cx + s(2);
-  };
-  place_text(kClusterNote);
-  const int labels =
-      std::max({label_width(kNodeLabel), label_width(kLoginLabel), label_width(kPasswordLabel)});
-  for (const auto& [label, edit, problem] : {std::array<int, 3>{kNodeLabel, kNode, kNodeProblem},
-                                             std::array<int, 3>{kLoginLabel, kLogin, kLoginProblem},
-                                             std::array<int, 3>{kPasswordLabel, kPassword, 0}}) {
-    PlaceControl(item(label), inner_left, y + (row - line) / 2, labels, line);
-    PlaceControl(item(edit), inner_left + labels + s(6), y, inner_width - labels - s(6), row);
-    y += row + s(kLineGap);
-    if (problem != 0) place_text(problem);
-  }
-  PlaceControl(item(kForgetPassword), inner_left, y,
-               CheckBoxWidth(item(kForgetPassword), font, dpi_), row);
-  y += row + s(kGroupPadding);
-  PlaceControl(item(kCluster), margin, top, width, y - top);
-  return y + s(kSectionGap);
-}
-
 void SpottingSettingsDialog::UseDpi(UINT dpi) {
   dpi_ = dpi;
   GdiObject font = WindowFontForDpi(dpi);
@@ -445,97 +471,101 @@ void SpottingSettingsDialog::UseDpi(UINT dpi) {
   LayOut();
 }
 
-// One column, top to bottom; a line that names no problem takes no room. The window is sized
-// to what it holds.
+// The two columns side by side, OK and Cancel at the right below the longer; a line that names
+// no problem takes no room. The window is sized to what it holds.
 void SpottingSettingsDialog::LayOut() {
   if (!font_) return;
   const auto s = [this](int value) { return ScaleToDpi(value, dpi_); };
   const auto item = [this](int id) { return GetDlgItem(window_, id); };
   HGDIOBJ font = font_.get();
   const int margin = s(kMargin);
-  const int width = s(kContentWidth);
+  const int column_width = s(kColumnWidth);
   const int line = MeasureText(window_, font, L"Xg").cy;
   const int row = line + s(8);
-  int y = margin;
 
-  const auto text_height = [&](int id, int wrap) {
-    return MeasureText(item(id), font, ControlText(item(id)), wrap).cy;
-  };
-  // A line of text across `wrap` at `left`; an empty problem line is hidden.
-  const auto place_text = [&](int id, int left, int wrap) {
-    HWND control = item(id);
-    if (IsProblem(id) && GetWindowTextLengthW(control) == 0) {
-      ShowWindow(control, SW_HIDE);
-      return;
-    }
-    const int height = text_height(id, wrap);
-    PlaceControl(control, left, y, wrap, height);
-    ShowWindow(control, SW_SHOWNA);
-    y += height + s(kLineGap);
-  };
   const auto label_width = [&](int id) {
     std::wstring caption = ControlText(item(id));
     caption.erase(std::remove(caption.begin(), caption.end(), L'&'), caption.end());
-    return MeasureText(item(id), font, caption).cx + s(2);
+    return static_cast<int>(MeasureText(item(id), font, caption).cx) + s(2);
   };
-
-  place_text(kNeverLabel, margin, width);
-  const int never_height = kNeverSpotLines * line + s(8);
-  PlaceControl(item(kNever), margin, y, width, never_height);
-  y += never_height + s(kLineGap);
-  place_text(kNeverNote, margin, width);
-  place_text(kNeverProblem, margin, width);
-  y += s(kSectionGap);
-
-  const int minutes_label = label_width(kRepeatLabel);
-  PlaceControl(item(kRepeatLabel), margin, y + (row - line) / 2, minutes_label, line);
-  PlaceControl(item(kRepeat), margin + minutes_label + s(6), y, s(kMinutesWidth), row);
-  y += row + s(kLineGap);
-  place_text(kRepeatNote, margin, width);
-  place_text(kRepeatProblem, margin, width);
-  y += s(kSectionGap);
-
-  // The switches, each with its line.
-  for (const auto& [box, box_note] :
-       {std::pair{kCheckCallsign, kCheckCallsignNote}, std::pair{kCheckBands, kCheckBandsNote},
-        std::pair{kJournal, kJournalNote}}) {
-    PlaceControl(item(box), margin, y, CheckBoxWidth(item(box), font, dpi_), row);
-    y += row + s(kLineGap);
-    place_text(box_note, margin, width);
-    y += s(kSectionGap);
-  }
-
-  // The servers, in their group: labels in one column, the fields beside them.
-  const int group_top = y;
-  const int inner_left = margin + s(kGroupPadding);
-  const int inner_width = width - 2 * s(kGroupPadding);
-  y += line + s(kLineGap);
-  place_text(kServersNote, inner_left, inner_width);
-  const int labels =
-      std::max({label_width(kReportLabel), label_width(kWebLabel), label_width(kDxSummitLabel)});
-  for (const auto& [label, edit, problem] :
-       {std::array{kReportLabel, kReport, kReportProblem}, std::array{kWebLabel, kWeb, kWebProblem},
-        std::array{kDxSummitLabel, kDxSummit, kDxSummitProblem}}) {
-    PlaceControl(item(label), inner_left, y + (row - line) / 2, labels, line);
-    PlaceControl(item(edit), inner_left + labels + s(6), y, inner_width - labels - s(6), row);
-    y += row + s(kLineGap);
-    place_text(problem, inner_left, inner_width);
-  }
-  y += s(kGroupPadding);
-  PlaceControl(item(kServers), margin, group_top, width, y - group_top);
-  y += s(kSectionGap);
-  y = LayOutCluster(y);
+  // Lays out one column from `top` at `left`; returns its bottom.
+  const auto lay_out_column = [&](std::span<const LayoutRow> rows, int left, int top) {
+    int x = left;
+    int width = column_width;
+    int y = top;
+    HWND group = nullptr;
+    int group_top = 0;
+    // The labels of the fields beside each other in one group line up.
+    int labels = 0;
+    for (const LayoutRow& entry : rows) {
+      if (entry.kind == RowKind::Field) labels = std::max(labels, label_width(entry.label));
+    }
+    for (const LayoutRow& entry : rows) {
+      HWND control = item(entry.control);
+      switch (entry.kind) {
+        case RowKind::Line: {
+          if (IsProblem(entry.control) && GetWindowTextLengthW(control) == 0) {
+            ShowWindow(control, SW_HIDE);
+            break;
+          }
+          const int height = MeasureText(control, font, ControlText(control), width).cy;
+          PlaceControl(control, x, y, width, height);
+          ShowWindow(control, SW_SHOWNA);
+          y += height + s(kLineGap);
+          break;
+        }
+        case RowKind::Field: {
+          const int field_left = x + labels + s(kLabelGap);
+          const int field_width = entry.size > 0 ? s(entry.size) : x + width - field_left;
+          PlaceControl(item(entry.label), x, y + (row - line) / 2, labels, line);
+          PlaceControl(control, field_left, y, field_width, row);
+          y += row + s(kLineGap);
+          break;
+        }
+        case RowKind::TallField: {
+          const int height = entry.size * line + s(8);
+          PlaceControl(control, x, y, width, height);
+          y += height + s(kLineGap);
+          break;
+        }
+        case RowKind::Switch:
+          PlaceControl(control, x, y, CheckBoxWidth(control, font, dpi_), row);
+          y += row + s(kLineGap);
+          break;
+        case RowKind::GroupStart:
+          group = control;
+          group_top = y;
+          x = left + s(kGroupPadding);
+          width = column_width - 2 * s(kGroupPadding);
+          y += line + s(kLineGap);
+          break;
+        case RowKind::GroupEnd:
+          y += s(kGroupPadding);
+          PlaceControl(group, left, group_top, column_width, y - group_top);
+          x = left;
+          width = column_width;
+          y += s(kSectionGap);
+          break;
+        case RowKind::Gap: y += s(kSectionGap); break;
+      }
+    }
+    return y;
+  };
+  const int left_bottom = lay_out_column(kLeftColumn, margin, margin);
+  const int right_left = margin + column_width + s(kColumnGap);
+  const int right_bottom = lay_out_column(kRightColumn, right_left, margin);
+  const int content_right = right_left + column_width;
+  int y = std::max(left_bottom, right_bottom) + s(kSectionGap) - s(kLineGap);
 
   // OK and Cancel at the right.
   const int button_height = line + s(12);
   const int button_width = std::max(ButtonWidth(item(IDOK), font, dpi_, kLeastButtonWidth),
                                     ButtonWidth(item(IDCANCEL), font, dpi_, kLeastButtonWidth));
-  PlaceControl(item(IDCANCEL), margin + width - button_width, y, button_width, button_height);
-  PlaceControl(item(IDOK), margin + width - 2 * button_width - s(6), y, button_width,
-               button_height);
+  PlaceControl(item(IDCANCEL), content_right - button_width, y, button_width, button_height);
+  PlaceControl(item(IDOK), content_right - 2 * button_width - s(6), y, button_width, button_height);
   y += button_height + margin;
 
-  RECT frame = {0, 0, width + 2 * margin, y};
+  RECT frame = {0, 0, content_right + margin, y};
   AdjustFrameForDpi(&frame, kStyle, kExStyle, dpi_);
   SetWindowPos(window_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);

@@ -51,13 +51,13 @@ class SpottingSettingsDialog {
  private:
   void CreateControls();
   void CreateClusterControls();
-  int LayOutCluster(int top);
   void Fill(const SpottingSettingsFields& fields);
   SpottingSettingsFields Fields() const;
   // Names the fields that are not valid beside them; true when every field is valid.
   bool ShowProblems();
   void LayOut();
   void UseDpi(UINT dpi);
+  void PlaceWithinWorkArea(int left, int top, HWND monitor_of);
   void OnOk();
   void Finish();
 

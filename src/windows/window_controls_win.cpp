@@ -16,7 +16,7 @@ constexpr int kAfterCaption = 4;
 // A push button's caption keeps this much from each side, at 96 DPI.
 constexpr int kButtonPadding = 12;
 
-BOOL CALLBACK SetFontOfChild(HWND child, LPARAM font) {
+BOOL CALLBACK SetFontOfChild(HWND child, LPARAM font) noexcept {
   SendMessageW(child, WM_SETFONT, static_cast<WPARAM>(font), FALSE);
   return TRUE;
 }

@@ -39,4 +39,17 @@ void RegisterGuardedClass(HINSTANCE instance, const wchar_t* name, WNDCLASSEXW w
   RegisterClassExW(&window_class);
 }
 
+// The same for a window that the system's dialog manager serves as it serves a dialog: room for
+// the dialog's own data (DLGWINDOWEXTRA), and the owner's HandleMessage passes what it does not
+// take to DefDlgProcW rather than DefWindowProcW. IsDialogMessageW in the message loop then
+// gives it Tab and Shift+Tab (out of a multi-line edit too, which asks its dialog through
+// WM_NEXTDLGCTL), the labels' mnemonics, Enter and Esc, and the dialog keeps the focus of the
+// control that had it when it is activated again.
+template <typename Owner>
+void RegisterGuardedDialogClass(HINSTANCE instance, const wchar_t* name,
+                                WNDCLASSEXW window_class = {}) {
+  window_class.cbWndExtra = DLGWINDOWEXTRA;
+  RegisterGuardedClass<Owner>(instance, name, window_class);
+}
+
 }  // namespace spotwright

@@ -15,8 +15,8 @@ sys.path.insert(0, str(REPO / "scripts"))
 import make_setup  # noqa: E402
 
 FOLDER = "Spotwright-1.2.3.4-win64"
-RELEASE_NAMES = ["LICENSE", "PSKReporter.dll", "README.txt", "Spotwright.example.ini",
-                 "Spotwright.exe"]
+RELEASE_NAMES = ["LICENSE", "PSKReporter.dll", "Spotwright.example.ini", "Spotwright.exe",
+                 "user-guide.md"]
 BAD_NAMES = [
     'read"me.txt',        # ends the NSIS text early
     "$INSTDIR.txt",       # a variable NSIS would expand

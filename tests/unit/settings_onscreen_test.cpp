@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
+#include <string>
 
 namespace spotwright {
 namespace {
@@ -45,6 +47,46 @@ TEST(SettingsOnScreen, AWindowLargerThanTheWorkAreaKeepsItsTopLeftInside) {
 TEST(SettingsOnScreen, ExtremeCoordinatesDoNotOverflow) {
   const ScreenRect far{2147483000, 2147483000, 2147483300, 2147483250};
   EXPECT_EQ(KeepOnMonitors(far, kTwoMonitors), (ScreenRect{2900, 734, 3200, 984}));
+}
+
+bool Within(const ScreenRect& inner, const ScreenRect& outer) {
+  return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+         inner.bottom <= outer.bottom;
+}
+
+// The spot history window kept at (240, 180), 800 x 440 at 96 DPI, opened again at each screen
+// and DPI an operator may have (the task bar along the bottom, 40 pixels at 96 DPI).
+TEST(SettingsOnScreen, AKeptWindowIsFittedIntoTheWorkAreaAtEveryScreenAndDpi) {
+  const struct {
+    int width, height, dpi;
+  } screens[] = {{1280, 800, 96}, {1280, 800, 120}, {1280, 800, 144},
+                 {1024, 768, 96}, {1024, 768, 120}, {2560, 1600, 192}};
+  for (const auto& screen : screens) {
+    SCOPED_TRACE(std::to_string(screen.width) + "x" + std::to_string(screen.height) + " at " +
+                 std::to_string(screen.dpi));
+    const ScreenRect bounds{0, 0, screen.width, screen.height};
+    const ScreenRect work{0, 0, screen.width, screen.height - 40 * screen.dpi / 96};
+    const std::vector<Monitor> monitor = {{bounds, work}};
+    const ScreenRect kept = RectAtCorner(240, 180, 800 * screen.dpi / 96, 440 * screen.dpi / 96);
+    const ScreenRect fitted = FitIntoWorkArea(kept, monitor);
+    EXPECT_TRUE(Within(fitted, work));
+    // Only as much smaller as the work area makes it, and moved only as far as needed.
+    EXPECT_EQ(fitted.Width(), std::min(kept.Width(), work.Width()));
+    EXPECT_EQ(fitted.Height(), std::min(kept.Height(), work.Height()));
+    if (Within(kept, work)) EXPECT_EQ(fitted, kept);
+  }
+  // At 144 DPI on 1280 x 800 the window, 1200 x 660, keeps its size and moves left and up.
+  const std::vector<Monitor> laptop = {{{0, 0, 1280, 800}, {0, 0, 1280, 740}}};
+  EXPECT_EQ(FitIntoWorkArea({240, 180, 1440, 840}, laptop), (ScreenRect{80, 80, 1280, 740}));
+}
+
+TEST(SettingsOnScreen, AWindowIsFittedToTheMonitorHoldingMostOfIt) {
+  // Mostly on the second monitor, whose work area is smaller: it takes that one's size.
+  EXPECT_EQ(FitIntoWorkArea({1800, 100, 3300, 1200}, kTwoMonitors),
+            (ScreenRect{1920, 0, 3200, 984}));
+  // On no monitor: into the nearest.
+  EXPECT_EQ(FitIntoWorkArea({-900, 100, -100, 500}, kTwoMonitors), (ScreenRect{0, 100, 800, 500}));
+  EXPECT_EQ(FitIntoWorkArea({5, 5, 50, 50}, {}), (ScreenRect{5, 5, 50, 50}));
 }
 
 TEST(SettingsOnScreen, ARectangleAtAStoredCornerStaysWithinTheCoordinatesRange) {

@@ -214,7 +214,8 @@ TEST(SpotChecksTest, SettingsChangedWhileRunningCheckTheNextSpot) {
   settings.repeat_minutes = 5;
   checks.SetSettings(settings);
   EXPECT_EQ(checks.ForDxSummit(k1), std::nullopt);
-  // The longest window still remembers it.
+  // The longest window still remembers it, also after another station went meanwhile.
+  checks.SentToDxSummit(SpotOf(u"W1AW", u"14.230"), 2);
   settings.repeat_minutes = 1440;
   checks.SetSettings(settings);
   EXPECT_TRUE(checks.ForDxSummit(k1).has_value());

@@ -640,22 +640,36 @@ TEST(Outbox, WhatIsTooOldIsJournalledOnceAndNeverSent) {
   }
 }
 
-// A spot whose request may have left holds the station for the repeat guard at the next start, as
-// its row would.
-TEST(Outbox, ASpotThatMayHaveArrivedIsARepeatAfterTheStart) {
-  World world;
-  OutboxEntry entry = Entry(5, Destination::DxSummit, u"F4XYZ");
-  entry.state = OutboxState::MayHaveLeft;
-  world.disk.files[kOutboxPath] = OutboxText({entry});
-  world.clock = kNow + 120;
-  Session run(world);
-  run.Start();
-  run.Spot(u"F4XYZ", false, true);
-  EXPECT_TRUE(world.arrived.empty());
-  const auto rows = world.Rows("DX Summit");
-  ASSERT_EQ(rows.size(), 2u);
-  EXPECT_EQ(rows[0], kT0 + " " + kMayHaveArrivedOutcome);
-  EXPECT_NE(rows[1].find("skipped: F4XYZ was spotted on 20m at "), std::string::npos) << rows[1];
+// A spot handed over again at the start, and one whose request may have left, hold the station
+// for the repeat guard as their rows would: the same station spotted after the start is a repeat,
+// and the host gets at most the one request handed over.
+TEST(Outbox, ASpotLeftOverIsARepeatAfterTheStart) {
+  const struct {
+    OutboxState state;
+    std::string row;
+    std::size_t requests;
+  } cases[] = {
+      {OutboxState::MayHaveLeft, kT0 + " " + kMayHaveArrivedOutcome, 0},
+      {OutboxState::ToSend, kT0 + " sent: HTTP 200" + kAgain, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.row);
+    World world;
+    OutboxEntry entry = Entry(5, Destination::DxSummit, u"F4XYZ");
+    entry.state = c.state;
+    world.disk.files[kOutboxPath] = OutboxText({entry});
+    world.clock = kNow + 120;
+    Session run(world);
+    run.Start();
+    run.Answers();
+    run.Spot(u"F4XYZ", false, true);
+    run.Answers();
+    EXPECT_EQ(world.arrived.size(), c.requests);
+    const auto rows = world.Rows("DX Summit");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0], c.row);
+    EXPECT_NE(rows[1].find("skipped: F4XYZ was spotted on 20m at "), std::string::npos) << rows[1];
+  }
 }
 
 TEST(Outbox, WorksWithTheJournalSwitchedOff) {

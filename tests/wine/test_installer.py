@@ -1,4 +1,5 @@
-"""The 64-bit setup program as an operator or a script uses it, in a fresh Wine prefix (a copy
+"""The 64-bit setup program (or the 32-bit one, when $SPOTWRIGHT_PACKAGE_ARCH is win32) as an
+operator or a script uses it, in a fresh Wine prefix (a copy
 of the prepared one, in which nothing was ever installed): a silent install puts the program,
 the uninstall entry and the Start-menu shortcut where Windows looks for them; Spotwright runs
 from the shortcut's target and saves its settings beside itself; a newer version (the same
@@ -13,10 +14,14 @@ one-instance lock alone; and a swap that fails and cannot put everything back, w
 it could not put back in ~setup-old.
 
 Permissions: Wine 8 accepts SetNamedSecurityInfoW on a folder but keeps nothing of it (reading
-them back gives the Unix mode bits' view). The folder's permissions are therefore checked as the
-setup asks for them, in Wine's trace of that call (WINEDEBUG channels advapi and security).
+them back gives the Unix mode bits' view), and takes any owner. The folder's permissions and
+owner, and those of what was in it before, are therefore checked as the setup asks for them, in
+Wine's trace of those calls (WINEDEBUG channels advapi and security).
 
-The setup and the win64 zip it was made from come from $SPOTWRIGHT_RELEASE (set by
+On 64-bit Windows (a Wine prefix is such a Windows) the 32-bit setup asks before it installs the
+32-bit program, and a No installs nothing.
+
+The setup and the zip it was made from come from $SPOTWRIGHT_RELEASE (set by
 scripts/test.sh, which must find them) or build/release; without them (scripts/package.sh makes
 them) the test is skipped. Building the raised version needs makensis (scripts/setup.sh)."""
 
@@ -49,12 +54,15 @@ HAM_FILES = {
     "notes.txt": b"14.230 SSTV net Sundays 15 UTC\r\n",
 }
 # What the setup asks of a folder outside the user's profile, as Wine's trace shows the calls:
-# permissions of its own (P: not inherited), full control for the user, SYSTEM and
-# Administrators, inherited by what is inside (OICI); set on the DACL, protected (0x80000004).
+# the user its owner, permissions of its own (P: not inherited), full control for the user,
+# SYSTEM and Administrators, inherited by what is inside (OICI); set on the owner and the DACL,
+# protected (0x80000005). What was in it already: the user its owner, and only what it inherits
+# from the folder (an empty DACL, not protected: 0x20000005).
 PROTECTING_SDDL = re.compile(r'ConvertStringSecurityDescriptorToSecurityDescriptorW '
-                             r'L"D:PAI\(A;OICI;FA;;;S-1-5-21-[0-9-]+\)\(A;OICI;FA;;;SY\)'
+                             r'L"O:(S-1-5-21-[0-9-]+)D:PAI\(A;OICI;FA;;;\1\)\(A;OICI;FA;;;SY\)'
                              r'\(A;OICI;FA;;;BA\)"')
-SET_PERMISSIONS = re.compile(r'SetNamedSecurityInfoW L"(.*?)" 1 -2147483644 ')
+SET_PERMISSIONS = re.compile(r'SetNamedSecurityInfoW L"(.*?)" 1 -2147483643 ')
+RESET_ITEM = re.compile(r'SetNamedSecurityInfoW L"(.*?)" 1 536870917 ')
 ED_MY_CALL = 201     # the "My Call" edit of Spotwright's window
 # Files of the operator's that the setup and a plain uninstall must leave alone.
 OPERATOR_FILES = {
@@ -62,10 +70,18 @@ OPERATOR_FILES = {
         b"utc,callsign,frequency_khz,destination,outcome\r\n"
         b"2026-12-15T16:15:08Z,DL1ABC,14230.000,DX Summit,sent: HTTP 200\r\n",
     "Spotwright-spots-unwritten-1.csv": b"2026-12-15T16:16:00Z,F4XYZ,14230.000,PSK Reporter,\r\n",
+    # What a close with nothing left to send leaves of the outbox.
+    "Spotwright-outbox.csv":
+        b"id,destination,state,heard_utc,first_due_utc,callsign,frequency_hz,frequency_khz,"
+        b"my_call,my_grid,note\r\n",
 }
 # The uninstaller goes on from a copy of itself under this name in %TEMP% (so that it can
 # delete itself); the Uninstall.exe that Windows starts ends at once.
 UNINSTALLER_COPY = "Un.exe"
+
+
+ARCH = os.environ.get("SPOTWRIGHT_PACKAGE_ARCH", "win64")
+SETUP_SUFFIX = "-setup.exe" if ARCH == "win64" else f"-{ARCH}-setup.exe"
 
 
 def installer_env():
@@ -124,15 +140,15 @@ class InstallerTest(WineTestCase):
     @classmethod
     def setUpClass(cls):
         release = release_folder()
-        setups = sorted(release.glob("Spotwright-*-setup.exe"))
-        setups = [s for s in setups if not s.name.endswith("-win32-setup.exe")]
+        setups = sorted(release.glob(f"Spotwright-*{SETUP_SUFFIX}"))
+        setups = [s for s in setups if ARCH != "win64" or not s.name.endswith("-win32-setup.exe")]
         if not setups:
             if os.environ.get("SPOTWRIGHT_RELEASE"):
-                raise AssertionError(f"no 64-bit setup in {release}")
+                raise AssertionError(f"no {ARCH} setup in {release}")
             raise unittest.SkipTest("no setup program (scripts/package.sh makes it)")
         cls.setup = setups[-1]
-        cls.version = cls.setup.name[len("Spotwright-"):-len("-setup.exe")]
-        cls.package = release / f"Spotwright-{cls.version}-win64.zip"
+        cls.version = cls.setup.name[len("Spotwright-"):-len(SETUP_SUFFIX)]
+        cls.package = release / f"Spotwright-{cls.version}-{ARCH}.zip"
         with zipfile.ZipFile(cls.package) as archive:
             folder = cls.package.stem + "/"
             cls.program_files = {info.filename[len(folder):]: archive.read(info)
@@ -149,7 +165,7 @@ class InstallerTest(WineTestCase):
         # The upgrade: the same files in a setup of a higher version, made the way
         # scripts/package.sh makes the release's (while the new prefix starts).
         cls.newer_version = raised(cls.version)
-        cls.newer_setup = cls.work / f"Spotwright-{cls.newer_version}-setup.exe"
+        cls.newer_setup = cls.work / f"Spotwright-{cls.newer_version}{SETUP_SUFFIX}"
         making = subprocess.Popen([sys.executable,
                                    str(REPO_ROOT / "scripts" / "make_setup.py"),
                                    "--out", str(cls.work), "--version", cls.newer_version,
@@ -201,7 +217,8 @@ class InstallerTest(WineTestCase):
     @staticmethod
     def wine_traced(*arguments, timeout=120):
         """Runs a Windows program to its end with Wine's trace of the security calls; its exit
-        code, the folders whose permissions it set, and the protecting permissions it built.
+        code, the folders whose permissions it set, the protecting permissions it built (the
+        owner's SID in each), and the items made the user's with the folder's permissions.
         (The trace goes to a file: a Wine service the program starts keeps a pipe open.)"""
         with tempfile.TemporaryFile() as trace:
             completed = subprocess.run(["wine", *map(str, arguments)],
@@ -211,8 +228,10 @@ class InstallerTest(WineTestCase):
                                        stderr=trace, timeout=timeout)
             trace.seek(0)
             text = trace.read().decode("utf-8", errors="replace")
-        folders = [name.replace("\\\\", "\\") for name in SET_PERMISSIONS.findall(text)]
-        return completed.returncode, folders, PROTECTING_SDDL.findall(text)
+        def names(pattern):
+            return [name.replace("\\\\", "\\") for name in pattern.findall(text)]
+        return (completed.returncode, names(SET_PERMISSIONS), PROTECTING_SDDL.findall(text),
+                names(RESET_ITEM))
 
     @staticmethod
     def wine_output(*arguments):
@@ -320,10 +339,10 @@ class InstallerTest(WineTestCase):
     # -- Tests --------------------------------------------------------------------------------
 
     def test_install_run_upgrade_and_uninstall_silently(self):
-        code, protected, _sddl = self.wine_traced(self.setup, "/S")
+        code, protected, _sddl, reset = self.wine_traced(self.setup, "/S")
         self.assertEqual(code, 0)
         target, strings = self.assertInstalled(self.version)
-        self.assertEqual(protected, [], "permissions set on a folder inside the profile")
+        self.assertEqual(protected + reset, [], "permissions set on a folder inside the profile")
 
         # Spotwright from the shortcut; the operator types a call, closes it, it saves.
         spotwright = self.start(self.linux_path(target), cwd=self.linux_path(strings["workdir"]))
@@ -396,6 +415,23 @@ class InstallerTest(WineTestCase):
         self.assertInstalled(self.version)
         self.assertEqual({name: self.folder().get(name) for name in kept}, kept)
 
+    @unittest.skipUnless(ARCH == "win32", "only the 32-bit setup asks on 64-bit Windows")
+    def test_the_32_bit_setup_asks_first_on_64_bit_windows_and_no_installs_nothing(self):
+        setup = subprocess.Popen(["wine", str(self.setup)], env=installer_env(),
+                                 stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.DEVNULL)
+        try:
+            box = self.wintool.wait_messagebox("Spotwright", 30000)
+            self.assertNotEqual(box["hwnd"], 0, "the 32-bit setup did not ask first")
+            self.assertIn("This Windows is 64-bit", box["text"].replace("\r\n", " "))
+            self.assertNotEqual(self.wintool.dismiss(box["title"], "No")["hwnd"], 0)
+            self.assertEqual(setup.wait(timeout=60), 1)
+        finally:
+            if setup.poll() is None:
+                setup.kill()
+                setup.wait(timeout=30)
+        self.assertNothingInstalled()
+
     def test_damaged_install_uninstalls_and_removes_the_settings_when_ticked(self):
         self.assertEqual(self.wine(self.setup, "/S"), 0)
         for name, data in OPERATOR_FILES.items():
@@ -458,15 +494,34 @@ class InstallerTest(WineTestCase):
 
         # Into a folder of its own inside C:\Ham: installed, the folder given permissions of
         # its own (it lies outside the profile); the uninstall removes it and nothing else.
-        code, protected, sddl = self.wine_traced(self.setup, "/S", f"/D={HAM_WIN}\\Spotwright")
+        code, protected, sddl, reset = self.wine_traced(self.setup, "/S",
+                                                        f"/D={HAM_WIN}\\Spotwright")
         self.assertEqual(code, 0)
         self.assertEqual(self.entry()["InstallLocation"], HAM_WIN + "\\Spotwright")
         self.assertEqual(protected, [HAM_WIN + "\\Spotwright"])
         self.assertTrue(sddl, "the permissions asked for are not the user's, SYSTEM's and "
-                              "Administrators' alone")
+                              "Administrators' alone, or the owner is not the user")
+        self.assertEqual(reset, [], "a new folder holds nothing to take over")
         self.uninstall_silently()
         self.assertFalse(self.shortcut.exists(), "the shortcut stayed")
         self.assertEqual(self.folder(ham), before)
+
+        # The folder made beforehand, with settings in it (by another account, on Windows): the
+        # folder and each of its items become the user's, the items with the folder's
+        # permissions only; then the install goes on.
+        kept = ham / "Spotwright"
+        kept.mkdir()
+        for name, data in {**OPERATOR_FILES, "Spotwright.ini": b"[TfrmMain]\r\n"}.items():
+            (kept / name).write_bytes(data)
+        code, protected, sddl, reset = self.wine_traced(self.setup, "/S",
+                                                        f"/D={HAM_WIN}\\Spotwright")
+        self.assertEqual(code, 0)
+        self.assertEqual(protected, [HAM_WIN + "\\Spotwright"])
+        self.assertTrue(sddl)
+        self.assertEqual(sorted(reset), sorted(f"{HAM_WIN}\\Spotwright\\{name}" for name in
+                                               [*OPERATOR_FILES, "Spotwright.ini"]))
+        self.uninstall_silently()
+        shutil.rmtree(kept)
         self.assertEqual({name: (ham / name).read_bytes() for name in HAM_FILES}, HAM_FILES)
 
     def test_folder_given_in_a_roundabout_way_is_stored_canonical(self):
@@ -600,6 +655,35 @@ class InstallerTest(WineTestCase):
         self.wintool.click(buttons["&Yes"])
         self.assertEventually(lambda: not self.wintool.pids(self.setup.name), 10, "still running")
         self.assertNothingInstalled()
+
+    def test_a_folder_chosen_on_the_page_is_created_once_and_kept(self):
+        # Made as the page is left and kept for the install: removed and made again, another
+        # account could make it in between (and own it). Wine's trace of the file calls tells.
+        self.make_ham()
+        folder = HAM_WIN + "\\Spotwright"
+        trace = self.work / "setup-file-trace.txt"
+        trace.unlink(missing_ok=True)
+        setup = self.start(self.setup, output=trace,
+                           env={"WINEDEBUG": "-all,trace+file",
+                                "WINEDLLOVERRIDES": installer_env()["WINEDLLOVERRIDES"]})
+        edit = self.assertEventually(lambda: self.setup_window("#32770/Edit"), 30, "no folder page")
+        self.assertTrue(self.wintool.settext(edit, folder))
+        self.wintool.click(self.setup_window("Button:&Install"))
+        run = self.assertEventually(lambda: self.setup_window("#32770/Button:Start Spotwright"), 60,
+                                    "no finish page")
+        if self.wintool.check_state(run):
+            self.wintool.click(run)
+        self.assertEventually(lambda: self.wintool.check_state(run) == 0, 5)
+        self.wintool.click(self.setup_window("Button:&Finish"))
+        self.assertEqual(setup.wait(timeout=30), 0)
+        self.assertEqual(self.entry()["InstallLocation"], folder)
+        text = trace.read_bytes().decode("utf-8", errors="replace")
+        def calls(name):
+            return [path.replace("\\\\", "\\").rstrip("\\")
+                    for path in re.findall(name + r' L"(.*?)"', text)]
+        self.assertIn(folder, calls("CreateDirectoryW"))
+        self.assertNotIn(folder, calls("RemoveDirectoryW"))
+        self.uninstall_silently()
 
     # -- The setup's and the uninstaller's windows -----------------------------------------------
 

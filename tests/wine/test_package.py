@@ -1,9 +1,10 @@
-"""The 64-bit release package as an operator gets it: unpacked into a fresh folder with no
-settings file, Spotwright starts under Wine, shows its window without a message box, and
-closes cleanly, creating its settings file beside itself and leaving the example alone.
+"""The release package as an operator gets it: unpacked into a fresh folder with no settings
+file, Spotwright starts under Wine, shows its window without a message box, and closes cleanly,
+creating its settings file beside itself and leaving the example alone.
 
-The package comes from $SPOTWRIGHT_RELEASE (set by scripts/test.sh, which must find it) or
-build/release; without one (scripts/package.sh makes it) the test is skipped."""
+The win64 package, or the one $SPOTWRIGHT_PACKAGE_ARCH names (win32), comes from
+$SPOTWRIGHT_RELEASE (set by scripts/test.sh, which must find it) or build/release; without one
+(scripts/package.sh makes it) the test is skipped."""
 
 import os
 import time
@@ -17,10 +18,13 @@ from wine_session.prefix import REPO_ROOT
 SHOW_SEQUENCE_S = 4  # Spotwright's waits after the first show, before it looks for MMSSTV
 
 
+ARCH = os.environ.get("SPOTWRIGHT_PACKAGE_ARCH", "win64")
+
+
 def release_zip():
     configured = os.environ.get("SPOTWRIGHT_RELEASE")
     folder = Path(configured) if configured else REPO_ROOT / "build" / "release"
-    found = sorted(folder.glob("Spotwright-*-win64.zip"))
+    found = sorted(folder.glob(f"Spotwright-*-{ARCH}.zip"))
     return found[-1] if found else None
 
 
@@ -29,7 +33,7 @@ class PackageTest(WineTestCase):
         package = release_zip()
         if package is None:
             if os.environ.get("SPOTWRIGHT_RELEASE"):
-                self.fail(f"no win64 package in {os.environ['SPOTWRIGHT_RELEASE']}")
+                self.fail(f"no {ARCH} package in {os.environ['SPOTWRIGHT_RELEASE']}")
             self.skipTest("no release package (scripts/package.sh makes it)")
         folder = self.program_dir()
         with zipfile.ZipFile(package) as archive:

@@ -6,8 +6,12 @@ lock shows a box rather than nothing, even beside another program's window of th
 and caption; a start while a Spotwright is closing, or has no window left but is still ending,
 waits for it and then starts; system DLLs planted beside the exe are not loaded."""
 
+import contextlib
+import os
+import shutil
+import tempfile
 import time
-from pathlib import PureWindowsPath
+from pathlib import Path, PureWindowsPath
 
 from support.wine_test_case import WineTestCase
 from wine_session.program_folders import SPOTWRIGHT_FILES
@@ -56,6 +60,24 @@ LOCK_WAIT_S = 10.0
 LOCK_HELD = ("Spotwright cannot start: another program holds Spotwright's lock (the named object "
              "Local\\Spotwright.OnePerSession), and no Spotwright window appeared within 10 "
              "seconds.\r\n\r\nClose the program that holds it, then start Spotwright again.")
+
+
+@contextlib.contextmanager
+def fonts_set_aside(pattern):
+    """The prefix's fonts matching `pattern` moved out of C:\\windows\\Fonts meanwhile (a program
+    started then does without them), and back afterwards."""
+    fonts = Path(os.environ["WINEPREFIX"]) / "drive_c" / "windows" / "Fonts"
+    aside = Path(tempfile.mkdtemp())
+    moved = []
+    try:
+        for font in fonts.glob(pattern):
+            shutil.move(str(font), aside / font.name)
+            moved.append(font)
+        yield
+    finally:
+        for font in moved:
+            shutil.move(str(aside / font.name), font)
+        shutil.rmtree(aside, ignore_errors=True)
 
 
 class WindowTest(WineTestCase):
@@ -109,6 +131,63 @@ class WindowTest(WineTestCase):
                 if caption.startswith(("Send spot", "Control")):
                     self.assertEqual(control["style"] & BS_TYPEMASK, BS_AUTOCHECKBOX)
 
+    def test_every_caption_is_whole_and_no_control_overlaps_another_at_96_and_144_dpi(self):
+        # Under the prefix's own fonts (Wine's Tahoma, wider than Windows'), and with DejaVu
+        # Sans standing in for Tahoma (as on a Wine that has not found its own fonts), read
+        # from outside: each button's and check box's own idea of the width its caption needs,
+        # in the font it has; and the controls' rectangles, which overlap only in the rows
+        # where the layout's own do (its check boxes, 17 pixels high 16 apart).
+        for fonts in ("Wine's Tahoma", "DejaVu Sans for Tahoma"):
+            folder = self.program_dir(*SPOTWRIGHT_FILES)
+            with self.subTest(fonts=fonts):
+                if fonts == "Wine's Tahoma":
+                    process = self.start_spotwright(folder)
+                else:
+                    with fonts_set_aside("tahoma*.ttf"):  # only while Spotwright starts
+                        process = self.start_spotwright(folder)
+                for dpi in (96, 144):
+                    if dpi != 96:
+                        self.wintool.dpi_changed(MAIN, dpi)
+                    self.expect_captions_whole_and_apart(fonts, dpi)
+            self.wintool.close_window(MAIN)
+            process.wait(timeout=20)
+
+    def expect_captions_whole_and_apart(self, fonts, dpi):
+        def scaled(value):  # as MulDiv rounds
+            return (value * dpi + 48) // 96
+        tree = self.wintool.tree(MAIN)
+        self.assertEqual(tree["client"], [scaled(291), scaled(214)])
+        controls = tree["children"][0]["children"]
+        placed = []
+        for control, expected in zip(controls, EXPECTED_CONTROLS):
+            window_class, caption, left, top, width, height, _ = expected
+            with self.subTest(fonts=fonts, dpi=dpi, caption=caption or window_class):
+                rect = control["rect"]
+                self.assertEqual(rect[:2], [scaled(left), scaled(top)])
+                if window_class == "Button":
+                    ideal = self.wintool.ideal_size(control["hwnd"])
+                    self.assertLessEqual(ideal["cx"], rect[2] - rect[0], "caption cut")
+                designed = None
+                if width is not None:
+                    designed = [scaled(left), scaled(top), scaled(left + width),
+                                scaled(top + height)]
+                placed.append((caption or window_class, rect, designed))
+        for i, (name, rect, designed) in enumerate(placed):
+            for other, other_rect, other_designed in placed[i + 1:]:
+                rows = (max(rect[1], other_rect[1]), min(rect[3], other_rect[3]))
+                columns = (max(rect[0], other_rect[0]), min(rect[2], other_rect[2]))
+                if rows[0] >= rows[1] or columns[0] >= columns[1]:
+                    continue
+                with self.subTest(fonts=fonts, dpi=dpi, overlap=(name, other)):
+                    self.assertTrue(designed and other_designed, "they overlap")
+                    designed_rows = (max(designed[1], other_designed[1]),
+                                     min(designed[3], other_designed[3]))
+                    designed_columns = (max(designed[0], other_designed[0]),
+                                        min(designed[2], other_designed[2]))
+                    self.assertTrue(designed_columns[0] < designed_columns[1]
+                                    and designed_rows[0] <= rows[0] and rows[1] <= designed_rows[1],
+                                    f"{name} and {other} overlap beyond the layout's rows")
+
     def test_mirrors_the_log_group_and_follows_its_changes(self):
         folder = self.program_dir(*SPOTWRIGHT_FILES, "MMSSTV.EXE")
         self.start_mmsstv(folder, "--freq", " 14.230 ", "--rst", " 595 ", "--call", " dl1abc ")
@@ -153,6 +232,10 @@ class WindowTest(WineTestCase):
         self.assertLess(time.monotonic() - closed, 2.5)
         self.assertEqual(spotwright.wait(timeout=10), 0)
         self.assertEqual(self.wintool.messagebox("")["hwnd"], 0, "closing showed a message box")
+        # ... with its settings saved.
+        settings = folder.file("Spotwright.ini").read_bytes().decode("utf-16").splitlines()
+        self.assertIn("[TfrmMain]", settings)
+        self.assertTrue(any(line.startswith("NormPos=") for line in settings), settings)
 
     def test_without_sstv_program_it_sits_idle_and_does_not_poll(self):
         folder = self.program_dir(*SPOTWRIGHT_FILES, "MMSSTV.EXE")

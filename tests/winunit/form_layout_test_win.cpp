@@ -1,7 +1,7 @@
 // The main window's layout at 96, 120 and 144 DPI, laid out in this process with the fonts
-// the system has (under Wine: Wine's own Tahoma, wider than Windows'): every caption is in the
-// window's one font, a check box grows into the free space beside its caption (as far as its
-// caption needs, or as there is), and the table's places stay.
+// the system has (under Wine: Wine's own Tahoma, wider than Windows'): every caption is whole
+// and as high as the window's font, a check box grows only into the free space beside it, no
+// control overlaps another beyond what the table has, and the table's places stay.
 #include "windows/form_layout_win.h"
 
 #include <windows.h>
@@ -76,6 +76,8 @@ class LaidOutForm {
   HWND window_ = nullptr;
 };
 
+int Scale(int value, UINT dpi) { return MulDiv(value, static_cast<int>(dpi), 96); }
+
 class FormLayoutAtDpi : public ::testing::TestWithParam<UINT> {};
 
 TEST_P(FormLayoutAtDpi, EveryCaptionIsInTheOneFontAndBoxesGrowIntoTheFreeSpaceBesideIt) {
@@ -94,34 +96,41 @@ TEST_P(FormLayoutAtDpi, EveryCaptionIsInTheOneFontAndBoxesGrowIntoTheFreeSpaceBe
     EXPECT_EQ(rect.top, MulDiv(spec.top, static_cast<int>(dpi), 96));
     const int width = rect.right - rect.left;
     if (spec.kind == ControlKind::CheckBox) {
-      // The window's one font: never a smaller one.
+      // As high as the window's one font: never a smaller one (a caption that does not fit in
+      // the room beside it is drawn narrower, not lower).
       EXPECT_EQ(FontPixels(control), eight_points);
-      const int caption_height = TextExtentIn(control).cy;
-      EXPECT_LE(caption_height, rect.bottom - rect.top);
-      // No neighbour to the right sharing the caption's rows is reached.
-      const ControlRect caption =
-          CaptionRows({rect.left, rect.top, rect.right, rect.bottom}, caption_height);
-      int room = panel.right - gap;
-      for (const ControlSpec& other : kFormControls) {
-        const RECT o = RectInPanel(form.layout.Control(other.id));
-        if (other.id == spec.id || o.left <= rect.left) continue;
-        if (o.top < caption.bottom && o.bottom > caption.top) {
-          EXPECT_LT(rect.right, o.left);
-          room = std::min<int>(room, o.left - gap);
-        }
-      }
-      // The control's own idea of the size its caption needs: the box takes it, or all the
-      // room there is (Wine's stand-in for Tahoma is wider than Windows' own).
+      EXPECT_LE(TextExtentIn(control).cy, rect.bottom - rect.top);
+      // The control's own idea of the size its caption needs: the box is that wide.
       SIZE ideal = {};
       ASSERT_TRUE(SendMessageW(control, BCM_GETIDEALSIZE, 0, reinterpret_cast<LPARAM>(&ideal)));
-      if (rect.left + ideal.cx <= room) {
-        EXPECT_LE(ideal.cx, width) << "caption cut";
-      } else {
-        EXPECT_EQ(rect.right, room) << "caption cut short of the room it has";
-      }
+      EXPECT_LE(ideal.cx, width) << "caption cut";
+      EXPECT_LE(rect.right, panel.right - gap);
     } else if (spec.kind != ControlKind::Edit) {
       EXPECT_LE(TextExtentIn(control).cx, width) << "caption cut";
       EXPECT_EQ(FontPixels(control), eight_points);
+    }
+  }
+  // No two controls overlap, but in the rows where the table itself has them overlap (the
+  // check boxes, 17 pixels high 16 apart, share a row).
+  for (const ControlSpec& one : kFormControls) {
+    for (const ControlSpec& other : kFormControls) {
+      if (&one >= &other) continue;
+      const RECT a = RectInPanel(form.layout.Control(one.id));
+      const RECT b = RectInPanel(form.layout.Control(other.id));
+      RECT shared = {};
+      if (!IntersectRect(&shared, &a, &b)) continue;
+      const auto designed = [&](const ControlSpec& spec) {
+        return RECT{Scale(spec.left, dpi), Scale(spec.top, dpi), Scale(spec.left + spec.width, dpi),
+                    Scale(spec.top + spec.height, dpi)};
+      };
+      const RECT design_a = designed(one);
+      const RECT design_b = designed(other);
+      RECT designed_shared = {};
+      EXPECT_TRUE(one.width > 0 && other.width > 0 &&
+                  IntersectRect(&designed_shared, &design_a, &design_b) &&
+                  shared.top >= designed_shared.top && shared.bottom <= designed_shared.bottom)
+          << std::string(one.name.begin(), one.name.end()) << " overlaps "
+          << std::string(other.name.begin(), other.name.end());
     }
   }
   // The window is sized for its client area exactly.

@@ -1,12 +1,16 @@
 // The spot history window and the spotting settings dialog laid out in this process, at 96 and
 // at 144 DPI (the second as a change of DPI tells it), with the fonts the system has: every
 // caption and line of text fits its control, the controls lie inside the window and apart
-// (the servers' group box holds its own), and each window has one font.
+// (the servers' group box holds its own), and each window has one font. And every window,
+// the main one too, fits the work area of each screen and DPI an operator may have: 1280 x 800
+// at 96, 120 and 144 DPI, 1024 x 768 at 96 and 120, 2560 x 1600 at 192 (these tests run on a
+// 1280 x 800 screen: there the windows also lie within its work area).
 #include <windows.h>
 #include <commctrl.h>
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,6 +18,7 @@
 #include "history/spot_history.h"
 #include "journal/journal_tail.h"
 #include "recording_window_win.h"
+#include "windows/form_layout_win.h"
 #include "windows/history_window_win.h"
 #include "windows/key_route_win.h"
 #include "windows/spotting_settings_dialog_win.h"
@@ -207,6 +212,124 @@ TEST_P(SpotWindowsAtDpi, TheSettingsDialogCutsNothingWhateverItNames) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Dpi, SpotWindowsAtDpi, ::testing::Values(96u, 144u));
+
+// A screen an operator may have, and the DPI Windows gives it: the work area is the screen
+// without a task bar along its bottom (40 pixels at 96 DPI, scaled as Windows scales it).
+struct Screen {
+  int width, height;
+  UINT dpi;
+};
+
+void PrintTo(const Screen& screen, std::ostream* out) {
+  *out << screen.width << "x" << screen.height << " at " << screen.dpi << " DPI";
+}
+
+RECT WorkAreaOf(const Screen& screen) {
+  return {0, 0, screen.width, screen.height - MulDiv(40, static_cast<int>(screen.dpi), 96)};
+}
+
+RECT RealWorkArea(HWND window) {
+  MONITORINFO info = {};
+  info.cbSize = sizeof(info);
+  GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &info);
+  return info.rcWork;
+}
+
+// Fits a screen of that size: no wider or higher than its work area; and on the screen these
+// tests run on (1280 x 800), inside its work area.
+void ExpectFits(HWND window, const Screen& screen) {
+  RECT rect;
+  GetWindowRect(window, &rect);
+  const RECT work = WorkAreaOf(screen);
+  EXPECT_LE(rect.right - rect.left, work.right - work.left) << "wider than the work area";
+  EXPECT_LE(rect.bottom - rect.top, work.bottom - work.top) << "higher than the work area";
+  if (screen.width == GetSystemMetrics(SM_CXSCREEN) &&
+      screen.height == GetSystemMetrics(SM_CYSCREEN)) {
+    EXPECT_TRUE(Inside(rect, RealWorkArea(window))) << "not within the work area";
+  }
+}
+
+class SpotWindowsOnScreen : public ::testing::TestWithParam<Screen> {};
+
+TEST_P(SpotWindowsOnScreen, TheSettingsDialogFitsTheWorkArea) {
+  const Screen screen = GetParam();
+  Owner owner;
+  MessageBoxes boxes;
+  SpottingSettingsDialog dialog(GetModuleHandleW(nullptr), owner.get(), boxes,
+                                [](const SpottingSettingsFields&) { return true; });
+  SpottingSettingsFields fields;
+  // Every field named as wrong at once: the dialog at its tallest.
+  fields.never_spot = u"QRZ?";
+  fields.repeat_minutes = u"forty";
+  fields.report_host = u"psk reporter";
+  fields.web_host = u"psk reporter";
+  fields.dx_summit_host = u"dx summit";
+  bool checked = false;
+  PostThreadMessageW(GetCurrentThreadId(), WM_NULL, 0, 0);
+  SetKeyRoute([&](MSG&) {
+    if (checked) return false;
+    checked = true;
+    HWND shown = FindWindowW(L"SpotwrightSpottingSettings", nullptr);
+    if (screen.dpi != 96) ChangeDpi(shown, screen.dpi);
+    ExpectFits(shown, screen);
+    ExpectNothingCut(shown);
+    dialog.Abandon();
+    return true;
+  });
+  dialog.Run(fields);
+  SetKeyRoute({});
+  EXPECT_TRUE(checked);
+}
+
+TEST_P(SpotWindowsOnScreen, TheHistoryWindowKeptForALargerScreenFitsTheWorkArea) {
+  const Screen screen = GetParam();
+  Owner owner;
+  MessageBoxes boxes;
+  SpotHistory history;
+  HistoryWindow window(GetModuleHandleW(nullptr), owner.get(), boxes, history, {});
+  // Kept at (240, 180), 1400 x 900 at 96 DPI, on a larger screen than any here.
+  HistoryLayout kept;
+  kept.window = ScreenRect{240, 180, 240 + 1400, 180 + 900};
+  window.Open(kept);
+  HWND shown = FindWindowW(L"SpotwrightHistory", nullptr);
+  ASSERT_NE(shown, nullptr);
+  if (screen.dpi != 96) {
+    // Windows suggests the window's size at the new DPI.
+    RECT rect;
+    GetWindowRect(shown, &rect);
+    rect.right = rect.left + MulDiv(rect.right - rect.left, static_cast<int>(screen.dpi), 96);
+    rect.bottom = rect.top + MulDiv(rect.bottom - rect.top, static_cast<int>(screen.dpi), 96);
+    SendMessageW(shown, WM_DPICHANGED, MAKEWPARAM(screen.dpi, screen.dpi),
+                 reinterpret_cast<LPARAM>(&rect));
+  }
+  // Fitted into the work area it has (a real one: the window takes its size from it).
+  RECT rect;
+  GetWindowRect(shown, &rect);
+  EXPECT_TRUE(Inside(rect, RealWorkArea(shown))) << "not within the work area";
+  // Made as small as it may be, it fits every screen at its DPI.
+  MINMAXINFO limits = {};
+  SendMessageW(shown, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+  const RECT work = WorkAreaOf(screen);
+  EXPECT_LE(limits.ptMinTrackSize.x, work.right - work.left);
+  EXPECT_LE(limits.ptMinTrackSize.y, work.bottom - work.top);
+  DestroyWindow(shown);
+}
+
+TEST_P(SpotWindowsOnScreen, TheMainWindowFitsTheWorkArea) {
+  const Screen screen = GetParam();
+  Owner owner;  // stands for the main window: its frame's style, laid out at that DPI
+  MessageBoxes boxes;
+  SetWindowLongW(owner.get(), GWL_STYLE, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_VISIBLE);
+  FormLayout layout;
+  layout.CreateControls(owner.get(), GetModuleHandleW(nullptr), boxes);
+  layout.LayoutForDpi(screen.dpi);
+  ExpectFits(owner.get(), screen);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, SpotWindowsOnScreen,
+                         ::testing::Values(Screen{1280, 800, 96}, Screen{1280, 800, 120},
+                                           Screen{1280, 800, 144}, Screen{1024, 768, 96},
+                                           Screen{1024, 768, 120}, Screen{2560, 1600, 192}));
 
 }  // namespace
 }  // namespace spotwright::wintest

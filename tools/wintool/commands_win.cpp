@@ -14,6 +14,7 @@
 #include "wintool/held_mutexes_win.h"
 #include "wintool/json_text.h"
 #include "wintool/keys_win.h"
+#include "wintool/layout_messages_win.h"
 #include "wintool/list_view_query_win.h"
 #include "wintool/message_boxes_win.h"
 #include "wintool/own_windows_win.h"
@@ -179,6 +180,20 @@ Outcome KillImage(const Arguments& a) {
   return Ok(killed.Text());
 }
 
+// The clipboard's Unicode text as JSON, null when it holds none.
+std::string ClipboardText() {
+  if (!OpenClipboard(nullptr)) return "null";
+  std::string text = "null";
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    if (const auto* chars = static_cast<const wchar_t*>(GlobalLock(data))) {
+      text = JsonString(chars);
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  return text;
+}
+
 struct Command {
   std::size_t min_arguments;  // after the name
   std::size_t max_arguments;
@@ -317,6 +332,38 @@ const std::map<std::wstring, Command>& Commands() {
             return Ok(answer);
           });
         }}},
+      {L"ideal-size",
+       {1, 1,
+        [](const Arguments& a) {
+          return WithWindow(a[1], [](HWND w) {
+            const std::string answer = QueryIdealSize(w);
+            if (answer.empty())
+              return Error(exit_code::kFailed, L"cannot reach the button's process");
+            if (answer == "timeout") return Error(exit_code::kFailed, L"the button did not answer");
+            return Ok(answer == "false" ? "null" : answer);
+          });
+        }}},
+      {L"dpi-changed",
+       {2, 2,
+        [](const Arguments& a) {
+          const auto dpi = ParseNumber(a[2]);
+          if (!dpi || *dpi < 48 || *dpi > 960) return Error(exit_code::kUsage, L"bad dpi");
+          return WithWindow(a[1], [&](HWND w) {
+            const std::string answer = SendDpiChanged(w, static_cast<UINT>(*dpi));
+            if (answer.empty())
+              return Error(exit_code::kFailed, L"cannot reach the window's process");
+            if (answer == "timeout") return Error(exit_code::kFailed, L"the window did not answer");
+            return Ok(JsonBool(true));
+          });
+        }}},
+      {L"focus",
+       {1, 1,
+        [](const Arguments& a) {
+          return WithWindow(a[1], [](HWND w) {
+            HWND focus = FocusOf(w);
+            return Ok(focus != nullptr ? DescribeWindow(focus, false) : R"({"hwnd":0})");
+          });
+        }}},
       {L"wait-window", {2, 2, WaitWindow}},
       {L"wait-gone", {2, 2, WaitGone}},
       {L"pid",
@@ -333,6 +380,7 @@ const std::map<std::wstring, Command>& Commands() {
           return Ok(list.Text());
         }}},
       {L"processes", {0, 0, ListProcessesCommand}},
+      {L"clipboard", {0, 0, [](const Arguments&) { return Ok(ClipboardText()); }}},
       {L"modules",
        {1, 1,
         [](const Arguments& a) {

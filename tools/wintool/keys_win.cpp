@@ -42,6 +42,13 @@ std::string Failed(const std::wstring& why) { return JsonObject().AddText("error
 
 }  // namespace
 
+HWND FocusOf(HWND window) {
+  GUITHREADINFO info = {};
+  info.cbSize = sizeof(info);
+  const DWORD thread = GetWindowThreadProcessId(window, nullptr);
+  return GetGUIThreadInfo(thread, &info) ? info.hwndFocus : nullptr;
+}
+
 std::string PressKeys(HWND window, const std::wstring& combination) {
   std::vector<WORD> keys;  // the modifiers, then the key
   std::size_t start = 0;
@@ -60,7 +67,8 @@ std::string PressKeys(HWND window, const std::wstring& combination) {
   const DWORD own_thread = GetCurrentThreadId();
   const bool attached = AttachThreadInput(own_thread, target_thread, TRUE) != FALSE;
   SetForegroundWindow(top);
-  SetFocus(window);
+  // A top-level window keeps its focus where it is: the keys go to the control that has it.
+  if (window != top) SetFocus(window);
   std::vector<INPUT> inputs;
   for (WORD key : keys) inputs.push_back(Key(key, false));
   for (auto key = keys.rbegin(); key != keys.rend(); ++key) inputs.push_back(Key(*key, true));

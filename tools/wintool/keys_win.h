@@ -1,6 +1,7 @@
 // Pressing keys as the operator does: the window's top-level window is brought to the
-// foreground, the window itself takes the focus, and the keys go in through SendInput, so the
-// target sees them as typed (with the key state a program reads for Ctrl, Alt and Shift).
+// foreground, a child window named takes the focus (a top-level one keeps its focus where it
+// is), and the keys go in through SendInput, so the target sees them as typed (with the key
+// state a program reads for Ctrl, Alt and Shift). And which window has the keyboard focus.
 #pragma once
 
 #include <windows.h>
@@ -14,5 +15,8 @@ namespace spotwright::wintool {
 // "true" when the keys went in; a JSON error text (starting with "{") when the combination is
 // not known or the input was refused.
 std::string PressKeys(HWND window, const std::wstring& combination);
+
+// The window that has the keyboard focus in `window`'s thread; null when none has.
+HWND FocusOf(HWND window);
 
 }  // namespace spotwright::wintool
