@@ -48,7 +48,7 @@ enum ControlId : int {
   kDxSummitProblem,
   // The DX cluster's group.
   kCluster,
-  kClusterNote,
+  kClusterNote,  // no longer made: the group's labels say it
   kNodeLabel,
   kNode,
   kNodeProblem,
@@ -76,8 +76,8 @@ constexpr int kLabelGap = 6;
 constexpr int kLeastButtonWidth = 75;
 
 // The dialog's layout: two columns of rows, each column read top to bottom, the left one first
-// (the order the keyboard takes, as the controls are made in it): what is spotted on the left,
-// the journal and the servers on the right, where there is room for more. A new setting is a
+// (the order the keyboard takes, as the controls are made in it): what is spotted and the
+// journal on the left, the servers and the DX cluster node on the right. A new setting is a
 // row here and its controls in CreateControls, in the same order; the dialog grows to hold it
 // (the tests check it still fits a 1280 x 800 screen at 144 DPI).
 enum class RowKind {
@@ -112,11 +112,11 @@ constexpr LayoutRow kLeftColumn[] = {
     {R::Gap},
     {R::Switch, kCheckBands},
     {R::Line, kCheckBandsNote},
-};
-constexpr LayoutRow kRightColumn[] = {
+    {R::Gap},
     {R::Switch, kJournal},
     {R::Line, kJournalNote},
-    {R::Gap},
+};
+constexpr LayoutRow kRightColumn[] = {
     {R::GroupStart, kServers},
     {R::Line, kServersNote},
     {R::Field, kReport, kReportLabel},
@@ -128,7 +128,6 @@ constexpr LayoutRow kRightColumn[] = {
     {R::GroupEnd},
     // The DX cluster node, in a group of its own.
     {R::GroupStart, kCluster},
-    {R::Line, kClusterNote},
     {R::Field, kNode, kNodeLabel},
     {R::Line, kNodeProblem},
     {R::Field, kLogin, kLoginLabel},
@@ -353,11 +352,6 @@ void SpottingSettingsDialog::CreateControls() {
 // field starts blank whatever is stored, and only what is typed there replaces it).
 void SpottingSettingsDialog::CreateClusterControls() {
   MakeControl(window_, L"BUTTON", L"DX cluster", BS_GROUPBOX | WS_GROUP, kCluster);
-  MakeControl(window_, L"STATIC",
-              L"Spots go to this node too, as the DX command, and count as sent only when the "
-              L"node echoes them. Blank: no node. The login call is blank for your call with -7; "
-              L"a password is kept only as Windows protects it for you.",
-              SS_LEFT | SS_NOPREFIX, kClusterNote);
   const auto labelled_edit = [this](int label, const wchar_t* caption, int id, DWORD style) {
     MakeControl(window_, L"STATIC", caption, SS_LEFT, label);
     MakeControl(window_, L"EDIT", L"", style | ES_AUTOHSCROLL | WS_TABSTOP | WS_GROUP, id,
