@@ -19,7 +19,7 @@ FLOORS = {
     "common": 0,
     "core": 1,
     "desktop": 2,
-    "journal": 3, "settings": 3, "sstv": 3, "logbook": 3,
+    "journal": 3, "settings": 3, "sstv": 3, "logbook": 3, "cluster": 3,
     "spots": 4,
     "app": 5, "history": 5,
     "windows": 6,

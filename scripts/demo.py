@@ -20,6 +20,7 @@ import time
 from pathlib import Path
 
 from wine_session import ipfix
+from wine_session.local_node import LocalNode
 from wine_session.local_servers import RecordingHttpServer
 from wine_session.prefix import prepare_prefix, screenshot, wait_until
 from wine_session.program_folders import SPOTWRIGHT_FILES, TempProgramDir
@@ -100,13 +101,16 @@ def main():
                             prefix="spotwright-demo-")
     collector = ipfix.listen_udp(0)
     web = RecordingHttpServer(label="DX Summit host")
+    node = LocalNode("spider", label="DX cluster node")
     udp_port, http_port = collector.port, web.port
     say(f"local PSK Reporter collector on udp 127.0.0.1:{udp_port}, "
-        f"DX Summit host on http 127.0.0.1:{http_port}")
+        f"DX Summit host on http 127.0.0.1:{http_port}, "
+        f"DX cluster node on telnet 127.0.0.1:{node.port}")
 
     (folder.path / "Spotwright.ini").write_text(spotting_settings(
         "DL0SWT", "JO62QM", f"127.0.0.1:{udp_port}", f"127.0.0.1:{http_port}",
-        f"127.0.0.1:{http_port}", "PixelsPerInch=96", "NormPos=600,40,897,279"), encoding="ascii")
+        f"127.0.0.1:{http_port}", "PixelsPerInch=96", "NormPos=600,40,897,279")
+        + f"[Cluster]\r\nNode=127.0.0.1:{node.port}\r\n", encoding="ascii")
     if options.window_screenshots:
         (folder.path / "Spotwright-spots.csv").write_bytes(EARLIER_SPOTS.encode("ascii"))
 
@@ -124,7 +128,8 @@ def main():
         say(f"Spotwright mirrors callsign {wintool.gettext(CALLSIGN_FIELD)!r}; the spot goes out "
             "in 15 s")
         wait_until(lambda: web.request_lines, 20)
-        time.sleep(0.5)
+        wait_until(lambda: node.commands, 10)
+        time.sleep(1.5)  # the node's echo
         picture = Path(options.screenshot)
         picture.parent.mkdir(parents=True, exist_ok=True)
         screenshot(picture)
@@ -143,13 +148,19 @@ def main():
         for datagram in collector.decoded():
             print("[PSK Reporter collector] " + json.dumps(
                 {"receivers": datagram["receivers"], "senders": datagram["senders"]}), flush=True)
-        ok = bool(web.request_lines) and bool(collector.datagrams())
+        journal = (folder.path / "Spotwright-spots.csv").read_text(encoding="utf-8")
+        for row in journal.splitlines():
+            if ",DX cluster," in row:
+                print(f"[journal] {row}", flush=True)
+        confirmed = ",DX cluster,sent: confirmed by the node" in journal
+        ok = bool(web.request_lines) and bool(collector.datagrams()) and confirmed
         say("done" if ok else "a receiver got nothing")
         return 0 if ok else 1
     finally:
         stop_all()
         wintool.shutdown()
         web.close()
+        node.close()
         collector.close()
         folder.cleanup()
 

@@ -23,7 +23,7 @@ while [ $# -gt 0 ]; do
 done
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(psk_record ipfix_encoder settings_values number_format web_requests
-                                  journal_tail outbox_reader)
+                                  journal_tail outbox_reader cluster_node)
 
 scripts/build.sh "${build_options[@]}" fuzz fuzzers
 

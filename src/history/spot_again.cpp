@@ -11,7 +11,7 @@ namespace spotwright {
 namespace {
 
 std::optional<Destination> DestinationOf(const std::string& name) {
-  for (Destination destination : {Destination::PskReporter, Destination::DxSummit}) {
+  for (Destination destination : kAllDestinations) {
     if (FromUtf8(name) == DestinationName(destination)) return destination;
   }
   return std::nullopt;

@@ -80,7 +80,12 @@ std::vector<Plan> PlanOf(const std::vector<OutboxEntry>& entries, std::int64_t n
     if (plan.fate == Fate::Again && !route.outbox.CanTakeOut()) plan.fate = Fate::NotWritable;
     if (plan.fate == Fate::Again) {
       SkipReason reason = OtherCall(entry.my_call, my_call);
-      if (!reason) reason = psk ? trial.ForPskReporter(plan.spot) : trial.ForDxSummit(plan.spot);
+      const bool cluster = entry.destination == Destination::DxCluster;
+      if (!reason) {
+        reason = psk       ? trial.ForPskReporter(plan.spot)
+                 : cluster ? trial.ForDxCluster(plan.spot)
+                           : trial.ForDxSummit(plan.spot);
+      }
       if (reason) {
         plan.fate = Fate::Skipped;
         plan.reason = *reason;
@@ -89,7 +94,11 @@ std::vector<Plan> PlanOf(const std::vector<OutboxEntry>& entries, std::int64_t n
         plan.fate = Fate::PastTheMost;
       } else {
         ++(psk ? psk_again : dx_again);
-        if (!psk) trial.SentToDxSummit(plan.spot, 0);
+        if (cluster) {
+          trial.SentToDxCluster(plan.spot, 0);
+        } else if (!psk) {
+          trial.SentToDxSummit(plan.spot, 0);
+        }
       }
     }
     plans.push_back(std::move(plan));
@@ -112,6 +121,17 @@ void HandOverAgain(const OutboxEntry& entry, const Spot& spot, const SpotRoute& 
     route.ledger.PskReportMade(number, result, route.reporter.CanReadOutcomes());
     return;
   }
+  if (entry.destination == Destination::DxCluster) {
+    route.outbox.Bind(entry.id, Destination::DxCluster, number);
+    route.ledger.DxClusterSpotMade(number);
+    if (!route.dx_cluster.On() || !route.dx_cluster.SendSpot(spot, number, entry.first_due)) {
+      route.ledger.TakeDxClusterVerdict(
+          {number, ClusterVerdict::Kind::GaveUp, "not sent: no DX cluster node is set now"});
+      return;
+    }
+    route.checks.SentToDxCluster(spot, number);
+    return;
+  }
   route.outbox.Bind(entry.id, Destination::DxSummit, number);
   route.ledger.DxSummitRequestMade(number);
   const HttpAddress address = DxSummitSpotAddress(route.hosts.dx_summit, spot.my_call,
@@ -129,7 +149,10 @@ std::string OutcomeOf(const Plan& plan, const OutboxEntry& entry, const std::u16
       return kTooOldOutcome + std::string(" (its time in the outbox, ") +
              IsoUtcText(std::max(entry.heard_at, entry.first_due)) + ", is later than now)" +
              entry.note;
-    case Fate::MayHaveArrived: return kMayHaveArrivedOutcome + entry.note;
+    case Fate::MayHaveArrived:
+      return (entry.destination == Destination::DxCluster ? kClusterMayHaveArrivedOutcome
+                                                          : kMayHaveArrivedOutcome) +
+             entry.note;
     case Fate::Skipped: return "skipped: " + plan.reason + " (left in the outbox)";
     case Fate::NotWritable:
       return "failed: not sent again: " + ToUtf8(file) +
@@ -206,7 +229,8 @@ void HandOverLeftOvers(const std::vector<OutboxEntry>& entries, std::int64_t now
                          DestinationName(entry.destination), outcome});
     if (plan.fate == Fate::MayHaveArrived) {
       may_have_arrived.push_back({entry.heard_at, ToUtf8(entry.callsign),
-                                  ToUtf8(entry.frequency_khz), "DX Summit", outcome});
+                                  ToUtf8(entry.frequency_khz),
+                                  ToUtf8(DestinationName(entry.destination)), outcome});
     }
   }
   route.checks.RememberJournal(may_have_arrived);

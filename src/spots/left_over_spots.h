@@ -48,6 +48,10 @@ inline constexpr std::size_t kMostDxSummitSpotsAgain = 40;
 // Lines that could not be read get a row each up to this many, then one row for the rest.
 inline constexpr std::size_t kMostUnreadableLineRows = 10;
 
+inline constexpr char kClusterMayHaveArrivedOutcome[] =
+    "failed: may have arrived: its command had left when Spotwright stopped and no echo came; "
+    "not sent again";
+
 // `entries` as SpotOutbox::Load gave them, oldest first; `now` in seconds since 1970; `my_call`
 // is My Call as this run starts with it. Called through Spotting (spots/spotting.h), which tells
 // its listener after.

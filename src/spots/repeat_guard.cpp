@@ -53,8 +53,13 @@ void RepeatGuard::Release(std::string_view call, std::string_view band, std::int
 }
 
 void RepeatGuard::Remember(const std::vector<JournalRow>& rows, std::int64_t now) {
+  Remember(rows, now, "DX Summit", JournalOutcomeCountsForRepeats);
+}
+
+void RepeatGuard::Remember(const std::vector<JournalRow>& rows, std::int64_t now,
+                           std::string_view destination, bool (*counts)(std::string_view outcome)) {
   for (const JournalRow& row : rows) {
-    if (row.destination != "DX Summit" || !JournalOutcomeCountsForRepeats(row.outcome)) continue;
+    if (row.destination != destination || !counts(row.outcome)) continue;
     if (!Within(row.unix_time, now, kRememberedSeconds)) continue;
     const auto call = NormalizeCallsign(row.callsign);
     const auto band = BandOfKilohertz(row.frequency_khz);
@@ -63,13 +68,8 @@ void RepeatGuard::Remember(const std::vector<JournalRow>& rows, std::int64_t now
 }
 
 void RepeatGuard::RememberPskReports(const std::vector<JournalRow>& rows, std::int64_t now) {
-  for (const JournalRow& row : rows) {
-    if (row.destination != "PSK Reporter" || row.outcome.rfind("sent", 0) != 0) continue;
-    if (!Within(row.unix_time, now, kRememberedSeconds)) continue;
-    const auto call = NormalizeCallsign(row.callsign);
-    const auto band = BandOfKilohertz(row.frequency_khz);
-    if (call && band) Spotted(*call, *band, row.unix_time);
-  }
+  Remember(rows, now, "PSK Reporter",
+           [](std::string_view outcome) { return outcome.rfind("sent", 0) == 0; });
 }
 
 }  // namespace spotwright

@@ -47,6 +47,9 @@ class RepeatGuard {
   void Remember(const std::vector<JournalRow>& rows, std::int64_t now);
   // The same for PSK Reporter's rows that say the report was sent.
   void RememberPskReports(const std::vector<JournalRow>& rows, std::int64_t now);
+  // The same for the rows of another destination ("DX cluster"), whose outcomes `counts` reads.
+  void Remember(const std::vector<JournalRow>& rows, std::int64_t now, std::string_view destination,
+                bool (*counts)(std::string_view outcome));
 
  private:
   static bool Within(std::int64_t at, std::int64_t now, std::int64_t seconds);

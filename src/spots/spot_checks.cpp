@@ -100,6 +100,59 @@ void SpotChecks::ReportedToPskReporter(const Spot& spot) {
 void SpotChecks::SetSettings(SpottingSettings settings) {
   settings_ = std::move(settings);
   guard_.SetMinutes(settings_.repeat_minutes);
+  cluster_guard_.SetMinutes(settings_.repeat_minutes);
+}
+
+void SpotChecks::RememberJournal(const std::vector<JournalRow>& rows) {
+  guard_.Remember(rows, clock_());
+  psk_guard_.RememberPskReports(rows, clock_());
+  psk_seen_.RememberPskReports(rows, clock_());
+  cluster_guard_.Remember(rows, clock_(), "DX cluster", DxClusterJournalOutcomeCountsForRepeats);
+}
+
+SkipReason SpotChecks::ForDxCluster(const Spot& spot) const {
+  if (auto reason = ForDxClusterBesidesRepeats(spot)) return reason;
+  if (const auto last = cluster_guard_.LastSpotted(GuardCall(spot), GuardBand(spot), clock_())) {
+    return GuardCall(spot) + " was spotted to the DX cluster on " + GuardBand(spot) + " at " +
+           ClockUtc(*last) + ", less than " + std::to_string(cluster_guard_.minutes()) +
+           " minutes ago (RepeatMinutes in Spotwright.ini)";
+  }
+  return std::nullopt;
+}
+
+SkipReason SpotChecks::ForDxClusterBesidesRepeats(const Spot& spot) const {
+  if (auto reason = CheckHeardStation(spot, settings_)) return reason;
+  if (!spot.my_base) return "My Call is not a callsign; the DX cluster needs it to log in";
+  // Also with the callsign check off: any part of the text that is My Call's callsign proper.
+  const std::string heard = ToUtf8(spot.callsign);
+  for (std::size_t start = 0; start <= heard.size();) {
+    std::size_t end = heard.find('/', start);
+    if (end == std::string::npos) end = heard.size();
+    std::string part = heard.substr(start, end - start);
+    for (char& c : part) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    if (part == *spot.my_base) {
+      return heard + " holds your own call (My Call); the node would keep it to itself";
+    }
+    start = end + 1;
+  }
+  if (!spot.heard_call) return "the Callsign field holds no callsign the DX cluster takes";
+  return std::nullopt;
+}
+
+void SpotChecks::SentToDxCluster(const Spot& spot, std::uint64_t number) {
+  const std::int64_t now = clock_();
+  cluster_guard_.Spotted(GuardCall(spot), GuardBand(spot), now);
+  cluster_held_[number] = {GuardCall(spot), GuardBand(spot), now};
+}
+
+void SpotChecks::DxClusterAnswered(std::uint64_t number, ClusterVerdict::Kind kind) {
+  if (kind == ClusterVerdict::Kind::Waiting || kind == ClusterVerdict::Kind::Leaving) return;
+  const auto found = cluster_held_.find(number);
+  if (found == cluster_held_.end()) return;
+  if (!DxClusterCountsForRepeats(kind)) {
+    cluster_guard_.Release(found->second.call, found->second.band, found->second.at);
+  }
+  cluster_held_.erase(found);
 }
 
 SkipReason SpotChecks::ForDxSummit(const Spot& spot) const {

@@ -4,7 +4,9 @@
 // also needs My Call as its spotter and gets the same station on the same band only once in a
 // while (the repeat guard). PSK Reporter gets a station on a band at most once in 5 minutes, also
 // across a restart (learnt from the journal as DX Summit's guard is), beside the library's own
-// rule (once an hour per station and band).
+// rule (once an hour per station and band). The DX cluster node has the gates of DX Summit, a
+// repeat guard of its own, and never gets a station that holds the operator's callsign proper
+// (the node would keep such a spot to itself without a word).
 #pragma once
 
 #include <cstdint>
@@ -13,6 +15,7 @@
 #include <optional>
 #include <string>
 
+#include "cluster/cluster_session.h"
 #include "spots/dx_summit_client.h"
 #include "spots/repeat_guard.h"
 #include "spots/spot.h"
@@ -47,7 +50,8 @@ class SpotChecks {
   SpotChecks(SpottingSettings settings, Clock clock)
       : settings_(std::move(settings)),
         clock_(std::move(clock)),
-        guard_(settings_.repeat_minutes) {}
+        guard_(settings_.repeat_minutes),
+        cluster_guard_(settings_.repeat_minutes) {}
 
   // The settings changed while Spotwright runs: the next spot is checked by them.
   void SetSettings(SpottingSettings settings);
@@ -76,12 +80,17 @@ class SpotChecks {
   // host would not take, holds the station no longer.
   void DxSummitAnswered(std::uint64_t number, const HttpResult& result);
 
+  // Every gate of the DX cluster node: DX Summit's besides its repeats, the station holding My
+  // Call's callsign proper (never let through), then the node's own repeat guard.
+  SkipReason ForDxCluster(const Spot& spot) const;
+  SkipReason ForDxClusterBesidesRepeats(const Spot& spot) const;
+  // A spot went to the node's session (number `number`): the node's guard holds the station.
+  void SentToDxCluster(const Spot& spot, std::uint64_t number);
+  // What became of it: one the node surely did not get, or refused, holds the station no longer.
+  void DxClusterAnswered(std::uint64_t number, ClusterVerdict::Kind kind);
+
   // At start-up: the rows of the journal's end (see RepeatGuard::Remember).
-  void RememberJournal(const std::vector<JournalRow>& rows) {
-    guard_.Remember(rows, clock_());
-    psk_guard_.RememberPskReports(rows, clock_());
-    psk_seen_.RememberPskReports(rows, clock_());
-  }
+  void RememberJournal(const std::vector<JournalRow>& rows);
 
   // A frequency that is not a number is told in a box once for each callsign and frequency text:
   // true the first time, false for the retries that follow while neither changes.
@@ -105,6 +114,8 @@ class SpotChecks {
     std::int64_t at = 0;
   };
   std::map<std::uint64_t, Held> held_;
+  RepeatGuard cluster_guard_;
+  std::map<std::uint64_t, Held> cluster_held_;
   std::optional<std::u16string> bad_frequency_told_;
 };
 

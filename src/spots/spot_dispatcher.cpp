@@ -75,6 +75,25 @@ void ToDxSummit(const Spot& spot, const SpotMade& made, const SkipReason& skip,
   route.checks.SentToDxSummit(spot, made.number);
 }
 
+void ToDxCluster(const Spot& spot, const SpotMade& made, const SkipReason& skip,
+                 const SpotRoute& route) {
+  if (!route.dx_cluster.On()) return;
+  if (skip) {
+    route.ledger.Skipped(made.number, Destination::DxCluster, *skip);
+    return;
+  }
+  const std::uint64_t entry =
+      route.outbox.Add(OutboxEntryOf(spot, Destination::DxCluster, made.made_at, made.note));
+  route.outbox.Bind(entry, Destination::DxCluster, made.number);
+  route.ledger.DxClusterSpotMade(made.number);
+  if (!route.dx_cluster.SendSpot(spot, made.number, made.made_at)) {
+    route.ledger.TakeDxClusterVerdict({made.number, ClusterVerdict::Kind::GaveUp,
+                                       "the DX command could not be written for this spot"});
+    return;
+  }
+  route.checks.SentToDxCluster(spot, made.number);
+}
+
 void CountSpot(Form& form, ProgramState& state) {
   state.SpotCount += 1;
   form.SetSpotCountText(Ascii(std::to_string(state.SpotCount)));
@@ -160,6 +179,7 @@ SpotAttempt SendSpot(const SpotRoute& route) {
     ToDxSummit(spot, made, checks.ForDxSummit(spot), route);
     route.state.FrequencyValue = spot.hertz / 1000;  // the working value ends in kilohertz
   }
+  ToDxCluster(spot, made, checks.ForDxCluster(spot), route);
   CountSpot(form, route.state);
   form.EnableTimer(Timer::SendSpot, false);
   const bool no_band = !spot.band && checks.settings().check_bands && !CheckOwnStation(spot);
@@ -220,6 +240,8 @@ void SpotAgain(const Spot& again, Destination destination, const SpotRoute& rout
   const SpotMade made{number, route.ledger.MadeAt(number), note};
   if (destination == Destination::PskReporter) {
     ToPskReporter(spot, made, route.checks.ForPskReporter(spot), route);
+  } else if (destination == Destination::DxCluster) {
+    ToDxCluster(spot, made, route.checks.ForDxClusterBesidesRepeats(spot), route);
   } else {
     ToDxSummit(spot, made, route.checks.ForDxSummitBesidesRepeats(spot), route);
   }

@@ -54,6 +54,16 @@ void SpotLedger::DxSummitRequestWaits(std::uint64_t spot) {
          {OutcomeWord::Waiting, "request not sent yet: earlier ones go first", false});
 }
 
+void SpotLedger::DxClusterSpotMade(std::uint64_t spot) {
+  Began(Destination::DxCluster, spot, spot,
+        {OutcomeWord::Waiting, "not sent yet: waiting for the node", false});
+}
+
+void SpotLedger::TakeDxClusterVerdict(const ClusterVerdict& verdict) {
+  if (verdict.kind == ClusterVerdict::Kind::Leaving) return;
+  Change(Destination::DxCluster, verdict.spot, DxClusterOutcome(verdict));
+}
+
 void SpotLedger::Skipped(std::uint64_t spot, Destination destination, const std::string& reason) {
   if (closed_) return;
   PerDestination& place = destinations_[Index(destination)];
@@ -141,7 +151,7 @@ void SpotLedger::Tell(std::uint64_t spot, Destination destination, const Outcome
 
 void SpotLedger::CloseAll() {
   if (closed_) return;
-  for (Destination destination : {Destination::PskReporter, Destination::DxSummit}) {
+  for (Destination destination : kAllDestinations) {
     PerDestination& place = destinations_[Index(destination)];
     while (!place.open.empty()) {
       const auto first = place.open.begin();

@@ -73,6 +73,10 @@ class SpotLedger {
   void DxSummitTriedAgain(std::uint64_t spot, int tries, bool goes_now);
   // The spot surely did not arrive and is tried again in `seconds`.
   void DxSummitRetrying(std::uint64_t spot, const HttpResult& result, std::int64_t seconds);
+  // The spot went to the DX cluster node's session: waiting for the node from now on.
+  void DxClusterSpotMade(std::uint64_t spot);
+  // What the session told of the spot (a Leaving changes nothing the operator reads).
+  void TakeDxClusterVerdict(const ClusterVerdict& verdict);
   // The spot was not sent to a ticked destination, on purpose: written at once as
   // "skipped: <reason>".
   void Skipped(std::uint64_t spot, Destination destination, const std::string& reason);
@@ -128,7 +132,7 @@ class SpotLedger {
   OutcomeChange on_change_;
   std::map<std::uint64_t, SpotMade> spots_;  // only those with an open outcome, and the last one
   std::uint64_t last_spot_ = 0;
-  std::array<PerDestination, 2> destinations_;
+  std::array<PerDestination, kDestinations> destinations_;
   bool closed_ = false;
   std::function<void(const LedgerChange&)> observer_;
 };

@@ -1,6 +1,7 @@
 #include "spots/spot_outbox.h"
 
 #include <algorithm>
+#include <iterator>
 #include <charconv>
 #include <set>
 
@@ -53,13 +54,11 @@ std::optional<OutboxEntry> ParseEntry(const std::vector<std::string>& raw) {
   const auto heard_at = ParseIsoUtc(fields[3]);
   const auto first_due = ParseIsoUtc(fields[4]);
   if (!id || !heard_at || !first_due) return std::nullopt;
-  if (fields[1] == ToUtf8(DestinationName(Destination::PskReporter))) {
-    entry.destination = Destination::PskReporter;
-  } else if (fields[1] == ToUtf8(DestinationName(Destination::DxSummit))) {
-    entry.destination = Destination::DxSummit;
-  } else {
-    return std::nullopt;
-  }
+  const auto named = std::find_if(
+      std::begin(kAllDestinations), std::end(kAllDestinations),
+      [&](Destination destination) { return fields[1] == ToUtf8(DestinationName(destination)); });
+  if (named == std::end(kAllDestinations)) return std::nullopt;
+  entry.destination = *named;
   if (fields[2] == kToSend) {
     entry.state = OutboxState::ToSend;
   } else if (fields[2] == kMayHaveLeft) {
@@ -234,8 +233,8 @@ void SpotOutbox::Settle(const std::vector<std::uint64_t>& remove,
   if (changed || entries_.size() != before) Write();
 }
 
-void SpotOutbox::HandingOver(std::uint64_t spot) {
-  const auto id = Bound(Destination::DxSummit, spot);
+void SpotOutbox::HandingOver(std::uint64_t spot, Destination destination) {
+  const auto id = Bound(destination, spot);
   const auto entry = id ? Find(*id) : entries_.end();
   if (entry == entries_.end() || entry->state == OutboxState::MayHaveLeft) return;
   entry->state = OutboxState::MayHaveLeft;
@@ -249,7 +248,7 @@ std::string SpotOutbox::OutcomeChanged(Destination destination, std::uint64_t ke
   if (entry == entries_.end()) return {};
   if (!outcome.settled) {
     // Waiting for its next try: the request that was out surely did not arrive.
-    if (destination == Destination::DxSummit && outcome.word == OutcomeWord::Retrying &&
+    if (destination != Destination::PskReporter && outcome.word == OutcomeWord::Retrying &&
         entry->state == OutboxState::MayHaveLeft) {
       entry->state = OutboxState::ToSend;
       Write();

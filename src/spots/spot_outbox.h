@@ -164,8 +164,9 @@ class SpotOutbox {
   void Settle(const std::vector<std::uint64_t>& remove,
               const std::vector<std::uint64_t>& handing_over);
 
-  // DX Summit spot `spot` is about to be handed to the requests: from now on it may arrive.
-  void HandingOver(std::uint64_t spot);
+  // DX Summit spot `spot` is about to be handed to the requests (or the DX cluster spot's command
+  // to the node): from now on it may arrive.
+  void HandingOver(std::uint64_t spot, Destination destination = Destination::DxSummit);
   // What the ledger tells of each change of an open outcome, before it keeps it (and, for a last
   // word, before the row is written). A DX Summit spot tried again later surely did not arrive.
   // A last word takes the entry out, unless the spot can still go at the next start: a PSK

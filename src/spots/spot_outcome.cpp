@@ -93,7 +93,12 @@ constexpr std::string_view kNotArrivedMarks[] = {
 }  // namespace
 
 std::u16string_view DestinationName(Destination destination) {
-  return destination == Destination::PskReporter ? u"PSK Reporter" : u"DX Summit";
+  switch (destination) {
+    case Destination::PskReporter: return u"PSK Reporter";
+    case Destination::DxSummit: return u"DX Summit";
+    case Destination::DxCluster: return u"DX cluster";
+  }
+  return u"DX Summit";
 }
 
 std::string_view WordText(OutcomeWord word) {
@@ -210,6 +215,30 @@ std::optional<Outcome> PskLibraryOutcome(const ReportOutcome& outcome) {
       }
     default: return std::nullopt;
   }
+}
+
+Outcome DxClusterOutcome(const ClusterVerdict& verdict) {
+  using Kind = ClusterVerdict::Kind;
+  switch (verdict.kind) {
+    case Kind::Confirmed: return {OutcomeWord::Sent, "confirmed by the node", true};
+    case Kind::Refused: return {OutcomeWord::Refused, "the node said: " + verdict.detail, true};
+    case Kind::Waiting:
+      return {OutcomeWord::Retrying,
+              "in " + std::to_string(verdict.retry_in_seconds) + " s: " + verdict.detail, false};
+    case Kind::Leaving: return {OutcomeWord::Waiting, "the command is about to go", false};
+    case Kind::MayHaveArrived:
+    case Kind::GaveUp: break;
+  }
+  return {OutcomeWord::Failed, verdict.detail, true};
+}
+
+bool DxClusterCountsForRepeats(ClusterVerdict::Kind kind) {
+  return kind == ClusterVerdict::Kind::Confirmed || kind == ClusterVerdict::Kind::MayHaveArrived;
+}
+
+bool DxClusterJournalOutcomeCountsForRepeats(std::string_view outcome) {
+  return outcome.substr(0, 4) == "sent" ||
+         outcome.find("may have arrived") != std::string_view::npos;
 }
 
 Outcome OutcomeAtClose(const Outcome& open) {

@@ -9,14 +9,18 @@
 #include <string>
 #include <string_view>
 
+#include "cluster/cluster_session.h"
 #include "spots/dx_summit_client.h"
 #include "spots/psk_reporter.h"
 
 namespace spotwright {
 
-enum class Destination { PskReporter, DxSummit };
+enum class Destination { PskReporter, DxSummit, DxCluster };
+inline constexpr std::size_t kDestinations = 3;
+inline constexpr Destination kAllDestinations[] = {Destination::PskReporter, Destination::DxSummit,
+                                                   Destination::DxCluster};
 
-// "PSK Reporter" or "DX Summit".
+// "PSK Reporter", "DX Summit" or "DX cluster".
 std::u16string_view DestinationName(Destination destination);
 
 enum class OutcomeWord { Waiting, Sent, Held, Refused, Failed, Skipped, Retrying };
@@ -75,6 +79,16 @@ Outcome DxSummitRetryOutcome(const HttpResult& result, std::int64_t seconds);
 // "failed: could not connect (refused or unreachable); gave up after 10 min, 5 tries".
 Outcome DxSummitFinalOutcome(const HttpResult& result, int tries,
                              std::int64_t gave_up_after_minutes);
+
+// What the node's session tells of a spot: "sent: confirmed by the node" for its echo,
+// "refused: the node said: Sorry, this is a duplicate", "failed: may have arrived: ..." when the
+// command left and no word came, "retrying in 30 s: could not connect ..." while the node cannot
+// be reached, and "failed: ...; gave up after 10 min" once the spot is no longer news.
+Outcome DxClusterOutcome(const ClusterVerdict& verdict);
+// Only a spot the node took, or may have, makes the same station a repeat on the cluster.
+bool DxClusterCountsForRepeats(ClusterVerdict::Kind kind);
+// The same for a DX cluster row of the journal: sent, or may have arrived.
+bool DxClusterJournalOutcomeCountsForRepeats(std::string_view outcome);
 
 // The state a still open outcome is written in when Spotwright closes.
 Outcome OutcomeAtClose(const Outcome& open);

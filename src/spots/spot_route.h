@@ -6,6 +6,7 @@
 #include "core/form.h"
 #include "core/program_state.h"
 #include "journal/spot_journal.h"
+#include "spots/dx_cluster_client.h"
 #include "spots/dx_summit_retries.h"
 #include "spots/psk_reporter.h"
 #include "spots/server_hosts.h"
@@ -22,6 +23,7 @@ struct SpotRoute {
   PskReporter& reporter;
   RetryingDxSummit& dx_summit;  // the top of the DX Summit chain: retries, outbox mark, requests
   const ServerHosts& hosts;
+  DxClusterClient& dx_cluster;  // the node's session; off while no node is set
   // What decides, follows and keeps each spot.
   SpotChecks& checks;
   SpotLedger& ledger;

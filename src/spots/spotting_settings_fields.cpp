@@ -5,6 +5,8 @@
 #include <optional>
 #include <string_view>
 
+#include "cluster/cluster_settings.h"
+#include "cluster/node_login.h"
 #include "common/callsign.h"
 #include "common/port_number.h"
 #include "core/settings_values.h"
@@ -141,6 +143,10 @@ SpottingSettingsFields ReadSpottingSettingsFields(ProfileFile& profile) {
   fields.web_host = Trim(profile.ReadString(kServers, u"WebHost", u""));
   fields.dx_summit_host = Trim(profile.ReadString(kServers, u"DXSummitHost", u""));
   fields.comment = Trim(profile.ReadString(kSpotting, u"Comment", u""));
+  const ClusterSettings cluster = ReadClusterSettings(profile);
+  fields.cluster_node = Trim(profile.ReadString(kClusterSection, u"Node", u""));
+  fields.cluster_login = cluster.login;
+  fields.cluster_password = cluster.sealed_password;
   return fields;
 }
 
@@ -173,6 +179,18 @@ std::vector<FieldProblem> CheckSpottingSettingsFields(const SpottingSettingsFiel
   if (const auto problem = CommentProblem(fields.comment)) {
     problems.push_back({SettingsField::Comment, *problem});
   }
+  const std::u16string node = Trim(fields.cluster_node);
+  if (!node.empty() && !ParseNodeAddress(node)) {
+    problems.push_back(
+        {SettingsField::ClusterNode,
+         Quoted(node) + u" is not a node as host:port, with a port from 1 to 65535."});
+  }
+  const std::u16string login = Trim(fields.cluster_login);
+  if (!login.empty() && !LoginCallSetting(ToUtf8(login))) {
+    problems.push_back({SettingsField::ClusterLogin,
+                        Quoted(login) + u" is not a callsign without \"/\" (an SSID from -1 to "
+                                        u"-15 may follow)."});
+  }
   return problems;
 }
 
@@ -197,6 +215,9 @@ bool SaveSpottingSettingsFields(ProfileFile& profile, const SpottingSettingsFiel
       {kServers, u"WebHost", Trim(shown.web_host), Trim(edited.web_host)},
       {kServers, u"DXSummitHost", Trim(shown.dx_summit_host), Trim(edited.dx_summit_host)},
       {kSpotting, u"Comment", Trim(shown.comment), Trim(edited.comment)},
+      {kClusterSection, u"Node", Trim(shown.cluster_node), Trim(edited.cluster_node)},
+      {kClusterSection, u"Login", Trim(shown.cluster_login), Trim(edited.cluster_login)},
+      {kClusterSection, u"Password", shown.cluster_password, edited.cluster_password},
   };
   for (const Key& key : keys) {
     if (key.before == key.after) continue;

@@ -30,7 +30,7 @@ void LoadSystemLibraries(DWORD load_flags) {
   wchar_t folder[MAX_PATH];
   const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
   if (length == 0 || length >= MAX_PATH) return;
-  for (const wchar_t* name : {L"winhttp.dll", L"msimg32.dll"}) {
+  for (const wchar_t* name : {L"winhttp.dll", L"msimg32.dll", L"crypt32.dll"}) {
     const std::wstring path = std::wstring(folder, length) + L"\\" + name;
     // Left loaded: a DLL loaded by name is found among the loaded modules first. A failure
     // leaves the delayed import to the restricted search.

@@ -13,7 +13,7 @@ namespace spotwright {
 // Returns the LoadLibraryExW flags for loading a DLL of ours by its full path.
 DWORD RestrictDllSearch();
 
-// Loads winhttp.dll and msimg32.dll by their full paths in the system folder, with the flags
+// Loads winhttp.dll, msimg32.dll and crypt32.dll by their full paths in the system folder, with the flags
 // RestrictDllSearch returned, and keeps them loaded for the whole run: Spotwright imports them
 // with delayed imports, which then bind to these, never to a copy beside the exe. Call it
 // right after RestrictDllSearch.

@@ -4,6 +4,7 @@
 
 #include "common/executable_path_win.h"
 #include "journal/journal_tail.h"
+#include "cluster/cluster_settings.h"
 #include "journal/journal_tail_win.h"
 #include "spots/spotting_settings.h"
 
@@ -12,6 +13,9 @@ namespace spotwright {
 namespace {
 
 std::int64_t UnixNow() { return static_cast<std::int64_t>(std::time(nullptr)); }
+
+// What the close gives the node's session for its "bye".
+constexpr std::uint32_t kClusterCloseMs = 1500;
 
 }  // namespace
 
@@ -35,7 +39,8 @@ ProgramParts::ProgramParts(Form& form, ProgramState& state, Desktop& desktop, HI
       checks(ReadSpottingSettings(profile), UnixNow),
       // The spotting and the watch keep a reference to dx_summit, made just after them; the
       // first spot goes, and the first answer comes, only once the window has been made.
-      spotting({form, state, reporter, dx_summit, hosts, checks, ledger, outbox, journal}),
+      spotting(
+          {form, state, reporter, dx_summit, hosts, dx_cluster, checks, ledger, outbox, journal}),
       outcome_view(instance, window, layout),
       own_station(layout, outcome_view),
       outcome_watch(tasks, boxes, spotting, outcome_view),
@@ -44,7 +49,8 @@ ProgramParts::ProgramParts(Form& form, ProgramState& state, Desktop& desktop, HI
       dx_summit(dx_summit_handing_over, UnixNow, [this] { return hosts.dx_summit; }),
       windows(instance, window, boxes,
               {spotting, history, profile, desktop, layout, outcome_view, journal_file.path(),
-               [this] { ApplySpottingSettings(); }}) {
+               [this] { ApplySpottingSettings(); }}),
+      tasks(tasks) {
   journal.SetEnabled(ReadJournalEnabled(profile));
 }
 
@@ -60,6 +66,10 @@ void ProgramParts::Start(ProgramState& state) {
   }
   UseReportServer(hosts, state);
   reporter.ReporterStart(state.ServerHost, state.ServerPort);
+  // The node's session, for the whole run, before the spots the last run left go to it, logged
+  // in with the My Call this run starts with.
+  dx_cluster.Start(ReadClusterSettings(profile), storage.StoredMyCall(),
+                   outcome_watch.DxClusterDelivery());
   // With the journal switched off the outbox works all the same. What is left over goes only
   // under the My Call this run starts with (the one put in its field at the show).
   spotting.HandOverLeftOvers(UnixNow(), storage.StoredMyCall());
@@ -86,6 +96,9 @@ CloseParts ProgramParts::ForClose(CloseBudget& budget, Desktop& desktop, Program
     outcome_watch.AwaitAnswers(longest);
   };
   parts.write_outcomes = [this] {
+    // "bye" to the node; what its session still tells comes back before the last rows.
+    dx_cluster.Close(kClusterCloseMs);
+    tasks.RunPending();
     // None of the requests still waiting to go may leave once its row says it did not; they
     // surely did not arrive, so the outbox keeps them for the next start while still news.
     outcome_watch.RequestsDropped(dx_summit_requests.DropWaiting());

@@ -28,6 +28,7 @@
 #include "spots/spot_ledger.h"
 #include "spots/spot_outbox.h"
 #include "spots/spotting.h"
+#include "windows/dx_cluster_win.h"
 #include "windows/form_layout_win.h"
 #include "windows/message_boxes_win.h"
 #include "windows/own_station_marks_win.h"
@@ -74,7 +75,8 @@ class ProgramParts {
   SpotOutbox outbox;  // Spotwright-outbox.csv, beside the journal
   SpotLedger ledger;
   SpotChecks checks;
-  Spotting spotting;  // the route of every spot, through dx_summit (made below)
+  WinDxCluster dx_cluster;  // off until Start finds a node; its verdicts go to the watch
+  Spotting spotting;        // the route of every spot, through dx_summit (made below)
   SpotOutcomeView outcome_view;
   OwnStationMarks own_station;
   SpotOutcomeWatch outcome_watch;            // the spotting's listener
@@ -83,6 +85,7 @@ class ProgramParts {
   RetryingDxSummit dx_summit;                // what the spots go through
   SpotHistory history;
   SpotWindows windows;  // last: they act on all the others
+  UiTasks& tasks;
 };
 
 }  // namespace spotwright

@@ -95,7 +95,7 @@ SpotOutcomeView::~SpotOutcomeView() {
 }
 
 void SpotOutcomeView::Show(const SpotLedger& ledger,
-                           const std::optional<std::u16string>& stuck_frequency) {
+                           const std::optional<std::u16string>& stuck_frequency, bool cluster_on) {
   // A spot waiting for a frequency, then rows waiting for the journal's file, are told first, on
   // every tip that tells of outcomes.
   const std::optional<std::u16string> journal = ledger.journal().WaitingText();
@@ -104,14 +104,22 @@ void SpotOutcomeView::Show(const SpotLedger& ledger,
     journal_line = u"The next spot waits for a frequency: the Freq field reads \"" +
                    *stuck_frequency + u"\", which is no number (mark Freq?).\r\n" + journal_line;
   }
+  const std::u16string cluster_line =
+      cluster_on
+          ? u"\r\n\r\nDX cluster node\r\n" + ledger.DestinationSummary(Destination::DxCluster)
+          : u"";
   for (const auto& [id, destination] :
        {std::pair{ControlId::cbPSKReporter, Destination::PskReporter},
         std::pair{ControlId::cbDXSummit, Destination::DxSummit}}) {
-    SetTip(ControlOf(IdOf(id)),
-           CaptionOf(id) + u"\r\n" + journal_line + ledger.DestinationSummary(destination));
+    std::u16string tip =
+        CaptionOf(id) + u"\r\n" + journal_line + ledger.DestinationSummary(destination);
+    // The node is a destination beside DX Summit, with no box of its own: its line follows.
+    if (cluster_on && destination == Destination::DxSummit) tip += cluster_line;
+    SetTip(ControlOf(IdOf(id)), tip);
   }
   const Glance glance = ledger.LastSpotGlance();
-  count_tip_ = std::u16string(kCountTip) + journal_line + std::u16string(GlanceLine(glance));
+  count_tip_ =
+      std::u16string(kCountTip) + journal_line + std::u16string(GlanceLine(glance)) + cluster_line;
   mark_below_ = std::u16string(stuck_frequency ? kFrequencyMark
                                : journal       ? kJournalMark
                                                : MarkText(glance));

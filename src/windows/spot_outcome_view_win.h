@@ -29,7 +29,9 @@ class SpotOutcomeView {
 
   // Brings the tooltips and the mark up to date with the ledger, and with the frequency text a
   // spot waits for while it is no number (the mark Freq?).
-  void Show(const SpotLedger& ledger, const std::optional<std::u16string>& stuck_frequency);
+  // With the DX cluster node on, its line follows DX Summit's tip and the count's.
+  void Show(const SpotLedger& ledger, const std::optional<std::u16string>& stuck_frequency,
+            bool cluster_on = false);
   // While a spot waits: the seconds left (the mark before "Spots:" shows them) and the line that
   // names the station, frequency and destinations at the head of the tips on "Spots:" and the
   // count. A spot waiting for a frequency has a line and no seconds. Nothing: no spot waits.

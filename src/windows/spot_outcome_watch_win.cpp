@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "core/text.h"
+#include "spots/dx_cluster_answer.h"
 #include "spots/dx_summit_answer.h"
 #include "windows/wait_with_messages_win.h"
 #include "windows/window_procedure_win.h"
@@ -45,7 +46,7 @@ SpotOutcomeWatch::SpotOutcomeWatch(UiTasks& tasks, MessageBoxes& boxes, Spotting
           Update();
         });
       });
-  view_.Show(ledger_, checks_.StuckFrequency());
+  view_.Show(ledger_, checks_.StuckFrequency(), spotting_.route().dx_cluster.On());
   spotting_.SetListener([this] { SpotMade(); });
 }
 
@@ -53,6 +54,22 @@ SpotOutcomeWatch::~SpotOutcomeWatch() {
   spotting_.SetListener({});
   reporter_.NotifyOutcomes({});
   if (window_ != nullptr) DestroyWindow(window_);
+}
+
+ClusterLink::Tell SpotOutcomeWatch::DxClusterDelivery() {
+  return [poster = tasks_.poster(), this](std::vector<ClusterVerdict> verdicts) {
+    poster.Post([this, verdicts = std::move(verdicts)] { TakeDxClusterVerdicts(verdicts); });
+  };
+}
+
+void SpotOutcomeWatch::TakeDxClusterVerdicts(const std::vector<ClusterVerdict>& verdicts) {
+  const SpotRoute& route = spotting_.route();
+  for (const ClusterVerdict& verdict : verdicts) {
+    if (TakeDxClusterVerdict(verdict, {checks_, ledger_, route.outbox})) {
+      route.dx_cluster.MayLeave(verdict.spot);
+    }
+  }
+  Update();
 }
 
 DxSummitDelivery SpotOutcomeWatch::Delivery() {
@@ -152,7 +169,7 @@ void SpotOutcomeWatch::Update() {
   // Rows that wait for their file are tried again now and then, not only with the next row.
   KeepTimer(kJournalRetryTimerId, kJournalRetryMs, !closed_ && journal_.RowsWaiting() != 0,
             retrying_journal_);
-  view_.Show(ledger_, checks_.StuckFrequency());
+  view_.Show(ledger_, checks_.StuckFrequency(), spotting_.route().dx_cluster.On());
   view_.ShowCountdown(spotting_.WaitingAt(static_cast<std::int64_t>(GetTickCount64())));
 }
 

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "cluster/cluster_link_win.h"
 #include "spots/dx_summit_client.h"
 #include "spots/spotting.h"
 #include "windows/message_boxes_win.h"
@@ -40,6 +41,8 @@ class SpotOutcomeWatch {
   // For the DX Summit client: safe on any thread, also after the watch has gone (the window's
   // tasks are closed before it goes).
   DxSummitDelivery Delivery();
+  // For the DX cluster node's session: safe on any thread, as Delivery is.
+  ClusterLink::Tell DxClusterDelivery();
   // After a spot went out (the spotting tells it so).
   void SpotMade();
   // At close, before the outcomes are written: waits at most `longest`, taking the window's
@@ -56,6 +59,7 @@ class SpotOutcomeWatch {
 
  private:
   void TakeAnswer(const DxSummitAnswer& answer);
+  void TakeDxClusterVerdicts(const std::vector<ClusterVerdict>& verdicts);
   // Sends the DX Summit spots whose next try has come, and sets the timer for the next one.
   void SendDueSpots();
   void KeepRetryTimer();

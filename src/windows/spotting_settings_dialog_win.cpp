@@ -7,6 +7,7 @@
 #include <span>
 #include <vector>
 
+#include "cluster/password_protection_win.h"
 #include "common/wide_text_win.h"
 #include "core/text.h"
 #include "core/user_error.h"
@@ -32,7 +33,7 @@ enum ControlId : int {
   kCheckCallsign,
   kCheckCallsignNote,
   kCheckBands,
-  kCheckBandsNote,
+  kCheckBandsNote,  // no longer made: the callsign check's note tells of both
   kJournal,
   kJournalNote,
   kServers,
@@ -50,6 +51,18 @@ enum ControlId : int {
   kComment,
   kCommentNote,  // what goes out, updated as it is typed
   kCommentProblem,
+  // The DX cluster's group.
+  kCluster,
+  kClusterNote,  // no longer made: the group's labels say it
+  kNodeLabel,
+  kNode,
+  kNodeProblem,
+  kLoginLabel,
+  kLogin,
+  kLoginProblem,
+  kPasswordLabel,
+  kPassword,
+  kForgetPassword,
 };
 
 // Without WS_CLIPCHILDREN: the window paints the inside of the servers' group box, which the
@@ -61,15 +74,15 @@ constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME;
 constexpr int kColumnWidth = 320;
 constexpr int kColumnGap = 18;
 constexpr int kMargin = 11;
-constexpr int kLineGap = 3;
-constexpr int kSectionGap = 12;
+constexpr int kLineGap = 2;
+constexpr int kSectionGap = 8;
 constexpr int kGroupPadding = 9;
 constexpr int kLabelGap = 6;
 constexpr int kLeastButtonWidth = 75;
 
 // The dialog's layout: two columns of rows, each column read top to bottom, the left one first
-// (the order the keyboard takes, as the controls are made in it): what is spotted on the left,
-// the journal and the servers on the right, where there is room for more. A new setting is a
+// (the order the keyboard takes, as the controls are made in it): what is spotted and the
+// journal on the left, the servers and the DX cluster node on the right. A new setting is a
 // row here and its controls in CreateControls, in the same order; the dialog grows to hold it
 // (the tests check it still fits a 1280 x 800 screen at 144 DPI).
 enum class RowKind {
@@ -91,7 +104,7 @@ struct LayoutRow {
 using R = RowKind;
 constexpr LayoutRow kLeftColumn[] = {
     {R::Line, kNeverLabel},
-    {R::TallField, kNever, 0, 4},
+    {R::TallField, kNever, 0, 3},
     {R::Line, kNeverNote},
     {R::Line, kNeverProblem},
     {R::Gap},
@@ -100,15 +113,13 @@ constexpr LayoutRow kLeftColumn[] = {
     {R::Line, kRepeatProblem},
     {R::Gap},
     {R::Switch, kCheckCallsign},
-    {R::Line, kCheckCallsignNote},
-    {R::Gap},
     {R::Switch, kCheckBands},
-    {R::Line, kCheckBandsNote},
-};
-constexpr LayoutRow kRightColumn[] = {
+    {R::Line, kCheckCallsignNote},  // for both checks
+    {R::Gap},
     {R::Switch, kJournal},
     {R::Line, kJournalNote},
-    {R::Gap},
+};
+constexpr LayoutRow kRightColumn[] = {
     {R::GroupStart, kServers},
     {R::Line, kServersNote},
     {R::Field, kReport, kReportLabel},
@@ -118,10 +129,20 @@ constexpr LayoutRow kRightColumn[] = {
     {R::Field, kDxSummit, kDxSummitLabel},
     {R::Line, kDxSummitProblem},
     {R::GroupEnd},
-    // What DX Summit's spots say: the line under the field shows it, or what is wrong with it.
+    // What the spots say: the line under the field shows it, or what is wrong with it.
     {R::Field, kComment, kCommentLabel},
     {R::Line, kCommentNote},
     {R::Line, kCommentProblem},
+    {R::Gap},
+    // The DX cluster node, in a group of its own.
+    {R::GroupStart, kCluster},
+    {R::Field, kNode, kNodeLabel},
+    {R::Line, kNodeProblem},
+    {R::Field, kLogin, kLoginLabel},
+    {R::Line, kLoginProblem},
+    {R::Field, kPassword, kPasswordLabel},
+    {R::Switch, kForgetPassword},
+    {R::GroupEnd},
 };
 
 // A field, its label and the line that names what is wrong with it.
@@ -130,13 +151,15 @@ struct Field {
   int edit;
   int problem;
 };
-constexpr std::array<Field, 6> kFields = {{
+constexpr std::array<Field, 8> kFields = {{
     {SettingsField::NeverSpot, kNever, kNeverProblem},
     {SettingsField::RepeatMinutes, kRepeat, kRepeatProblem},
     {SettingsField::Comment, kComment, kCommentProblem},
     {SettingsField::ReportHost, kReport, kReportProblem},
     {SettingsField::WebHost, kWeb, kWebProblem},
     {SettingsField::DxSummitHost, kDxSummit, kDxSummitProblem},
+    {SettingsField::ClusterNode, kNode, kNodeProblem},
+    {SettingsField::ClusterLogin, kLogin, kLoginProblem},
 }};
 
 bool IsProblem(int id) {
@@ -293,30 +316,22 @@ void SpottingSettingsDialog::CreateControls() {
   note(kNeverProblem, L"");
   label(kRepeatLabel, L"&Repeat minutes:");
   edit(kRepeat, ES_AUTOHSCROLL);
-  note(kRepeatNote,
-       L"DX Summit gets the same station on the same band again only after this many minutes: "
-       L"0 to 1440, and 0 turns this off.");
+  note(kRepeatNote, L"Before DX Summit gets a station on a band again; 0 turns this off.");
   note(kRepeatProblem, L"");
   MakeControl(window_, L"BUTTON", L"Spot only &callsigns", BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP,
               kCheckCallsign);
-  note(kCheckCallsignNote,
-       L"Off: a Callsign field that holds no callsign (TEST, CQ) is spotted all the same, and its "
-       L"journal lines say so.");
   MakeControl(window_, L"BUTTON", L"Spot only frequencies on an amateur &band",
               BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP, kCheckBands);
-  note(kCheckBandsNote,
-       L"Off: a frequency on no amateur band is spotted all the same, and its journal lines say "
-       L"so.");
+  note(kCheckCallsignNote,
+       L"Off: a Callsign field that holds no callsign (TEST, CQ), or a frequency on no amateur "
+       L"band, is spotted all the same, and its journal lines say so.");
   MakeControl(window_, L"BUTTON", L"Write the spot &journal",
               BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP, kJournal);
   note(kJournalNote,
        L"One line per spot and destination in Spotwright-spots.csv, beside Spotwright.ini; the "
        L"spot history shows earlier spots from it.");
   MakeControl(window_, L"BUTTON", L"Advanced: servers", BS_GROUPBOX | WS_GROUP, kServers);
-  note(kServersNote,
-       L"Each a host or host:port; blank for the usual one. DX Summit may also be https://host, "
-       L"to send its spots over TLS. A new PSK Reporter collector is used from the next start of "
-       L"Spotwright, the others from the next spot.");
+  note(kServersNote, L"Each host or host:port (DX Summit: https:// too); blank: the usual.");
   label(kReportLabel, L"&PSK Reporter collector:");
   edit(kReport, ES_AUTOHSCROLL);
   note(kReportProblem, L"");
@@ -332,11 +347,30 @@ void SpottingSettingsDialog::CreateControls() {
   note(kCommentProblem, L"");
   SendMessageW(GetDlgItem(window_, kComment), EM_SETCUEBANNER, TRUE,
                reinterpret_cast<LPARAM>(L"SSTV"));
+  CreateClusterControls();
   MakeControl(window_, L"BUTTON", L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, IDOK);
   MakeControl(window_, L"BUTTON", L"Cancel", BS_PUSHBUTTON | WS_TABSTOP, IDCANCEL);
   for (const auto& [id, host] : kUsualHosts) {
     SendMessageW(GetDlgItem(window_, id), EM_SETCUEBANNER, TRUE, reinterpret_cast<LPARAM>(host));
   }
+}
+
+// The DX cluster's group: the node, the login call and the password, which is never shown (the
+// field starts blank whatever is stored, and only what is typed there replaces it).
+void SpottingSettingsDialog::CreateClusterControls() {
+  MakeControl(window_, L"BUTTON", L"DX cluster", BS_GROUPBOX | WS_GROUP, kCluster);
+  const auto labelled_edit = [this](int label, const wchar_t* caption, int id, DWORD style) {
+    MakeControl(window_, L"STATIC", caption, SS_LEFT, label);
+    MakeControl(window_, L"EDIT", L"", style | ES_AUTOHSCROLL | WS_TABSTOP | WS_GROUP, id,
+                WS_EX_CLIENTEDGE);
+  };
+  labelled_edit(kNodeLabel, L"Node (&host:port):", kNode, 0);
+  MakeControl(window_, L"STATIC", L"", SS_LEFT | SS_NOPREFIX, kNodeProblem);
+  labelled_edit(kLoginLabel, L"&Login call:", kLogin, ES_UPPERCASE);
+  MakeControl(window_, L"STATIC", L"", SS_LEFT | SS_NOPREFIX, kLoginProblem);
+  labelled_edit(kPasswordLabel, L"Pass&word:", kPassword, ES_PASSWORD);
+  MakeControl(window_, L"BUTTON", L"Forget the &stored password",
+              BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP, kForgetPassword);
 }
 
 void SpottingSettingsDialog::Fill(const SpottingSettingsFields& fields) {
@@ -355,6 +389,10 @@ void SpottingSettingsDialog::Fill(const SpottingSettingsFields& fields) {
   set(kReport, fields.report_host);
   set(kWeb, fields.web_host);
   set(kDxSummit, fields.dx_summit_host);
+  set(kNode, fields.cluster_node);
+  set(kLogin, fields.cluster_login);
+  stored_password_ = fields.cluster_password;
+  EnableWindow(GetDlgItem(window_, kForgetPassword), stored_password_.empty() ? FALSE : TRUE);
 }
 
 SpottingSettingsFields SpottingSettingsDialog::Fields() const {
@@ -370,6 +408,9 @@ SpottingSettingsFields SpottingSettingsDialog::Fields() const {
   fields.report_host = text(kReport);
   fields.web_host = text(kWeb);
   fields.dx_summit_host = text(kDxSummit);
+  fields.cluster_node = text(kNode);
+  fields.cluster_login = text(kLogin);
+  fields.cluster_password = ticked(kForgetPassword) ? u"" : stored_password_;
   return fields;
 }
 
@@ -420,7 +461,18 @@ void SpottingSettingsDialog::OnOk() {
     MessageBeep(MB_ICONWARNING);
     return;
   }
-  if (!save_(Fields())) {
+  SpottingSettingsFields fields = Fields();
+  if (GetWindowTextLengthW(GetDlgItem(window_, kPassword)) != 0) {
+    std::wstring typed = ControlText(GetDlgItem(window_, kPassword));
+    const auto sealed = ProtectClusterPassword(FromWide(typed));
+    SecureZeroMemory(typed.data(), typed.size() * sizeof(wchar_t));
+    if (!sealed) {
+      boxes_.Error("Windows would not protect the cluster password; nothing was saved.");
+      return;
+    }
+    fields.cluster_password = *sealed;
+  }
+  if (!save_(fields)) {
     boxes_.Error(
         "The settings could not be saved: Spotwright.ini beside the program can not be written.");
     return;
@@ -447,7 +499,7 @@ void SpottingSettingsDialog::LayOut() {
   const int margin = s(kMargin);
   const int column_width = s(kColumnWidth);
   const int line = MeasureText(window_, font, L"Xg").cy;
-  const int row = line + s(8);
+  const int row = line + s(7);
 
   const auto label_width = [&](int id) {
     std::wstring caption = ControlText(item(id));

@@ -1,8 +1,8 @@
 // The spotting settings dialog, "Spotwright - Spotting settings": a modal dialog over the main
 // window with every setting that only the settings file held before, each explained in a line
 // (spots/spotting_settings_fields.h): the never-spot list, the repeat minutes, the gate
-// switches (only callsigns, only frequencies on a band), the journal's switch, and the [Servers]
-// hosts in a group marked as advanced. A field that is not valid is
+// switches (only callsigns, only frequencies on a band), the journal's switch, the [Servers]
+// hosts in a group marked as advanced, and the DX cluster node in a group of its own. A field that is not valid is
 // named beside it as it is typed, and OK saves nothing until every field is; Cancel (or Esc)
 // changes nothing. The dialog is a window of our own (the one guarded procedure) with its own
 // modal loop; the main window is disabled while it runs.
@@ -50,6 +50,7 @@ class SpottingSettingsDialog {
 
  private:
   void CreateControls();
+  void CreateClusterControls();
   void Fill(const SpottingSettingsFields& fields);
   SpottingSettingsFields Fields() const;
   // Names the fields that are not valid beside them; true when every field is valid.
@@ -69,6 +70,7 @@ class SpottingSettingsDialog {
   GdiObject font_;
   bool done_ = false;
   bool saved_ = false;
+  std::u16string stored_password_;  // protected, as the file keeps it
 };
 
 }  // namespace spotwright

@@ -511,8 +511,9 @@ TEST_F(SequenceTest, ALibraryStopUnderWayBlocksNoSpotOrOutcomeCall) {
   RetryingDxSummit retrying(dx_summit, [] { return std::int64_t{1798386372}; });
   const ServerHosts hosts;
   testing::MemoryOutbox outbox;
-  Spotting spotting(
-      {form, state, locking_reporter, retrying, hosts, checks, ledger, outbox.outbox, journal});
+  testing::RecordingDxCluster cluster;
+  Spotting spotting({form, state, locking_reporter, retrying, hosts, cluster, checks, ledger,
+                     outbox.outbox, journal});
   form.SetEditText(Edit::MyCall, u"DL1ABC");
   form.SetEditText(Edit::MyGrid, u"JO31");
   form.SetEditText(Edit::Callsign, u"F4XYZ");

@@ -78,8 +78,9 @@ class SpotWindow {
   SpotLedger ledger{journal, [this] { return unix_now; }};
   RetryingDxSummit retrying{dx_summit, [this] { return unix_now; }};
   testing::MemoryOutbox outbox;
+  testing::RecordingDxCluster cluster;
   Spotting spotting{
-      {form, state, reporter, retrying, hosts, checks, ledger, outbox.outbox, journal}};
+      {form, state, reporter, retrying, hosts, cluster, checks, ledger, outbox.outbox, journal}};
   std::vector<std::string> errors;
 
  private:
@@ -357,8 +358,9 @@ TEST(SpotDispatcherTest, AnEmptyFrequencyIsABadFrequency) {
   RetryingDxSummit retrying{dx_summit, [] { return std::int64_t{0}; }};
   const ServerHosts hosts;
   testing::MemoryOutbox outbox;
+  testing::RecordingDxCluster cluster;
   Spotting spotting{
-      {form, state, reporter, retrying, hosts, checks, ledger, outbox.outbox, journal}};
+      {form, state, reporter, retrying, hosts, cluster, checks, ledger, outbox.outbox, journal}};
   try {
     spotting.SendFromForm();
     FAIL() << "an empty frequency was accepted";

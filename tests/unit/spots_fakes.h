@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "spots/dx_cluster_client.h"
 #include "spots/dx_summit_client.h"
 #include "spots/psk_reporter.h"
 #include "spots/spot_outbox.h"
@@ -75,6 +76,21 @@ class RecordingDxSummit : public DxSummitClient {
   int goes_at_once = 1000;  // the requests after this many wait for earlier ones
   std::vector<HttpAddress> sent;
   std::vector<std::uint64_t> spots;  // the spot number each request was sent for
+};
+
+// A DX cluster node's session that keeps what it was handed; off unless a test switches it on.
+class RecordingDxCluster : public DxClusterClient {
+ public:
+  bool On() const override { return on; }
+  bool SendSpot(const Spot& spot, std::uint64_t number, std::int64_t first_due) override {
+    const auto entry = ClusterSpotOf(spot, number, first_due, "SSTV");
+    if (entry) spots.push_back(*entry);
+    return entry.has_value();
+  }
+  void MayLeave(std::uint64_t number) override { leaving.push_back(number); }
+  bool on = false;
+  std::vector<std::uint64_t> leaving;
+  std::vector<ClusterSpot> spots;
 };
 
 // Files that every write reaches at once, for an outbox a test does not look into.

@@ -45,8 +45,9 @@ TEST(SpotLedgerObserverTest, EveryChangeOfAnOutcomeIsToldWithItsSpot) {
   SpotChecks checks{SpottingSettings{}, [&] { return clock; }};
   RetryingDxSummit retrying{dx_summit, [&] { return clock; }};
   testing::MemoryOutbox outbox;
+  testing::RecordingDxCluster cluster;
   Spotting spotting{
-      {form, state, reporter, retrying, hosts, checks, ledger, outbox.outbox, journal}};
+      {form, state, reporter, retrying, hosts, cluster, checks, ledger, outbox.outbox, journal}};
 
   std::vector<std::string> told;
   ledger.SetObserver([&](const LedgerChange& change) {

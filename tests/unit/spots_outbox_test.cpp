@@ -362,8 +362,9 @@ class Session {
                        return outbox_.OutcomeChanged(destination, key, outcome);
                      }};
   SpotChecks checks_;
-  Spotting spotting_{
-      {form_, state_, reporter_, dx_summit_, hosts_, checks_, ledger_, outbox_, journal_}};
+  testing::RecordingDxCluster cluster_;
+  Spotting spotting_{{form_, state_, reporter_, dx_summit_, hosts_, cluster_, checks_, ledger_,
+                      outbox_, journal_}};
   std::size_t sent_ = 0;
 };
 

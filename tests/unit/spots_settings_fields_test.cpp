@@ -29,6 +29,9 @@ TEST(SpottingSettingsFieldsTest, EachFieldThatIsNotValidIsNamedWithWhatIsWrong) 
   const std::u16string web_host_problem =
       u" is not a host name or address (after http:// or https:// if any), with a port from 1 "
       u"to 65535 after a colon if any.";
+  const std::u16string node_problem = u" is not a node as host:port, with a port from 1 to 65535.";
+  const std::u16string login_problem =
+      u" is not a callsign without \"/\" (an SSID from -1 to -15 may follow).";
   const struct {
     SettingsField field;
     const char16_t* value;
@@ -79,6 +82,18 @@ TEST(SpottingSettingsFieldsTest, EachFieldThatIsNotValidIsNamedWithWhatIsWrong) 
       {SettingsField::WebHost, u":80", u"\":80\"" + host_problem},
       {SettingsField::WebHost, u"[::1", u"\"[::1\"" + host_problem},
       {SettingsField::ReportHost, u"host/path", u"\"host/path\"" + host_problem},
+      // The cluster node: blank is off; otherwise host and port, both.
+      {SettingsField::ClusterNode, u"", u""},
+      {SettingsField::ClusterNode, u" dxc.example.net:7300 ", u""},
+      {SettingsField::ClusterNode, u"[::1]:7300", u""},
+      {SettingsField::ClusterNode, u"dxc.example.net", u"\"dxc.example.net\"" + node_problem},
+      {SettingsField::ClusterNode, u"dxc.example.net:0", u"\"dxc.example.net:0\"" + node_problem},
+      {SettingsField::ClusterNode, u"telnet://dxc:23", u"\"telnet://dxc:23\"" + node_problem},
+      // The login call: blank is the default; never a "/".
+      {SettingsField::ClusterLogin, u"", u""},
+      {SettingsField::ClusterLogin, u"dl1abc-2", u""},
+      {SettingsField::ClusterLogin, u"DL1ABC/P", u"\"DL1ABC/P\"" + login_problem},
+      {SettingsField::ClusterLogin, u"DL1ABC-16", u"\"DL1ABC-16\"" + login_problem},
   };
   for (const auto& c : cases) {
     SpottingSettingsFields fields = Valid();
@@ -89,6 +104,8 @@ TEST(SpottingSettingsFieldsTest, EachFieldThatIsNotValidIsNamedWithWhatIsWrong) 
       case SettingsField::WebHost: fields.web_host = c.value; break;
       case SettingsField::DxSummitHost: fields.dx_summit_host = c.value; break;
       case SettingsField::Comment: fields.comment = c.value; break;
+      case SettingsField::ClusterNode: fields.cluster_node = c.value; break;
+      case SettingsField::ClusterLogin: fields.cluster_login = c.value; break;
     }
     std::vector<FieldProblem> expected;
     if (!c.problem.empty()) expected.push_back({c.field, c.problem});

@@ -53,8 +53,9 @@ class SpottingParts {
   SpotLedger ledger{journal, [this] { return clock; }};
   SpotChecks checks{SpottingSettings{}, [this] { return clock; }};
   MemoryOutbox outbox;
+  RecordingDxCluster cluster;
   Spotting spotting{
-      {form, state, reporter, retrying, hosts, checks, ledger, outbox.outbox, journal}};
+      {form, state, reporter, retrying, hosts, cluster, checks, ledger, outbox.outbox, journal}};
 };
 
 }  // namespace spotwright::testing

@@ -25,6 +25,8 @@ class DemoTest(WineTestCase):
             self.assertRegex(output, r"\[DX Summit host\] GET /SendSpot\.aspx\?\S*OH2DEMO")
             self.assertRegex(output, r"\[PSK Reporter collector\] .*\"senderCallsign\": "
                                      r"\"OH2DEMO\"")
+            self.assertRegex(output, r"\[DX cluster node\] \{'commands': 'DX 14230\.0 OH2DEMO SSTV'\}")
+            self.assertRegex(output, r"\[journal\] \S+,OH2DEMO,14230,DX cluster,sent: confirmed by the node")
             self.assertEqual(screenshot.read_bytes()[:8], b"\x89PNG\r\n\x1a\n")
 
 

@@ -30,8 +30,11 @@ ALL, FAILED_OR_REFUSED, SKIPPED, SEARCH, LIST, SPOT_AGAIN, COPY, OPEN_FOLDER = (
 # The dialog's fields, switches and buttons (ids), in reading order.
 NEVER_SPOT, REPEAT, CHECK_CALLSIGN, CHECK_BANDS, JOURNAL = 202, 206, 209, 211, 213
 REPORT_HOST, WEB_HOST, DX_SUMMIT_HOST, COMMENT, OK, CANCEL = 218, 221, 224, 227, 1, 2
+# The DX cluster's node, login call and password ("Forget the stored password" is greyed with none
+# stored, and the keyboard passes it by).
+CLUSTER_NODE, CLUSTER_LOGIN, CLUSTER_PASSWORD = 233, 236, 239
 DIALOG_ORDER = [NEVER_SPOT, REPEAT, CHECK_CALLSIGN, CHECK_BANDS, JOURNAL, REPORT_HOST, WEB_HOST,
-                DX_SUMMIT_HOST, COMMENT, OK, CANCEL]
+                DX_SUMMIT_HOST, COMMENT, CLUSTER_NODE, CLUSTER_LOGIN, CLUSTER_PASSWORD, OK, CANCEL]
 
 
 def journal_line(minutes_ago, call, outcome):
@@ -196,7 +199,9 @@ class KeyboardTest(WineTestCase):
 
         # The labels' access keys take the focus to their fields.
         for keys, field in [("alt+r", REPEAT), ("alt+o", COMMENT), ("alt+p", REPORT_HOST),
-                            ("alt+m", WEB_HOST), ("alt+d", DX_SUMMIT_HOST), ("alt+n", NEVER_SPOT)]:
+                            ("alt+m", WEB_HOST), ("alt+d", DX_SUMMIT_HOST), ("alt+h", CLUSTER_NODE),
+                            ("alt+l", CLUSTER_LOGIN), ("alt+w", CLUSTER_PASSWORD),
+                            ("alt+n", NEVER_SPOT)]:
             self.press(SETTINGS, keys)
             self.assertFocus(SETTINGS, field, keys)
 

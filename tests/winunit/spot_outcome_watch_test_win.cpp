@@ -15,6 +15,7 @@
 #include "box_reader_win.h"
 #include "pumping_form_win.h"
 #include "recording_window_win.h"
+#include "windows/dx_cluster_win.h"
 #include "windows/form_layout_win.h"
 
 namespace spotwright::wintest {
@@ -78,7 +79,9 @@ TEST(SpotOutcomeWatchWindow, WhatItsHandlingThrowsEndsInTheErrorBoxAndTheProgram
   const ServerHosts hosts;
   NoOutboxFiles no_files;
   SpotOutbox outbox(no_files, u"Spotwright-outbox.csv");
-  Spotting spotting({form, state, reporter, retrying, hosts, checks, ledger, outbox, journal});
+  WinDxCluster no_node;  // never started: off
+  Spotting spotting(
+      {form, state, reporter, retrying, hosts, no_node, checks, ledger, outbox, journal});
   SpotOutcomeWatch watch(tasks, boxes, spotting, view);
 
   // A report the library owes an outcome for: the watch asks for it once a second.
