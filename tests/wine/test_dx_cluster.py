@@ -32,7 +32,7 @@ MEGAHERTZ = "14.230"
 COMMAND = "DX 14230.0 F4XYZ/P SSTV"
 PASSWORD = "s3cret-Pw"
 SETTINGS = "SpotwrightSpottingSettings"
-PASSWORD_EDIT = 235  # the settings dialog's password field
+PASSWORD_EDIT = 239  # the settings dialog's password field
 ECHO_WAIT_S = 20 + 10
 # A drop's reconnect comes after 30 s; the node down twice more costs 30 + 60 s.
 RECONNECT_S = 30 + 15
