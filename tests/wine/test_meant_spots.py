@@ -116,7 +116,8 @@ class MeantSpotsTest(WineTestCase):
                                       "the MMSSTV started 20 s later is not read")
             time.sleep(4)
         self.wait_counted(1, NEXT_SPOT_DUE_S)
-        self.assertEqual(self.web.request_lines,
+        # Counted as the request is handed on; it reaches the host a moment later.
+        self.assertEqual(self.web.wait_for(1, 10),
                          ["GET /SendSpot.aspx?callSign=DL1ABC&dxCallSign=K1ABC&frequency=14230"
                           "&info=SSTV%20595 HTTP/1.0"])
 
