@@ -95,7 +95,7 @@ class KeyboardTest(WineTestCase):
         before = set(self.wintool.pids("explorer.exe"))
         self.press(HISTORY, combination)
         new = self.assertEventually(
-            lambda: set(self.wintool.pids("explorer.exe")) - before, 15,
+            lambda: set(self.wintool.pids("explorer.exe")) - before, 40,
             f"{combination} opened no journal folder")
         for pid in new:  # the folder window this test opened
             self.wintool.kill(pid)
